@@ -1,0 +1,23 @@
+#pragma once
+// Starting the game the same way for both backends: the configuration asset
+// checked, the preference store placed, the random source seeded, the scenes
+// registered and the loader scene loaded.
+
+#include <string>
+
+#include "app/Options.h"
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+// Returns an error message for the player when the game cannot run (a
+// broken or incomplete configuration asset), or empty.
+std::string StartGame(engine::World& world, const Options& options);
+
+// The window game. Returns the process exit status.
+int RunWindowGame(const Options& options);
+
+}  // namespace app

@@ -1,0 +1,323 @@
+#include "app/HeadlessDriver.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Game.h"
+#include "config/GameData.h"
+#include "config/GameObjTags.h"
+#include "engine/Button.h"
+#include "engine/Device.h"
+#include "engine/Log.h"
+#include "engine/MathUtil.h"
+#include "engine/PrefStore.h"
+#include "engine/Text.h"
+#include "engine/World.h"
+#include "engine/headless/Headless.h"
+#include "framework/BZone.h"
+#include "menus/ChallangeManager.h"
+#include "menus/GameOverAndCompleteManager.h"
+#include "menus/MainMenuManager.h"
+#include "menus/PlaneManager.h"
+#include "session/GamePlayManager.h"
+#include "session/PlayerController.h"
+
+namespace app {
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false;
+  bool any = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+      word += c;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
+
+bool ToDouble(const std::string& text, double& out) {
+  try {
+    std::size_t used = 0;
+    out = std::stod(text, &used);
+    return used == text.size();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool ToInt(const std::string& text, long long& out) {
+  try {
+    std::size_t used = 0;
+    out = std::stoll(text, &used);
+    return used == text.size();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Every object in layout order: roots in creation order, each followed by
+// its children in sibling order.
+void LayoutOrder(engine::GameObject& object, std::vector<engine::GameObject*>& out) {
+  out.push_back(&object);
+  for (engine::Transform* child : object.transform().Children()) LayoutOrder(child->gameObject(), out);
+}
+
+class FieldCollector final : public framework::ZoneFieldVisitor {
+ public:
+  FieldCollector(const std::string& zone, json& texts, json& objects) : zone(zone), texts(texts), objects(objects) {}
+  void Text(const char* field, engine::Text* text) override {
+    texts[zone + "." + field] = text ? json(text->text) : json(nullptr);
+  }
+  void Object(const char* field, engine::GameObject* object) override {
+    objects[zone + "." + field] = object ? json(object->activeInHierarchy()) : json(nullptr);
+  }
+
+ private:
+  std::string zone;
+  json& texts;
+  json& objects;
+};
+
+}  // namespace
+
+HeadlessDriver::HeadlessDriver(engine::World& w, const Options& options, std::ostream& o, std::ostream& e)
+    : world(w), out(o), err(e), backend(std::make_unique<engine::Headless>(w, 1.0f / static_cast<float>(options.fps))) {}
+
+HeadlessDriver::~HeadlessDriver() = default;
+
+int HeadlessDriver::Run(std::istream& script) {
+  std::string line;
+  int number = 0;
+  while (std::getline(script, line)) {
+    ++number;
+    if (!Execute(line, number)) break;
+  }
+  return status;
+}
+
+bool HeadlessDriver::Fail(int lineNumber, const std::string& message) {
+  err << "skydart: script line " << lineNumber << ": " << message << std::endl;
+  status = 2;
+  return false;
+}
+
+void HeadlessDriver::RunFrames(int count) {
+  for (int i = 0; i < count; ++i) {
+    if (beforeFrame) beforeFrame();
+    backend->Frames(1);
+  }
+}
+
+bool HeadlessDriver::Press(const std::string& handler, int index, std::string& error) {
+  std::vector<engine::GameObject*> order;
+  for (const auto& object : world.Objects())
+    if (!object->transform().parent()) LayoutOrder(*object, order);
+  std::vector<engine::Button*> matches;
+  for (engine::GameObject* object : order) {
+    if (!object->activeInHierarchy()) continue;
+    for (engine::Button* button : object->GetComponents<engine::Button>())
+      if (button->enabled() && button->interactable && button->IsBoundTo(handler)) matches.push_back(button);
+  }
+  if (index < static_cast<int>(matches.size())) {
+    matches[static_cast<std::size_t>(index)]->Tap();
+    return true;
+  }
+  if (matches.empty())
+    error = "no active button is bound to " + handler;
+  else
+    error = "there are only " + std::to_string(matches.size()) + " active buttons bound to " + handler;
+  return false;
+}
+
+bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
+  std::string line = rawLine.substr(0, rawLine.find('#'));
+  std::vector<std::string> words = Words(line);
+  if (words.empty()) return true;
+  const std::string& command = words[0];
+  auto argc = words.size() - 1;
+
+  if (command == "advance") {
+    double seconds = 0;
+    if (argc != 1 || !ToDouble(words[1], seconds) || seconds < 0)
+      return Fail(lineNumber, "advance takes a number of seconds, e.g. advance 1.5");
+    RunFrames(static_cast<int>(std::ceil(seconds / backend->frameTime() - 1e-6)));
+  } else if (command == "frames") {
+    long long n = 0;
+    if (argc != 1 || !ToInt(words[1], n) || n < 0) return Fail(lineNumber, "frames takes a whole number, e.g. frames 10");
+    RunFrames(static_cast<int>(n));
+  } else if (command == "press") {
+    long long index = 0;
+    if (argc < 1 || argc > 2 || (argc == 2 && (!ToInt(words[2], index) || index < 0)))
+      return Fail(lineNumber, "press takes a handler name and an optional index, e.g. press OnPlayBtnClicked");
+    std::string error;
+    if (!Press(words[1], static_cast<int>(index), error)) return Fail(lineNumber, error);
+  } else if (command == "pointer") {
+    double x = 0;
+    double y = 0;
+    if (argc == 3 && (words[1] == "down" || words[1] == "move") && ToDouble(words[2], x) && ToDouble(words[3], y)) {
+      glm::vec2 p(static_cast<float>(x), static_cast<float>(y));
+      if (words[1] == "down")
+        backend->PointerDown(p);
+      else
+        backend->PointerMove(p);
+    } else if (argc == 1 && words[1] == "up") {
+      backend->PointerUp();
+    } else {
+      return Fail(lineNumber, "pointer takes 'down X Y', 'move X Y' or 'up'");
+    }
+  } else if (command == "mode") {
+    auto mode = argc == 1 ? config::GameConstants::ModeFromName(words[1]) : std::nullopt;
+    if (!mode) return Fail(lineNumber, "mode takes one of Trail, Counter, Waves, Enemies, None");
+    config::GameData::Instance().currentGameMode = *mode;
+  } else if (command == "pref-set") {
+    if (argc != 2) return Fail(lineNumber, "pref-set takes a key and an integer or a \"string\"");
+    const std::string& value = words[2];
+    long long number = 0;
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      engine::PrefStore::Get().SetString(words[1], value.substr(1, value.size() - 2));
+    } else if (ToInt(value, number) && number >= INT32_MIN && number <= INT32_MAX) {
+      engine::PrefStore::Get().SetInt(words[1], static_cast<std::int32_t>(number));
+    } else {
+      return Fail(lineNumber, "pref-set value must be a 32-bit integer or a \"string\", not " + value);
+    }
+    engine::PrefStore::Get().Flush();
+  } else if (command == "pref-get") {
+    if (argc != 1) return Fail(lineNumber, "pref-get takes a key");
+    json line = json::object();
+    line[words[1]] = nullptr;
+    for (const auto& entry : engine::PrefStore::Get().All())
+      if (entry.key == words[1]) std::visit([&](const auto& v) { line[words[1]] = v; }, entry.value);
+    out << line.dump() << std::endl;
+  } else if (command == "dump") {
+    if (argc != 0) return Fail(lineNumber, "dump takes no arguments");
+    out << DumpJson() << std::endl;
+  } else if (command == "screenshot") {
+    if (argc != 1) return Fail(lineNumber, "screenshot takes a file name, e.g. screenshot menu.png");
+    if (std::string error = backend->Screenshot(words[1]); !error.empty()) return Fail(lineNumber, error);
+  } else if (command == "quit") {
+    return false;
+  } else {
+    return Fail(lineNumber, "unknown command '" + command + "'");
+  }
+  out.flush();
+  return true;
+}
+
+std::string HeadlessDriver::DumpJson() {
+  using config::GameData;
+  GameData& data = GameData::Instance();
+  json dump;
+  dump["time"] = world.time().time;
+  dump["frame"] = world.time().frameCount;
+  dump["mode"] = config::GameConstants::ModeName(data.currentGameMode);
+  dump["isRotate"] = data.isRotate;
+  dump["isMovement"] = data.isMovement;
+  dump["speeds"] = {{"player", data.playerMoveSpeed},
+                    {"rocket", data.rocketEnemyMoveSpeed},
+                    {"redRocket", data.redRocketEnemyMoveSpeed}};
+
+  session::GamePlayManager* manager = session::GamePlayManager::Instance();
+  session::GamePlayZone* zone = manager && world.ActiveScene() == data.GAME_SCENE_NAME ? manager->mZone() : nullptr;
+  auto shown = [](engine::Component* c) { return c && c->gameObject().activeInHierarchy(); };
+  engine::GameObject* settings = world.Find("Settings");
+  dump["screens"] = {{"mainMenu", zone && shown(zone->mainMenuManager.get())},
+                     {"hangar", zone && shown(zone->planeManager.get())},
+                     {"challenge", zone && shown(zone->challangeManager.get())},
+                     {"result", zone && shown(zone->gameOverAndCompleteManager.get())},
+                     {"settings", settings != nullptr}};
+
+  json texts = json::object();
+  json objects = json::object();
+  for (const auto& object : world.Objects())
+    for (const auto& component : object->Components())
+      if (auto* described = dynamic_cast<framework::DescribedZone*>(component.get())) {
+        FieldCollector collector(described->ZoneName(), texts, objects);
+        described->VisitFields(collector);
+      }
+  dump["texts"] = texts;
+  dump["objects"] = objects;
+
+  json tags = json::object();
+  for (const std::string tag : {config::GameObjTags::PLAYER_TAG, config::GameObjTags::ROCKET_ENEMY,
+                                config::GameObjTags::BIG_ENEMY, config::GameObjTags::COIN_TAG,
+                                config::GameObjTags::ENEMY_QUEST, config::GameObjTags::ENEMY_SMOKE,
+                                config::GameObjTags::RED_ENEMY.c_str(), config::GameObjTags::RED_ROCKET_ENEMY.c_str()})
+    tags[tag] = world.FindGameObjectsWithTag(tag).size();
+  dump["tags"] = tags;
+
+  json player = {{"active", false}, {"x", 0.0}, {"y", 0.0}, {"heading", 0.0}};
+  if (zone && zone->player) {
+    engine::Transform& t = zone->player->transform();
+    glm::vec3 right = t.right();
+    player = {{"active", t.gameObject().activeInHierarchy()},
+              {"x", t.position().x},
+              {"y", t.position().y},
+              {"heading", std::atan2(right.y, right.x) * engine::Rad2Deg}};
+  }
+  dump["player"] = player;
+
+  json counters = json::object();
+  if (zone)
+    counters = {{"enemyKillCounter", zone->enemyKillCounter}, {"enemyPrefebCounter", zone->enemyPrefebCounter},
+                {"sessionCoinCounter", zone->sessionCoinCounter}, {"timerCounter", zone->timerCounter},
+                {"bigEnemyKillCounter", zone->bigEnemyKillCounter}, {"sessionScore", zone->sessionScore}};
+  dump["session"] = counters;
+
+  json prefs = json::object();
+  for (const auto& entry : engine::PrefStore::Get().All())
+    std::visit([&](const auto& v) { prefs[entry.key] = v; }, entry.value);
+  dump["prefs"] = prefs;
+
+  if (auto* quiet = dynamic_cast<engine::QuietDevice*>(&engine::Device::Get()))
+    dump["device"] = {{"vibrations", quiet->vibrations}, {"screenAwake", quiet->screenAwake},
+                      {"lastShareTitle", quiet->lastShareTitle}, {"lastShareText", quiet->lastShareText}};
+
+  json log = json::array();
+  for (const auto& l : engine::Log::TakeLines()) log.push_back({{"level", engine::Log::LevelName(l.level)}, {"text", l.text}});
+  dump["log"] = log;
+  return dump.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+int RunHeadless(const Options& options) {
+  engine::Log::SetEcho(false);
+  engine::World world;
+  if (std::string error = StartGame(world, options); !error.empty()) {
+    std::cerr << "skydart: " << error << "\n";
+    return 1;
+  }
+  HeadlessDriver driver(world, options, std::cout, std::cerr);
+  int status = 0;
+  if (options.script) {
+    std::ifstream file(*options.script);
+    if (!file) {
+      std::cerr << "skydart: cannot read the script " << *options.script << "\n";
+      return 2;
+    }
+    status = driver.Run(file);
+  } else {
+    status = driver.Run(std::cin);
+  }
+  engine::PrefStore::Get().Close();
+  return status;
+}
+
+}  // namespace app

@@ -1,0 +1,55 @@
+#pragma once
+// The headless driver: runs the real game scene without a window at a fixed
+// frame time, reading one command per line (see the README for the
+// language). Output is flushed after every command, so another program can
+// drive the game interactively.
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+
+namespace engine {
+class World;
+class Headless;
+}  // namespace engine
+
+namespace app {
+
+class HeadlessDriver final {
+ public:
+  HeadlessDriver(engine::World& world, const Options& options, std::ostream& out, std::ostream& err);
+  ~HeadlessDriver();
+
+  // Runs a whole script. Returns the exit status: 0, or 2 for a malformed line.
+  int Run(std::istream& script);
+  // Runs one line; returns false when the script must stop (quit or error).
+  bool Execute(const std::string& line, int lineNumber);
+  int exitStatus() const { return status; }
+
+  // One JSON object describing the game now (the `dump` command).
+  std::string DumpJson();
+
+  // Steering by the autopilot, when it is switched on, runs before every frame.
+  void SetBeforeFrame(std::function<void()> hook) { beforeFrame = std::move(hook); }
+
+ private:
+  bool Fail(int lineNumber, const std::string& message);
+  bool Press(const std::string& handler, int index, std::string& error);
+  void RunFrames(int count);
+
+  engine::World& world;
+  std::ostream& out;
+  std::ostream& err;
+  std::unique_ptr<engine::Headless> backend;
+  std::function<void()> beforeFrame;
+  int status = 0;
+};
+
+// `skydart --headless`: returns the exit status.
+int RunHeadless(const Options& options);
+
+}  // namespace app

@@ -1,0 +1,24 @@
+#pragma once
+// The command line of `skydart`.
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  std::optional<std::string> script;  // headless: a script file; standard input when absent
+  int fps = 60;
+  std::optional<unsigned long long> seed;
+  std::optional<std::string> prefsDir;
+  bool help = false;
+  bool version = false;
+  int frames = 0;                     // window: stop after N frames (for smoke tests)
+};
+
+// Parses argv. On a bad flag, fills `error` with a message for the user.
+Options ParseOptions(int argc, char** argv, std::string& error);
+std::string UsageText();
+
+}  // namespace app

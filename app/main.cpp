@@ -1,0 +1,25 @@
+// skydart: the game in a window, or headless under a script.
+
+#include <iostream>
+
+#include "app/Game.h"
+#include "app/HeadlessDriver.h"
+#include "app/Options.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  app::Options options = app::ParseOptions(argc, argv, error);
+  if (!error.empty()) {
+    std::cerr << "skydart: " << error << "\n";
+    return 2;
+  }
+  if (options.help) {
+    std::cout << app::UsageText();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "skydart " << SKYDART_VERSION << "\n";
+    return 0;
+  }
+  return options.headless ? app::RunHeadless(options) : app::RunWindowGame(options);
+}

@@ -1,0 +1,40 @@
+#include "config/GameConstants.h"
+
+#include "config/GameData.h"
+#include "config/PrefsKey.h"
+
+namespace config {
+namespace {
+
+// The selected plane, read anew every time: a choice made in the hangar
+// between sessions changes the next session's speeds and rocket numbers.
+const PlaneData& SelectedPlane() {
+  int index = PrefsKey::GetInt(PrefsKey::SELECTED_PLANE_KEY, 0);
+  return GameData::Instance().planeData.at(static_cast<std::size_t>(index));
+}
+
+}  // namespace
+
+float GameConstants::GetPlayerSpeed() { return SelectedPlane().playerSpeed; }
+float GameConstants::GetRocketEnemySpeed() { return SelectedPlane().enemySpeed; }
+float GameConstants::GetRedRocketEnemySpeed() { return SelectedPlane().redEnemySpeed; }
+int GameConstants::GetEarning() { return SelectedPlane().earning; }
+
+const char* GameConstants::ModeName(GameMode mode) {
+  switch (mode) {
+    case GameMode::Trail: return "Trail";
+    case GameMode::Counter: return "Counter";
+    case GameMode::Waves: return "Waves";
+    case GameMode::Enemies: return "Enemies";
+    case GameMode::None: return "None";
+  }
+  return "None";
+}
+
+std::optional<GameConstants::GameMode> GameConstants::ModeFromName(const std::string& name) {
+  for (GameMode mode : {GameMode::Trail, GameMode::Counter, GameMode::Waves, GameMode::Enemies, GameMode::None})
+    if (name == ModeName(mode)) return mode;
+  return std::nullopt;
+}
+
+}  // namespace config

@@ -1,0 +1,74 @@
+#include "config/GameData.h"
+
+#include <nlohmann/json.hpp>
+
+namespace config {
+namespace {
+
+engine::Color ReadColor(const nlohmann::json& json) {
+  engine::Color color;
+  if (json.is_array() && json.size() >= 3) {
+    color.r = json[0].get<float>();
+    color.g = json[1].get<float>();
+    color.b = json[2].get<float>();
+    color.a = json.size() >= 4 ? json[3].get<float>() : 1.0f;
+  }
+  return color;
+}
+
+BGAndParticleData ReadItem(const nlohmann::json& json) {
+  BGAndParticleData item;
+  item.name = json.value("name", std::string());
+  item.selectSprite = {json.value("selectSprite", std::string())};
+  item.gameTexture = {json.value("gameTexture", std::string())};
+  item.points = json.value("points", 0);
+  item.isLock = json.value("isLock", true);
+  if (json.contains("particleColor")) item.particleColor = ReadColor(json["particleColor"]);
+  return item;
+}
+
+}  // namespace
+
+std::string GameData::getResrcPath() const { return "ArchitectureScripts/Data"; }
+
+void GameData::FromJson(const nlohmann::json& json) {
+  GAME_SCENE_NAME = json.value("GAME_SCENE_NAME", GAME_SCENE_NAME);
+  logEnabled = json.value("logEnabled", logEnabled);
+  isRotate = json.value("isRotate", isRotate);
+  isMovement = json.value("isMovement", isMovement);
+  playerMoveSpeed = json.value("playerMoveSpeed", playerMoveSpeed);
+  playerRotationSpeed = json.value("playerRotationSpeed", playerRotationSpeed);
+  rocketEnemyMoveSpeed = json.value("rocketEnemyMoveSpeed", rocketEnemyMoveSpeed);
+  redRocketEnemyMoveSpeed = json.value("redRocketEnemyMoveSpeed", redRocketEnemyMoveSpeed);
+  if (json.contains("currentGameMode"))
+    currentGameMode = static_cast<GameConstants::GameMode>(json["currentGameMode"].get<int>());
+  planeData.clear();
+  for (const auto& entry : json.value("planeData", nlohmann::json::array())) {
+    PlaneData plane;
+    plane.name = entry.value("name", std::string());
+    plane.selectPaneSprite = {entry.value("selectPaneSprite", std::string())};
+    plane.gamePaneSprite = {entry.value("gamePaneSprite", std::string())};
+    plane.playerSpeed = entry.value("playerSpeed", 0.0f);
+    plane.enemySpeed = entry.value("enemySpeed", 0.0f);
+    plane.redEnemySpeed = entry.value("redEnemySpeed", 0.0f);
+    plane.earning = entry.value("earning", 0);
+    plane.points = entry.value("points", 0);
+    plane.isLock = entry.value("isLock", true);
+    plane.isShowNotification = entry.value("isShowNotification", false);
+    planeData.push_back(plane);
+  }
+  bgData.clear();
+  for (const auto& entry : json.value("bgData", nlohmann::json::array())) bgData.push_back(ReadItem(entry));
+  particleData.clear();
+  for (const auto& entry : json.value("particleData", nlohmann::json::array()))
+    particleData.push_back(ReadItem(entry));
+}
+
+std::string GameData::MissingCatalogue() const {
+  if (planeData.empty()) return "no planes in planeData";
+  if (bgData.empty()) return "no backgrounds in bgData";
+  if (particleData.empty()) return "no trail colours in particleData";
+  return {};
+}
+
+}  // namespace config

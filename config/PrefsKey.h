@@ -1,0 +1,56 @@
+#pragma once
+// The keys of everything the game remembers, with their defaults, and the
+// encodings of the lock lists and the new-plane list. A thin facade over the
+// preference store: every write is flushed at once, nothing is cached.
+
+#include <string>
+#include <vector>
+
+namespace config {
+
+class PrefsKey final {
+ public:
+  static constexpr const char* COIN_KEY = "COIN_KEY";
+  static constexpr const char* SELECTED_PLANE_KEY = "SELECTED_PLANE_KEY";
+  static constexpr const char* SELECTED_BG_KEY = "SELECTED_BG_KEY";
+  static constexpr const char* SELECTED_PARTICLE_KEY = "SELECTED_PARTICLE_KEY";
+  static constexpr const char* VIBRATE_KEY = "VIVBRATE_KEY";
+  static constexpr const char* TRIAL_TIME_KEY = "TRIAL_TIME_KEY";
+  static constexpr const char* COUNTER_KEY = "COUNTER_KEY";
+  static constexpr const char* WAVES_KEY = "WAVES_KEY";
+  static constexpr const char* ENEMIES_KEY = "ENEMIES_KEY";
+  static constexpr const char* TRIAL_COIN_COUNTER_KEY = "TRIAL_COIN_COUNTER_KEY";
+  static constexpr const char* COUNTER_COIN_COUNTER_KEY = "COUNTER_COIN_COUNTER_KEY";
+  static constexpr const char* WAVES_COIN_COUNTER_KEY = "WAVES_COIN_COUNTER_KEY";
+  static constexpr const char* ENEMIES_COIN_COUNTER_KEY = "ENEMIES_COIN_COUNTER_KEY";
+  static constexpr const char* LOCKED_PLANE_KEY = "LOCKED_PLANE_KEY";
+  static constexpr const char* LOCKED_BG_KEY = "LOCKED_BG_KEY";
+  static constexpr const char* LOCKED_PARTICLE_KEY = "LOCKED_PARTICLE_KEY";
+  static constexpr const char* BEST_SCORE = "BEST_SCORE";
+  static constexpr const char* PLANE_NOTIFICATION_INDEX = "PLANE_NOTIFICATION_INDEX";
+
+  // The fresh-install value of every int key above (0 for an unknown key).
+  static int DefaultInt(const std::string& key);
+
+  static int GetCoins();
+  static void SetCoins(int coins);
+  static int GetInt(const std::string& key, int defaultValue);
+  static void SetInt(int value, const std::string& key);
+  static std::string GetString(const std::string& key, const std::string& defaultValue);
+  static void SetString(const std::string& value, const std::string& key);
+
+  static std::vector<bool> GetLockedPlane();
+  static std::vector<bool> GetLockedBG();
+  static std::vector<bool> GetLockedParticle();
+  static void SetLockedPlane(int index);
+  static void SetLockedBG(int index);
+  static void SetLockedParticle(int index);
+  static std::vector<bool> GetDefaultLockedPlaneData();
+  static std::vector<bool> GetDefaultLockedBGData();
+  static std::vector<bool> GetDefaultLockedParticleData();
+
+  static std::vector<int> GetPlaneNotificationIndex();
+  static void SetPlaneNotificationIndex(const std::vector<int>& list);
+};
+
+}  // namespace config

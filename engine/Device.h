@@ -1,0 +1,40 @@
+#pragma once
+// Device services behind one interface, with a desktop side and a phone side:
+// one-shot vibration, keeping the screen awake, the application's identifier
+// and the share sheet. None of them ever fails the caller.
+//
+// Until a backend installs its own, a quiet device that only counts what was
+// asked of it is in place (the headless driver and the tests use it).
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Device {
+ public:
+  virtual ~Device() = default;
+  virtual void Vibrate() = 0;
+  virtual void KeepScreenAwake(bool awake) = 0;
+  virtual std::string ApplicationIdentifier() const = 0;
+  virtual void Share(const std::string& title, const std::string& text) = 0;
+
+  static Device& Get();
+  static void Install(std::unique_ptr<Device> device);
+};
+
+// Counts requests; does nothing else.
+class QuietDevice final : public Device {
+ public:
+  void Vibrate() override { ++vibrations; }
+  void KeepScreenAwake(bool awake) override { screenAwake = awake; }
+  std::string ApplicationIdentifier() const override;
+  void Share(const std::string& title, const std::string& text) override;
+
+  int vibrations = 0;
+  bool screenAwake = false;
+  std::string lastShareTitle;
+  std::string lastShareText;
+};
+
+}  // namespace engine

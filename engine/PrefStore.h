@@ -1,0 +1,87 @@
+#pragma once
+// The device's persistent key-value store: 32-bit integers and strings by
+// string key, with an explicit flush. One process-wide store, opened lazily.
+//
+// Every Set... is one committed statement: when Flush() returns the value
+// survives the process being killed at any instant. A worker thread makes it
+// durable against power loss shortly afterwards; the game thread never waits
+// on a disk sync. A damaged file never stops the game and never silently
+// loses progress (readable keys are kept, the damaged file is kept aside).
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+class PrefStore final {
+ public:
+  using Value = std::variant<std::int32_t, std::string>;
+  struct Entry {
+    std::string key;
+    Value value;
+  };
+
+  // The file inside Directory(). Beside it SQLite keeps its "-wal" and "-shm"
+  // files; a damaged file is kept as "prefs.sqlite3.damaged-YYYYMMDD-HHMMSS".
+  static constexpr const char* FileName = "prefs.sqlite3";
+
+  // The process-wide store.
+  static PrefStore& Get();
+
+  PrefStore(const PrefStore&) = delete;
+  PrefStore& operator=(const PrefStore&) = delete;
+
+  // Where the store lives: the user's data folder by default
+  // ($XDG_DATA_HOME/skydart, else ~/.local/share/skydart). Nothing is created
+  // until the first write. Closes any open file first.
+  void SetDirectory(std::filesystem::path dir);
+  std::filesystem::path Directory() const;
+  static std::filesystem::path DefaultDirectory();
+
+  // Reading a key never written, or written with the other type, gives the
+  // caller's default.
+  std::int32_t GetInt(const std::string& key, std::int32_t defaultValue);
+  std::string GetString(const std::string& key, const std::string& defaultValue);
+  bool HasKey(const std::string& key);
+
+  void SetInt(const std::string& key, std::int32_t value);
+  void SetString(const std::string& key, const std::string& value);
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+
+  // Makes the writes so far committed (each Set already is; Flush also wakes
+  // the worker so they reach the disk within about 100 ms).
+  void Flush();
+
+  // Makes everything durable now (the game pauses or quits).
+  void SyncNow();
+
+  // Every key in the store, sorted by key (for the headless driver's dump).
+  std::vector<Entry> All();
+
+  // Closes the file and stops the worker (after a final sync).
+  void Close();
+
+  // A reader found the value under key unusable (a lock list that is not a
+  // list of booleans, say): logs problem as a warning once per stored value,
+  // and keeps a copy of the file aside first, so the value is not lost when
+  // the game next writes that key.
+  void ReportUnreadable(const std::string& key, const std::string& problem);
+
+  // For tests: while on, every write to the store's files fails as it does
+  // on a full disk.
+  void SimulateDiskFull(bool full);
+
+  ~PrefStore();
+
+ private:
+  PrefStore();
+  struct Impl;
+  Impl* impl;
+};
+
+}  // namespace engine

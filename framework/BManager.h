@@ -1,0 +1,67 @@
+#pragma once
+// Singleton managers and controllers: a component that registers itself as
+// the one instance of its class when it is created. Instance never searches
+// and never creates; the scene guarantees presence. A second instance
+// replaces the first silently; a destroyed instance stays registered until
+// another registers (callers never test for it).
+
+#include "engine/Object.h"
+#include "framework/Markers.h"
+
+namespace framework {
+
+template <class T>
+class BManager : public engine::Component, public IManager {
+ public:
+  static T* Instance() { return _Instance; }
+
+  void OnCreate() override { _Instance = static_cast<T*>(this); }
+
+ private:
+  static inline T* _Instance = nullptr;
+};
+
+// The two-argument form keeps a zone of type U found on the manager's own
+// object. It tests only for a missing reference (the game's own managers use
+// the stricter rule of ZoneCache below).
+template <class T, class U>
+class BManagerWithZone : public BManager<T> {
+ public:
+  U* mZone() {
+    if (!_mZone) _mZone = this->gameObject().template GetComponent<U>();
+    return _mZone;
+  }
+
+ private:
+  U* _mZone = nullptr;
+};
+
+// Not generic: an empty manager base.
+class BManagerBase : public engine::Component, public IManager {};
+
+template <class T>
+class BController : public engine::Component, public IController {
+ public:
+  static T* Instance() { return _Instance; }
+  void OnCreate() override { _Instance = static_cast<T*>(this); }
+
+ private:
+  static inline T* _Instance = nullptr;
+};
+
+// The game's rule for `mZone`: a cached zone that has been removed counts as
+// absent and is looked up again on the owner's object.
+template <class U>
+class ZoneCache {
+ public:
+  U* Get(const engine::Component& owner) {
+    if (U* zone = cached.get()) return zone;
+    cached = owner.gameObject().template GetComponent<U>();
+    return cached.get();
+  }
+
+ private:
+  engine::Ref<U> cached;
+};
+
+}  // namespace framework

@@ -1,0 +1,13 @@
+#pragma once
+// A screen of the game scene, shown and hidden by its object's active state.
+
+#include "engine/Object.h"
+
+namespace menus {
+
+class PlaneManager final : public engine::Component {
+ public:
+  void OnShown() override;
+};
+
+}  // namespace menus

@@ -1,0 +1,436 @@
+#include "session/GamePlayManager.h"
+
+#include <string>
+
+#include "config/GameData.h"
+#include "config/GameObjTags.h"
+#include "config/PrefsKey.h"
+#include "engine/Device.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/World.h"
+#include "menus/ChallangeManager.h"
+#include "menus/GameOverAndCompleteManager.h"
+#include "menus/MainMenuManager.h"
+#include "menus/PlaneManager.h"
+#include "session/BigEnemyController.h"
+#include "session/PlayerController.h"
+#include "session/RocketEnemyController.h"
+#include "session/RotationHandler.h"
+
+namespace session {
+
+using config::GameConstants;
+using config::GameData;
+using config::GameObjTags;
+using config::PrefsKey;
+using Mode = config::GameConstants::GameMode;
+
+namespace {
+
+const char* TrueFalse(bool value) { return value ? "True" : "False"; }
+
+}  // namespace
+
+void GamePlayZone::VisitFields(framework::ZoneFieldVisitor& visitor) {
+  visitor.Text("scoreText", scoreText.get());
+  visitor.Text("coinText", coinText.get());
+}
+
+// ---- start-up and the session's life ----
+
+void LaunchManager::OnStart() {
+  world().KeepAcrossLoads(gameObject());
+  engine::Log::SetEnabled(GameData::Instance().logEnabled);
+  world().LoadScene(GameData::Instance().GAME_SCENE_NAME);
+}
+
+void GamePlayManager::OnStart() {
+  engine::Device::Get().KeepScreenAwake(true);
+  engine::Log::SetEnabled(GameData::Instance().logEnabled);
+  SetPlayerEvent();
+  Setdata();
+  HideAllScreens(true);
+}
+
+void GamePlayManager::SetPlayerEvent() { mZone()->player->SetData(*this); }
+
+void GamePlayManager::Setdata() {
+  SetAndSaveCoinsData(false);
+  SetNormalSpeed();
+  StopRotateAndMovement();
+  mZone()->player->IsShowParticle(false);
+}
+
+void GamePlayManager::HideAllScreens(bool isShowMenu) {
+  GamePlayZone& z = *mZone();
+  z.mainMenuManager->gameObject().SetActive(isShowMenu);
+  z.planeManager->gameObject().SetActive(false);
+  z.gameOverAndCompleteManager->gameObject().SetActive(false);
+  z.challangeManager->gameObject().SetActive(false);
+}
+
+void GamePlayManager::OnPlayBtnClicked() { StartRoutine(OnPlay(), "OnPlay"); }
+
+engine::Routine GamePlayManager::OnPlay() {
+  GamePlayZone& z = *mZone();
+  z.rocketEnemyRoutine.Stop();
+  z.sessionScore = 0;
+  z.enemyKillCounter = 0;
+  z.sessionCoinCounter = 0;
+  z.bigEnemyKillCounter = 0;
+  SetDefaultScoreData();
+  DestroyAllCoins();
+  z.backgroundHandler->transform().localPosition = {0, 0, 108};
+  z.player->gameObject().SetActive(false);
+  co_await engine::NextFrame{};
+
+  z.player->gameObject().SetActive(false);
+  z.player->IsShowParticle(true);
+  z.player->ResetTransform();
+  ChangePlaneAndBGUI();
+  DestroyAllEnemySmokes();
+  co_await engine::WaitSeconds{0.1f};
+
+  SetNormalSpeed();
+  StartRotateAndMovement();
+  switch (GameData::Instance().currentGameMode) {
+    case Mode::Trail:
+      z.timerRoutine.Stop();
+      z.timerRoutine = StartRoutine(Timer(PrefsKey::GetInt(PrefsKey::TRIAL_TIME_KEY, 10)), "Timer");
+      [[fallthrough]];
+    case Mode::Counter:
+    case Mode::Waves:
+    case Mode::None:
+      GenerateRedEnemy();
+      z.rocketEnemyRoutine =
+          StartRoutine(InstantiateEnemyWithDelay(GameConstants::GetEarning(), 2.0f, true), "InstantiateEnemyWithDelay");
+      break;
+    case Mode::Enemies:
+      StartRoutine(InstantiateBigEnemyWithDelay(), "InstantiateBigEnemyWithDelay");
+      break;
+  }
+  z.player->gameObject().SetActive(false);
+  co_await engine::WaitSeconds{0.1f};
+
+  z.player->gameObject().SetActive(true);
+  z.mainMenuManager->gameObject().SetActive(false);
+}
+
+void GamePlayManager::ChangePlaneAndBGUI() {
+  GamePlayZone& z = *mZone();
+  GameData& data = GameData::Instance();
+  auto bg = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_BG_KEY, 0));
+  z.backgroundHandler->SetTexture(data.bgData.at(bg).gameTexture);
+  auto plane = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_PLANE_KEY, 0));
+  z.player->SetTexture(data.planeData.at(plane).gamePaneSprite);
+  auto particle = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_PARTICLE_KEY, 0));
+  z.player->SetParticleSystem(data.particleData.at(particle).particleColor);
+}
+
+void GamePlayManager::SetNormalSpeed() {
+  GameData& data = GameData::Instance();
+  data.rocketEnemyMoveSpeed = GameConstants::GetRocketEnemySpeed();
+  data.redRocketEnemyMoveSpeed = GameConstants::GetRedRocketEnemySpeed();
+  data.playerMoveSpeed = GameConstants::GetPlayerSpeed();
+}
+
+void GamePlayManager::SetSlowSpeed() {
+  GameData& data = GameData::Instance();
+  data.rocketEnemyMoveSpeed = GameConstants::SLOW_SPEED;
+  data.redRocketEnemyMoveSpeed = GameConstants::SLOW_SPEED;
+  data.playerMoveSpeed = GameConstants::SLOW_SPEED;
+}
+
+void GamePlayManager::StartRotateAndMovement() {
+  GameData::Instance().isRotate = true;
+  GameData::Instance().isMovement = true;
+}
+
+void GamePlayManager::StopRotateAndMovement() {
+  GameData::Instance().isRotate = false;
+  GameData::Instance().isMovement = false;
+}
+
+engine::Routine GamePlayManager::Timer(int startFrom) {
+  GamePlayZone& z = *mZone();
+  z.timerCounter = startFrom;
+  for (;;) {
+    SetScoreText(std::to_string(z.timerCounter));
+    if (z.timerCounter <= 0) break;
+    --z.timerCounter;
+    co_await engine::WaitSeconds{1.0f};
+  }
+  GameData::Instance().isRotate = false;
+  GameOver(true, true);
+  // The raised goal is stored before the result screen is filled, 3 s later.
+  PrefsKey::SetInt(PrefsKey::GetInt(PrefsKey::TRIAL_TIME_KEY, 10) + 5, PrefsKey::TRIAL_TIME_KEY);
+}
+
+void GamePlayManager::GameOver(bool isHidePlayer, bool isGameComplete) {
+  GamePlayZone& z = *mZone();
+  GameData::Instance().isRotate = false;
+  z.rocketEnemyRoutine.Stop();
+  engine::Log::Error(std::string("Game Over|") + TrueFalse(isHidePlayer) + "<" + TrueFalse(isGameComplete));
+  if (GameData::Instance().currentGameMode == Mode::Trail) z.timerRoutine.Stop();
+  SetSlowSpeed();
+  z.player->gameObject().SetActive(isHidePlayer);
+  z.player->IsShowParticle(false);
+  StartRoutine(OpenMenuScene(isGameComplete), "OpenMenuScene");
+  Invoke("DestroyAllEnemies", 2.0f, [this] { DestroyAllEnemies(); });
+}
+
+engine::Routine GamePlayManager::OpenMenuScene(bool isComplete) {
+  co_await engine::WaitSeconds{3.0f};
+  GamePlayZone& z = *mZone();
+  GameData::Instance().isMovement = false;
+  z.gameOverAndCompleteManager->SetData(isComplete, z.sessionCoinCounter, z.sessionScore);
+  if (isComplete) SetCoinLevelData();
+}
+
+void GamePlayManager::VivrateDevice() {
+  if (PrefsKey::GetInt(PrefsKey::VIBRATE_KEY, 1) == 1) engine::Device::Get().Vibrate();
+}
+
+// ---- spawning ----
+
+bool GamePlayManager::CanInstentiateEnemy() {
+  auto live = static_cast<int>(world().FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY).size());
+  return GameConstants::GetEarning() >= live;
+}
+
+void GamePlayManager::SpawnOneRocket() {
+  GamePlayZone& z = *mZone();
+  if (z.enemyPrefebCounter >= static_cast<int>(z.smallEnemySpwan.size())) z.enemyPrefebCounter = 0;
+  glm::vec3 at = z.smallEnemySpwan.at(static_cast<std::size_t>(z.enemyPrefebCounter))->position();
+  engine::GameObject& rocket = world().Instantiate(z.rocketEnemyTemplate, at);
+  rocket.name = "Rocket_Enemy";
+  rocket.tag = GameObjTags::ROCKET_ENEMY;
+  ++z.enemyPrefebCounter;
+  if (auto* controller = rocket.GetComponent<RocketEnemyController>())
+    controller->StartMovement(z.player->transform(), this, false, false, false);
+}
+
+engine::Routine GamePlayManager::InstantiateEnemyWithDelay(int length, float delay, bool inOnPlay) {
+  if (!CanInstentiateEnemy()) co_return;
+  // Whatever the delay asked for, the first wait is 1.5 s.
+  if (delay != 0.0f) co_await engine::WaitSeconds{1.5f};
+  if (inOnPlay) {
+    if (GameData::Instance().isRotate) SpawnOneRocket();
+    co_await engine::WaitSeconds{0.5f};
+    ++mZone()->enemyPrefebCounter;
+  }
+  for (int i = 0; i < length; ++i) {
+    if (GameData::Instance().isRotate && CanInstentiateEnemy()) SpawnOneRocket();
+    co_await engine::WaitSeconds{engine::Random::Range(delay, delay * delay)};
+  }
+}
+
+void GamePlayManager::InstantiateEnemy(int length) {
+  if (CanInstentiateEnemy()) StartRoutine(InstantiateEnemyWithDelay(length, 0.0f, false), "InstantiateEnemyWithDelay");
+}
+
+void GamePlayManager::GenerateRedEnemy() {
+  GamePlayZone& z = *mZone();
+  z.redEnemyRoutine.Stop();
+  z.redEnemyRoutine = StartRoutine(InstantiateRedEnemyWithDelay(), "InstantiateRedEnemyWithDelay");
+}
+
+engine::Routine GamePlayManager::InstantiateRedEnemyWithDelay() {
+  co_await engine::WaitSeconds{GameConstants::RED_ROCKET_ENEMY_INIT_TIME};
+  for (int i = 0; i < PrefsKey::GetInt(PrefsKey::COUNTER_KEY, 1); ++i) {
+    if (!GameData::Instance().isRotate) continue;
+    GamePlayZone& z = *mZone();
+    glm::vec3 at = z.smallEnemySpwan.at(2)->position();
+    engine::GameObject& rocket = world().Instantiate(z.redRocketEnemyTemplate, at);
+    rocket.name = "Red_Rocket_Enemy";
+    rocket.tag = GameObjTags::RED_ROCKET_ENEMY;
+    bool counter = GameData::Instance().currentGameMode == Mode::Counter;
+    if (auto* controller = rocket.GetComponent<RocketEnemyController>())
+      controller->StartMovement(z.player->transform(), this, false, true, counter);
+    co_await engine::WaitSeconds{GameConstants::RED_ROCKET_ENEMY_INIT_TIME};
+  }
+}
+
+engine::Routine GamePlayManager::InstantiateBigEnemyWithDelay() {
+  for (int i = 0; i < PrefsKey::GetInt(PrefsKey::ENEMIES_KEY, 1); ++i) {
+    GamePlayZone& z = *mZone();
+    glm::vec3 a = z.bigEnemirsTransform.at(0)->position();
+    glm::vec3 b = z.bigEnemirsTransform.at(1)->position();
+    float x = engine::Random::Range(a.x, b.x);
+    float y = engine::Random::Range(a.y - 3.0f, a.y + 3.0f);
+    engine::GameObject& enemy = world().Instantiate(z.bigEnemyTemplate, {x, y, 0.0f});
+    enemy.name = "Big_Enemy";
+    enemy.tag = GameObjTags::BIG_ENEMY;
+    if (auto* controller = enemy.GetComponent<BigEnemyController>()) controller->SetData(*z.player, *this);
+    co_await engine::NextFrame{};
+  }
+}
+
+void GamePlayManager::DestroyAllEnemies() {
+  VivrateDevice();
+  auto rockets = world().FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY);
+  auto redRockets = world().FindGameObjectsWithTag(GameObjTags::RED_ROCKET_ENEMY);
+  auto bigEnemies = world().FindGameObjectsWithTag(GameObjTags::BIG_ENEMY);
+  auto redEnemies = world().FindGameObjectsWithTag(GameObjTags::RED_ENEMY);
+  for (const auto* list : {&rockets, &redRockets})
+    for (engine::GameObject* rocket : *list)
+      if (auto* controller = rocket->GetComponent<RocketEnemyController>()) controller->DestroySelf(false);
+  for (engine::GameObject* enemy : bigEnemies)
+    if (auto* controller = enemy->GetComponent<BigEnemyController>()) controller->DestroySelf();
+  for (engine::GameObject* red : redEnemies) world().Destroy(*red);
+  DestroyAllCoins();
+}
+
+void GamePlayManager::DestroyAllCoins() {
+  for (engine::GameObject* coin : world().FindGameObjectsWithTag(GameObjTags::COIN_TAG)) world().Destroy(*coin);
+}
+
+void GamePlayManager::DestroyAllEnemySmokes() {
+  for (engine::GameObject* smoke : world().FindGameObjectsWithTag(GameObjTags::ENEMY_SMOKE)) world().Destroy(*smoke);
+}
+
+// ---- scoring ----
+
+void GamePlayManager::SetScoreText(const std::string& text) {
+  if (auto* score = mZone()->scoreText.get()) score->text = text;
+}
+
+void GamePlayManager::OnRocketEnemyDestroyed(engine::Transform& trans, bool canInstentiateCoin, bool isRedEnemy) {
+  (void)isRedEnemy;
+  if (!GameData::Instance().isRotate) return;
+  GamePlayZone& z = *mZone();
+  SetNoneScoreData(true);
+  if (GameData::Instance().currentGameMode == Mode::Waves) SetAndCheckWaveScore();
+  if (z.isCoinAccept) {
+    z.isCoinAccept = false;
+    if (canInstentiateCoin) world().Instantiate(z.coinTemplate, trans.position());
+    Invoke("EnableIsCoinAccept", 0.3f, [this] { EnableIsCoinAccept(); });
+  }
+  if (GameData::Instance().currentGameMode != Mode::Enemies) InstantiateEnemy(1);
+}
+
+void GamePlayManager::OnRedEnemyDestroyed(bool isGameOver) {
+  if (isGameOver) {
+    GameOver(false, false);
+    return;
+  }
+  SetNoneScoreData(true);
+  if (GameData::Instance().currentGameMode == Mode::Counter) SetAndCheckCounterScore();
+}
+
+void GamePlayManager::OnBigEnemyDestroyed(BigEnemyController& bigEnemyController, bool canInstentiateCoins) {
+  if (!GameData::Instance().isRotate) return;
+  if (!canInstentiateCoins) {
+    GameOver(false, false);
+    return;
+  }
+  GamePlayZone& z = *mZone();
+  ++z.bigEnemyKillCounter;
+  for (auto& point : bigEnemyController.enemyTransforms)
+    world().Instantiate(z.coinTemplate, point->position());
+  SetAndCheckBigEnemyScore();
+}
+
+void GamePlayManager::OnPlayerDestroyed(bool isShowPlayer) {
+  if (!GameData::Instance().isRotate) return;
+  VivrateDevice();
+  GameOver(isShowPlayer, false);
+}
+
+void GamePlayManager::OnCoinReceived() {
+  SetAndSaveCoinsData(true);
+  if (GameData::Instance().currentGameMode != Mode::Enemies)
+    StartRoutine(InstantiateEnemyWithDelay(1, 0.1f, false), "InstantiateEnemyWithDelay");
+}
+
+void GamePlayManager::SetNoneScoreData(bool isIncrement) {
+  if (!isIncrement || GameData::Instance().currentGameMode != Mode::None) return;
+  GamePlayZone& z = *mZone();
+  ++z.enemyKillCounter;
+  ++z.sessionScore;
+  SetScoreText(std::to_string(z.sessionScore));
+}
+
+void GamePlayManager::SetAndCheckCounterScore() {
+  GamePlayZone& z = *mZone();
+  int goal = PrefsKey::GetInt(PrefsKey::COUNTER_KEY, 1);
+  ++z.enemyKillCounter;
+  SetScoreText(std::to_string(z.enemyKillCounter) + "/" + std::to_string(goal));
+  if (z.enemyKillCounter == goal) {
+    PrefsKey::SetInt(z.enemyKillCounter + 1, PrefsKey::COUNTER_KEY);
+    GameOver(true, true);
+  }
+}
+
+void GamePlayManager::SetAndCheckWaveScore() {
+  GamePlayZone& z = *mZone();
+  int goal = PrefsKey::GetInt(PrefsKey::WAVES_KEY, 5);
+  ++z.enemyKillCounter;
+  SetScoreText(std::to_string(z.enemyKillCounter) + "/" + std::to_string(goal));
+  if (z.enemyKillCounter == goal) {
+    PrefsKey::SetInt(z.enemyKillCounter + 5, PrefsKey::WAVES_KEY);
+    GameOver(true, true);
+  }
+}
+
+void GamePlayManager::SetAndCheckBigEnemyScore() {
+  GamePlayZone& z = *mZone();
+  int goal = PrefsKey::GetInt(PrefsKey::ENEMIES_KEY, 1);
+  SetScoreText(std::to_string(z.bigEnemyKillCounter) + "/" + std::to_string(goal));
+  if (goal == z.bigEnemyKillCounter) {
+    PrefsKey::SetInt(goal + 1, PrefsKey::ENEMIES_KEY);
+    VivrateDevice();
+    GameOver(true, true);
+  }
+}
+
+void GamePlayManager::SetDefaultScoreData() {
+  GamePlayZone& z = *mZone();
+  switch (GameData::Instance().currentGameMode) {
+    case Mode::Trail:
+      SetScoreText(std::to_string(z.timerCounter) + "/" + std::to_string(PrefsKey::GetInt(PrefsKey::TRIAL_TIME_KEY, 10)));
+      break;
+    case Mode::Counter:
+      SetScoreText(std::to_string(z.enemyKillCounter) + "/" + std::to_string(PrefsKey::GetInt(PrefsKey::COUNTER_KEY, 1)));
+      break;
+    case Mode::Waves:
+      SetScoreText(std::to_string(z.enemyKillCounter) + "/" + std::to_string(PrefsKey::GetInt(PrefsKey::WAVES_KEY, 5)));
+      break;
+    case Mode::Enemies:
+      SetScoreText(std::to_string(z.bigEnemyKillCounter) + "/" +
+                   std::to_string(PrefsKey::GetInt(PrefsKey::ENEMIES_KEY, 1)));
+      break;
+    case Mode::None:
+      SetScoreText(std::to_string(z.sessionScore));
+      break;
+  }
+  if (auto* coins = z.coinText.get()) coins->text = std::to_string(PrefsKey::GetCoins());
+}
+
+void GamePlayManager::SetAndSaveCoinsData(bool isIncrement) {
+  GamePlayZone& z = *mZone();
+  int balance = PrefsKey::GetCoins();
+  if (isIncrement) {
+    balance = PrefsKey::GetCoins() + 1;
+    ++z.sessionCoinCounter;
+  }
+  PrefsKey::SetCoins(balance);
+  if (auto* coins = z.coinText.get()) coins->text = std::to_string(balance);
+}
+
+void GamePlayManager::EnableIsCoinAccept() { mZone()->isCoinAccept = true; }
+
+void GamePlayManager::SetCoinLevelData() {
+  const char* key = nullptr;
+  switch (GameData::Instance().currentGameMode) {
+    case Mode::Trail: key = PrefsKey::TRIAL_COIN_COUNTER_KEY; break;
+    case Mode::Counter: key = PrefsKey::COUNTER_COIN_COUNTER_KEY; break;
+    case Mode::Waves: key = PrefsKey::WAVES_COIN_COUNTER_KEY; break;
+    case Mode::Enemies: key = PrefsKey::ENEMIES_COIN_COUNTER_KEY; break;
+    case Mode::None: return;
+  }
+  PrefsKey::SetInt(PrefsKey::GetInt(key, 1) + 1, key);
+}
+
+}  // namespace session

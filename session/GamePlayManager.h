@@ -1,0 +1,77 @@
+#pragma once
+// The session controller of the game scene: start-up, a session's life from
+// the tap to the result screen, the spawning schedule, and the scoring of
+// what the actors report.
+
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Routine.h"
+#include "framework/BManager.h"
+#include "session/GamePlayZone.h"
+#include "session/IGameEvents.h"
+
+namespace session {
+
+class GamePlayManager final : public framework::BManager<GamePlayManager>, public IGameEvents {
+ public:
+  GamePlayZone* mZone() { return zone.Get(*this); }
+
+  void OnStart() override;
+
+  // Lifecycle.
+  void OnPlayBtnClicked();
+  engine::Routine OnPlay();
+  void SetPlayerEvent();
+  void Setdata();
+  void HideAllScreens(bool isShowMenu);
+  void ChangePlaneAndBGUI();
+  void SetNormalSpeed();
+  void SetSlowSpeed();
+  void StartRotateAndMovement();
+  void StopRotateAndMovement();
+  engine::Routine Timer(int startFrom);
+  void GameOver(bool isHidePlayer, bool isGameComplete);
+  engine::Routine OpenMenuScene(bool isComplete);
+  void VivrateDevice();
+
+  // Spawning.
+  bool CanInstentiateEnemy();
+  void InstantiateEnemy(int length);
+  engine::Routine InstantiateEnemyWithDelay(int length, float delay, bool inOnPlay);
+  void GenerateRedEnemy();
+  engine::Routine InstantiateRedEnemyWithDelay();
+  engine::Routine InstantiateBigEnemyWithDelay();
+  void DestroyAllEnemies();
+  void DestroyAllCoins();
+  void DestroyAllEnemySmokes();
+
+  // Scoring.
+  void OnRocketEnemyDestroyed(engine::Transform& trans, bool canInstentiateCoin, bool isRedEnemy) override;
+  void OnRedEnemyDestroyed(bool isGameOver) override;
+  void OnBigEnemyDestroyed(BigEnemyController& bigEnemyController, bool canInstentiateCoins) override;
+  void OnPlayerDestroyed(bool isShowPlayer) override;
+  void OnCoinReceived() override;
+  void SetNoneScoreData(bool isIncrement);
+  void SetAndCheckCounterScore();
+  void SetAndCheckWaveScore();
+  void SetAndCheckBigEnemyScore();
+  void SetDefaultScoreData();
+  void SetAndSaveCoinsData(bool isIncrement);
+  void EnableIsCoinAccept();
+  void SetCoinLevelData();
+
+ private:
+  void SpawnOneRocket();
+  void SetScoreText(const std::string& text);
+  framework::ZoneCache<GamePlayZone> zone;
+};
+
+// The loader scene's start-up: keeps itself alive, switches logging, and
+// loads the game scene once.
+class LaunchManager final : public framework::BManager<LaunchManager> {
+ public:
+  void OnStart() override;
+};
+
+}  // namespace session

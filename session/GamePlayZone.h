@@ -1,0 +1,54 @@
+#pragma once
+// The session controller's references and per-session counters.
+
+#include <vector>
+
+#include "engine/Routine.h"
+#include "engine/Text.h"
+#include "engine/World.h"
+#include "framework/BZone.h"
+
+namespace menus {
+class MainMenuManager;
+class ChallangeManager;
+class PlaneManager;
+class GameOverAndCompleteManager;
+}  // namespace menus
+
+namespace session {
+
+class PlayerController;
+class RotationHandler;
+
+class GamePlayZone final : public framework::BZone {
+ public:
+  engine::Ref<PlayerController> player;
+  engine::Ref<RotationHandler> backgroundHandler;
+  engine::Template redRocketEnemyTemplate;
+  engine::Template rocketEnemyTemplate;
+  engine::Template bigEnemyTemplate;
+  engine::Template coinTemplate;
+  std::vector<engine::Ref<engine::Transform>> smallEnemySpwan;
+  std::vector<engine::Ref<engine::Transform>> bigEnemirsTransform;
+  engine::Ref<menus::MainMenuManager> mainMenuManager;
+  engine::Ref<menus::ChallangeManager> challangeManager;
+  engine::Ref<menus::PlaneManager> planeManager;
+  engine::Ref<menus::GameOverAndCompleteManager> gameOverAndCompleteManager;
+  engine::Ref<engine::Text> scoreText;
+  engine::Ref<engine::Text> coinText;
+  int enemyKillCounter = 0;
+  int enemyPrefebCounter = 0;
+  int sessionCoinCounter = 0;
+  int timerCounter = 0;
+  int bigEnemyKillCounter = 0;
+  int sessionScore = 0;
+  bool isCoinAccept = true;
+  engine::RoutineHandle timerRoutine;
+  engine::RoutineHandle redEnemyRoutine;
+  engine::RoutineHandle rocketEnemyRoutine;
+
+  const char* ZoneName() const override { return "GamePlayZone"; }
+  void VisitFields(framework::ZoneFieldVisitor& visitor) override;
+};
+
+}  // namespace session
