@@ -1,5 +1,6 @@
 #include "app/HeadlessDriver.h"
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -30,6 +31,9 @@ namespace app {
 namespace {
 
 using nlohmann::json;
+
+// Floats as the game holds them, without the noise of widening to double.
+double Tidy(float value) { return std::round(static_cast<double>(value) * 1e6) / 1e6; }
 
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
@@ -100,7 +104,15 @@ class FieldCollector final : public framework::ZoneFieldVisitor {
 }  // namespace
 
 HeadlessDriver::HeadlessDriver(engine::World& w, const Options& options, std::ostream& o, std::ostream& e)
-    : world(w), out(o), err(e), backend(std::make_unique<engine::Headless>(w, 1.0f / static_cast<float>(options.fps))) {}
+    : world(w), out(o), err(e), backend(std::make_unique<engine::Headless>(w, 1.0f / static_cast<float>(options.fps))) {
+  // The loader scene starts the game scene in its first frame, and the game
+  // scene starts in the next: a script begins with the main menu up.
+  for (int i = 0; i < 10 && !GameSceneStarted(); ++i) backend->Frames(1);
+}
+
+bool HeadlessDriver::GameSceneStarted() const {
+  return world.ActiveScene() == config::GameData::Instance().GAME_SCENE_NAME && world.time().frameCount >= 2;
+}
 
 HeadlessDriver::~HeadlessDriver() = default;
 
@@ -226,14 +238,14 @@ std::string HeadlessDriver::DumpJson() {
   using config::GameData;
   GameData& data = GameData::Instance();
   json dump;
-  dump["time"] = world.time().time;
+  dump["time"] = std::round(world.time().time * 1e6) / 1e6;
   dump["frame"] = world.time().frameCount;
   dump["mode"] = config::GameConstants::ModeName(data.currentGameMode);
   dump["isRotate"] = data.isRotate;
   dump["isMovement"] = data.isMovement;
-  dump["speeds"] = {{"player", data.playerMoveSpeed},
-                    {"rocket", data.rocketEnemyMoveSpeed},
-                    {"redRocket", data.redRocketEnemyMoveSpeed}};
+  dump["speeds"] = {{"player", Tidy(data.playerMoveSpeed)},
+                    {"rocket", Tidy(data.rocketEnemyMoveSpeed)},
+                    {"redRocket", Tidy(data.redRocketEnemyMoveSpeed)}};
 
   session::GamePlayManager* manager = session::GamePlayManager::Instance();
   session::GamePlayZone* zone = manager && world.ActiveScene() == data.GAME_SCENE_NAME ? manager->mZone() : nullptr;
@@ -269,9 +281,9 @@ std::string HeadlessDriver::DumpJson() {
     engine::Transform& t = zone->player->transform();
     glm::vec3 right = t.right();
     player = {{"active", t.gameObject().activeInHierarchy()},
-              {"x", t.position().x},
-              {"y", t.position().y},
-              {"heading", std::atan2(right.y, right.x) * engine::Rad2Deg}};
+              {"x", Tidy(t.position().x)},
+              {"y", Tidy(t.position().y)},
+              {"heading", Tidy(std::atan2(right.y, right.x) * engine::Rad2Deg)}};
   }
   dump["player"] = player;
 

@@ -40,6 +40,7 @@ class HeadlessDriver final {
   bool Fail(int lineNumber, const std::string& message);
   bool Press(const std::string& handler, int index, std::string& error);
   void RunFrames(int count);
+  bool GameSceneStarted() const;
 
   engine::World& world;
   std::ostream& out;

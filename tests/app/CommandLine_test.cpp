@@ -1,0 +1,112 @@
+// The skydart program as a user meets it: flags, scripts, broken assets.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+// Runs skydart with a shell-free argument list is not possible through popen,
+// so the arguments here are fixed strings of the test's own.
+Result RunSkydart(const std::string& args, const std::string& env = "") {
+  std::string command = env + " " + SKYDART_BINARY + " " + args + " 2>&1";
+  Result result{-1, {}};
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe)) result.out += buffer.data();
+  int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+fs::path TempDir(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("skydart-cli-" + std::to_string(::getpid()) + "-" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(CommandLine, BadFlagsAndBadScriptLinesStopWithAClearMessage) {
+  struct Case {
+    std::string args;
+    std::string input;
+    int status;
+    std::string message;
+  };
+  fs::path prefs = TempDir("flags");
+  std::string headless = "--headless --prefs-dir " + prefs.string();
+  const Case cases[] = {
+      {"--fly", "", 2, "unknown option '--fly'"},
+      {"--fps zero", "", 2, "--fps takes a whole number"},
+      {"--seed", "", 2, "--seed needs a value"},
+      {headless, "frames 2\nadvance soon\n", 2, "script line 2: advance takes a number of seconds"},
+      {headless, "frames 1\nfly away\n", 2, "script line 2: unknown command 'fly'"},
+      {headless, "press OnNothingClicked\n", 2, "script line 1: no active button is bound to OnNothingClicked"},
+      {headless, "pref-set COIN_KEY lots\n", 2, "pref-set value must be a 32-bit integer"},
+      {headless, "# a comment\n\nframes 1\nquit\nfly\n", 0, ""},
+  };
+  for (const auto& c : cases) {
+    fs::path script = prefs / "script.txt";
+    std::ofstream(script) << c.input;
+    Result r = RunSkydart(c.args + (c.input.empty() ? "" : " --script " + script.string()));
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+  }
+  fs::remove_all(prefs);
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  EXPECT_NE(RunSkydart("--help").out.find("--prefs-dir DIR"), std::string::npos);
+  Result v = RunSkydart("--version");
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out.rfind("skydart ", 0), 0u);
+}
+
+TEST(CommandLine, AMissingOrBrokenConfigurationStopsWithOneClearMessage) {
+  fs::path store = TempDir("store");
+  fs::path prefs = TempDir("prefs");
+  std::string args = "--headless --prefs-dir " + prefs.string() + " < /dev/null";
+  Result missing = RunSkydart(args, "SKYDART_ASSETS=" + store.string());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("GameData is missing"), std::string::npos) << missing.out;
+  EXPECT_NE(missing.out.find("no planes in planeData"), std::string::npos) << missing.out;
+
+  std::ofstream(store / "GameData.json") << "{\n  \"$type\": \"GameData\",\n  \"planeData\": [,]\n}\n";
+  Result broken = RunSkydart(args, "SKYDART_ASSETS=" + store.string());
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.out.find("GameData.json:3:"), std::string::npos) << broken.out;
+  EXPECT_TRUE(fs::is_empty(prefs)) << "nothing is written when the game cannot start";
+  fs::remove_all(store);
+  fs::remove_all(prefs);
+}
+
+TEST(CommandLine, TheSameSeedAndScriptReplayTheSameGame) {
+  std::string script = "press OnPlayBtnClicked\nadvance 1\npointer down 500 400\n";
+  for (int i = 0; i < 20; ++i) script += "pointer move " + std::to_string(500 - i * 10) + " " + std::to_string(400 + i * 15) + "\nadvance 0.5\n";
+  script += "pointer up\nadvance 5\ndump\n";
+  std::string last[2];
+  for (int run = 0; run < 2; ++run) {
+    fs::path prefs = TempDir("replay" + std::to_string(run));
+    std::ofstream(prefs / "script.txt") << script;
+    Result r = RunSkydart("--headless --seed 42 --prefs-dir " + prefs.string() + " --script " + (prefs / "script.txt").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    last[run] = r.out;
+    fs::remove_all(prefs);
+  }
+  EXPECT_EQ(last[0], last[1]);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// A game run in-process under the headless driver, with its own fresh
+// preference store, for tests that follow a session frame by frame.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Game.h"
+#include "app/HeadlessDriver.h"
+#include "config/GameData.h"
+#include "engine/Log.h"
+#include "engine/PrefStore.h"
+#include "engine/World.h"
+
+class DriverFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Log::SetEcho(false);
+    engine::Log::SetEnabled(true);
+    engine::Log::TakeLines();
+    prefsDir = std::filesystem::temp_directory_path() /
+               ("skydart-test-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(prefsDir);
+    config::GameData::Unload();
+    options.headless = true;
+    options.prefsDir = prefsDir.string();
+    options.seed = 1;
+    world.MakeCurrent();
+    ASSERT_EQ(app::StartGame(world, options), "");
+    driver = std::make_unique<app::HeadlessDriver>(world, options, out, err);
+    Run("frames 2");
+  }
+  void TearDown() override {
+    driver.reset();
+    engine::PrefStore::Get().Close();
+    config::GameData::Unload();
+    std::filesystem::remove_all(prefsDir);
+  }
+  // Runs script lines; a failing line fails the test.
+  void Run(const std::string& script) {
+    std::istringstream lines(script);
+    std::string line;
+    while (std::getline(lines, line)) ASSERT_TRUE(driver->Execute(line, 1)) << line << ": " << err.str();
+  }
+  nlohmann::json Dump() { return nlohmann::json::parse(driver->DumpJson()); }
+
+  std::filesystem::path prefsDir;
+  app::Options options;
+  engine::World world;
+  std::ostringstream out;
+  std::ostringstream err;
+  std::unique_ptr<app::HeadlessDriver> driver;
+};
