@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Autopilot.h"
 #include "app/Game.h"
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
@@ -104,7 +105,11 @@ class FieldCollector final : public framework::ZoneFieldVisitor {
 }  // namespace
 
 HeadlessDriver::HeadlessDriver(engine::World& w, const Options& options, std::ostream& o, std::ostream& e)
-    : world(w), out(o), err(e), backend(std::make_unique<engine::Headless>(w, 1.0f / static_cast<float>(options.fps))) {
+    : world(w),
+      out(o),
+      err(e),
+      backend(std::make_unique<engine::Headless>(w, 1.0f / static_cast<float>(options.fps))),
+      autopilot(std::make_unique<Autopilot>(w, *backend)) {
   // The loader scene starts the game scene in its first frame, and the game
   // scene starts in the next: a script begins with the main menu up.
   for (int i = 0; i < 10 && !GameSceneStarted(); ++i) backend->Frames(1);
@@ -135,6 +140,7 @@ bool HeadlessDriver::Fail(int lineNumber, const std::string& message) {
 void HeadlessDriver::RunFrames(int count) {
   for (int i = 0; i < count; ++i) {
     if (beforeFrame) beforeFrame();
+    autopilot->Steer();
     backend->Frames(1);
   }
 }
@@ -196,6 +202,9 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
     } else {
       return Fail(lineNumber, "pointer takes 'down X Y', 'move X Y' or 'up'");
     }
+  } else if (command == "autopilot") {
+    if (argc != 1 || (words[1] != "on" && words[1] != "off")) return Fail(lineNumber, "autopilot takes on or off");
+    autopilot->SetEnabled(words[1] == "on");
   } else if (command == "mode") {
     auto mode = argc == 1 ? config::GameConstants::ModeFromName(words[1]) : std::nullopt;
     if (!mode) return Fail(lineNumber, "mode takes one of Trail, Counter, Waves, Enemies, None");

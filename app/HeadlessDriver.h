@@ -19,6 +19,8 @@ class Headless;
 
 namespace app {
 
+class Autopilot;
+
 class HeadlessDriver final {
  public:
   HeadlessDriver(engine::World& world, const Options& options, std::ostream& out, std::ostream& err);
@@ -47,6 +49,7 @@ class HeadlessDriver final {
   std::ostream& err;
   std::unique_ptr<engine::Headless> backend;
   std::function<void()> beforeFrame;
+  std::unique_ptr<Autopilot> autopilot;
   int status = 0;
 };
 

@@ -1,0 +1,40 @@
+#pragma once
+// A pilot for benchmarks, soak tests and demos. It steers only through the
+// pointer, as a player does: it holds a finger at a fixed distance from the
+// plane's place on screen and moves it round to the heading it wants.
+//
+// Each frame it tries a fan of headings, plays each forward for a moment
+// (the plane easing toward it, every rocket pursuing the plane) and takes the
+// one that keeps furthest from danger, leaning toward a steady turn (which
+// draws the chasing rockets across each other) and toward coins.
+
+#include <glm/glm.hpp>
+
+namespace engine {
+class Headless;
+class World;
+}  // namespace engine
+
+namespace app {
+
+class Autopilot final {
+ public:
+  Autopilot(engine::World& world, engine::Headless& backend);
+
+  void SetEnabled(bool on);
+  bool enabled() const { return isOn; }
+  // Before each frame: moves the finger.
+  void Steer();
+
+ private:
+  float ChooseHeading(const glm::vec2& planePos, float heading, float speed) const;
+
+  engine::World& world;
+  engine::Headless& backend;
+  bool isOn = false;
+  bool holding = false;
+  float turnSign = 1.0f;
+  float lastChoice = 0.0f;
+};
+
+}  // namespace app
