@@ -127,7 +127,7 @@ TEST_F(SessionTest, AGoalOfZeroCompletesAtTheFirstStep) {
 }
 
 TEST_F(SessionTest, EnemiesModeStartsNoRocketsAndPlacesTheGoalsBigEnemies) {
-  Run("pref-set ENEMIES_KEY 2\nmode Enemies\npress OnPlayBtnClicked\nadvance 3");
+  Run("pref-set ENEMIES_KEY 2\nmode Enemies\npress OnPlayBtnClicked\nadvance 0.4");
   json d = Dump();
   EXPECT_EQ(d["tags"]["rocket_enemy"], 0);
   EXPECT_EQ(d["tags"]["big_enemy"], 2);

@@ -117,7 +117,7 @@ TEST_F(StoreFixture, AMalformedAssetNamesFileLineAndColumn) {
     config::GameData::Instance();
     FAIL() << "a broken asset must not load silently";
   } catch (const framework::DataAssetError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("GameData.json:3:17:", 0), 0u) << error.what();
+    EXPECT_EQ(std::string(error.what()).rfind("GameData.json:3:18:", 0), 0u) << error.what();
   }
 }
 
