@@ -1,0 +1,24 @@
+#include "engine/SceneBuildList.h"
+
+#include <stdexcept>
+
+namespace engine {
+namespace {
+
+std::vector<std::string>& Names() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+}  // namespace
+
+void SceneBuildList::Set(std::vector<std::string> sceneNames) { Names() = std::move(sceneNames); }
+
+int SceneBuildList::Count() { return static_cast<int>(Names().size()); }
+
+const std::string& SceneBuildList::NameAt(int index) {
+  if (index < 0 || index >= Count()) throw std::out_of_range("no scene with build index " + std::to_string(index));
+  return Names()[static_cast<std::size_t>(index)];
+}
+
+}  // namespace engine

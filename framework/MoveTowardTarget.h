@@ -1,0 +1,26 @@
+#pragma once
+// Moves its object in a straight line to a world position at a steady speed,
+// without overshooting, and switches itself off once it is within 0.01 of
+// it (without snapping). Idle until updateTarget.
+
+#include <glm/glm.hpp>
+
+#include "engine/Object.h"
+
+namespace framework {
+
+class MoveTowardTarget final : public engine::Component {
+ public:
+  glm::vec3 target{0.0f};
+  float speed = 0.0f;
+
+  MoveTowardTarget();
+
+  // Sets the speed so that the move takes `time` seconds from here. A time of
+  // 0 or less means "now": the object arrives on the next late frame.
+  void updateTarget(const glm::vec3& target, float time);
+
+  void OnLateFrame() override;
+};
+
+}  // namespace framework

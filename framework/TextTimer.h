@@ -1,0 +1,20 @@
+#pragma once
+// Shows on its object's text the seconds of game time since the object was
+// shown, with one decimal ("3.3"). The first frame already shows its own
+// frame time, not 0.0. Without a text it only counts.
+
+#include "engine/Object.h"
+#include "engine/Text.h"
+
+namespace framework {
+
+class TextTimer final : public engine::Component {
+ public:
+  engine::Ref<engine::Text> timerText;
+  float timerCount = 0.0f;
+
+  void OnShown() override;
+  void OnFrame() override;
+};
+
+}  // namespace framework

@@ -1,0 +1,100 @@
+// The waiting dots and the elapsed-time text, frame by frame.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Text.h"
+#include "engine/World.h"
+#include "framework/TextAnim.h"
+#include "framework/TextTimer.h"
+
+namespace {
+
+using engine::GameObject;
+
+class TextEffects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.MakeCurrent();
+    engine::Log::SetEnabled(true);
+    engine::Log::SetEcho(false);
+    engine::Log::TakeLines();
+  }
+  GameObject& Label(const std::string& text) {
+    GameObject& object = world.CreateObject("label");
+    object.SetActive(false);
+    object.AddComponent<engine::Text>().text = text;
+    return object;
+  }
+  engine::World world;
+};
+
+TEST_F(TextEffects, TextAnimShowsEachPhaseOnTheFramesItShould) {
+  GameObject& object = Label("Loading");
+  auto& anim = object.AddComponent<framework::TextAnim>();
+  object.SetActive(true);
+  const std::string dot = "Loading. ";
+  const std::string dots = "Loading...";
+  const std::string gap = "Loading  ";
+  // One entry per frame, at u = 0, 0.125, ... 1.5, then on from 0.125.
+  const std::vector<std::string> expected = {
+      dot,  dot,  dot,  dot,              // 0 .. 0.375
+      dot,                                // 0.5: no rule applies, the text stays
+      dots, dots, dots,                   // 0.625 .. 0.875
+      gap,  gap,  gap,  gap,  gap,        // 1.0 .. 1.5, which then resets
+      dot,                                // 0.125
+  };
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    world.Frame(0.125f);
+    shown.push_back(object.GetComponent<engine::Text>()->text);
+  }
+  EXPECT_EQ(shown, expected);
+  EXPECT_FLOAT_EQ(anim.updateTime, 0.25f);
+}
+
+TEST_F(TextEffects, TextAnimRestoresTheMessageWhenHiddenAndContinuesWhenShown) {
+  GameObject& object = Label("Waiting");
+  auto& anim = object.AddComponent<framework::TextAnim>();
+  object.SetActive(true);
+  for (int i = 0; i < 6; ++i) world.Frame(0.125f);  // u is now 0.75
+  auto& text = *object.GetComponent<engine::Text>();
+  EXPECT_EQ(text.text, "Waiting...");
+  object.SetActive(false);
+  EXPECT_EQ(text.text, "Waiting");
+  object.SetActive(true);
+  EXPECT_FLOAT_EQ(anim.updateTime, 0.75f);
+  world.Frame(0.125f);
+  EXPECT_EQ(text.text, "Waiting...") << "the cycle goes on where it stood";
+}
+
+TEST_F(TextEffects, TextAnimWithoutATextDoesNothing) {
+  GameObject& object = world.CreateObject("bare");
+  auto& anim = object.AddComponent<framework::TextAnim>();
+  for (int i = 0; i < 4; ++i) world.Frame(0.125f);
+  object.SetActive(false);
+  EXPECT_EQ(anim.updateTime, 0.0f);
+  EXPECT_TRUE(engine::Log::TakeLines().empty());
+}
+
+TEST_F(TextEffects, TextTimerCountsFromItsFirstFrameAndRestartsOnShow) {
+  GameObject& object = Label("");
+  auto& timer = object.AddComponent<framework::TextTimer>();
+  auto& text = *object.GetComponent<engine::Text>();
+  object.SetActive(true);
+  world.Frame(0.1f);
+  EXPECT_EQ(text.text, "0.1");
+  for (int i = 0; i < 31; ++i) world.Frame(0.1f);
+  world.Frame(0.06f);
+  EXPECT_EQ(text.text, "3.3");  // 3.26 s
+  object.SetActive(false);
+  object.SetActive(true);
+  EXPECT_EQ(timer.timerCount, 0.0f);
+  world.Frame(0.1f);
+  EXPECT_EQ(text.text, "0.1");
+}
+
+}  // namespace
