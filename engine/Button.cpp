@@ -28,4 +28,9 @@ void Button::Tap() {
   for (const auto& l : copy) World::RunHandler(*this, l.handler.empty() ? "tap" : l.handler.c_str(), l.call);
 }
 
+Graphic* Button::TargetGraphic() const {
+  if (Graphic* g = targetGraphic.get()) return g;
+  return gameObject().GetComponent<Graphic>();
+}
+
 }  // namespace engine

@@ -2,11 +2,17 @@
 // A tappable button. Its tap listeners are bound by operation name in the
 // scene data (so tools can find "the button bound to OnPlayBtnClicked") or
 // added at run time; either kind can be removed.
+//
+// The canvas's pointer handling (engine/ui/Canvas.h) turns a press and a
+// release over the same button into Tap(), and marks the button pressed
+// while a finger holds it, which the backend shows by drawing it darker and
+// a little smaller.
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/Graphic.h"
 #include "engine/Object.h"
 
 namespace engine {
@@ -20,6 +26,12 @@ class Button : public Component {
   };
 
   bool interactable = true;
+  // The graphic tinted while pressed or not interactable; the button's own
+  // object's first graphic when empty.
+  Ref<Graphic> targetGraphic;
+  Color pressedTint{0.78f, 0.78f, 0.82f, 1.0f};
+  Color disabledTint{0.6f, 0.6f, 0.65f, 0.7f};
+  float pressedScale = 0.94f;
 
   // Returns an id for RemoveListener.
   int AddListener(std::function<void()> call, std::string handler = {});
@@ -32,9 +44,18 @@ class Button : public Component {
   // so one failing listener does not stop the others.
   void Tap();
 
+  // Held down by a finger that is still over it.
+  bool isPressed() const { return pressed; }
+  void SetPressed(bool value) { pressed = value; }
+  // targetGraphic, or the first graphic on the button's own object.
+  Graphic* TargetGraphic() const;
+
+  void OnHidden() override { pressed = false; }
+
  private:
   std::vector<Listener> listeners;
   int nextId = 1;
+  bool pressed = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,9 @@
 #include "engine/Camera.h"
 
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/Screen.h"
 #include "engine/World.h"
 
@@ -7,19 +11,24 @@ namespace engine {
 
 float Camera::UnitsPerPixel() const { return 2.0f * orthographicSize / static_cast<float>(Screen::height); }
 
-glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
-  glm::vec3 local = transform().InverseTransformPoint(world);
-  // The camera's own scale does not change what it sees.
-  local *= transform().lossyScale();
+glm::mat4 Camera::WorldToScreenMatrix() const {
+  // The camera's own scale does not change what it sees: only its position
+  // and rotation place the view.
+  const Transform& t = transform();
+  glm::mat4 cameraToWorld = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+  glm::mat4 worldToCamera = glm::inverse(cameraToWorld);
   float ppu = 1.0f / UnitsPerPixel();
-  return {local.x * ppu + Screen::width * 0.5f, local.y * ppu + Screen::height * 0.5f, local.z};
+  glm::mat4 toScreen = glm::translate(glm::mat4(1.0f), glm::vec3(Screen::width * 0.5f, Screen::height * 0.5f, 0.0f)) *
+                       glm::scale(glm::mat4(1.0f), glm::vec3(ppu, ppu, 1.0f));
+  return toScreen * worldToCamera;
+}
+
+glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
+  return glm::vec3(WorldToScreenMatrix() * glm::vec4(world, 1.0f));
 }
 
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
-  float upp = UnitsPerPixel();
-  glm::vec3 local((screen.x - Screen::width * 0.5f) * upp, (screen.y - Screen::height * 0.5f) * upp, screen.z);
-  local /= transform().lossyScale();
-  return transform().TransformPoint(local);
+  return glm::vec3(glm::inverse(WorldToScreenMatrix()) * glm::vec4(screen, 1.0f));
 }
 
 Camera* Camera::main() {
@@ -27,6 +36,14 @@ Camera* Camera::main() {
   for (Camera* camera : World::Current().FindComponents<Camera>())
     if (camera->isMain && camera->enabled()) return camera;
   return nullptr;
+}
+
+std::vector<Camera*> Camera::AllCameras(const World& world) {
+  std::vector<Camera*> cameras;
+  for (Camera* camera : world.FindComponents<Camera>())
+    if (camera->enabled()) cameras.push_back(camera);
+  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  return cameras;
 }
 
 }  // namespace engine

@@ -76,6 +76,11 @@ class PrefStore final {
   // on a full disk.
   void SimulateDiskFull(bool full);
 
+  // For tests: how many disk syncs the game's own connection has asked for
+  // since the process started. Reads and writes make none (the worker syncs);
+  // only closing does.
+  static std::uint64_t GameSyncCount();
+
   ~PrefStore();
 
  private:

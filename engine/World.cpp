@@ -317,6 +317,10 @@ void World::Invoke(Component& owner, const std::string& name, float seconds, std
   timedCalls.push_back({owner.Token(), &owner, name, clock.time + seconds, std::move(call)});
 }
 
+void World::SetPointerHook(Component& owner, std::function<void()> hook) {
+  pointerHooks.push_back({owner.Token(), &owner, std::move(hook)});
+}
+
 void World::CancelInvoke(const Component& owner, const std::string& name) {
   for (auto& call : timedCalls)
     if (call.owner == &owner && call.name == name) call.ownerToken.reset();
@@ -429,6 +433,9 @@ void World::Frame(float unscaledDeltaTime) {
   clock.time += clock.deltaTime;
 
   pointer.BeginFrame();
+  std::erase_if(pointerHooks, [](const PointerHook& h) { return h.ownerToken.expired(); });
+  for (auto hooks = pointerHooks; auto& hook : hooks)
+    if (!hook.ownerToken.expired() && hook.owner->isActiveAndEnabled()) RunHandler(*hook.owner, "pointer", hook.call);
 
   fixedAccumulator += clock.deltaTime;
   int steps = 0;

@@ -6,7 +6,8 @@
 // is still found and still counted until then.
 //
 // One frame, in this order (Frame()):
-//   1. input: the pointer's down/up edges for this frame;
+//   1. input: the pointer's down/up edges for this frame, then the pointer
+//      hooks (the user interface takes its presses before the game);
 //   2. fixed steps of 0.02 s, as many as the accumulated time holds (at most
 //      maxFixedStepsPerFrame), each running: fixed-step handlers; the physics
 //      step; trigger-contact handlers for the contacts that began in it;
@@ -112,6 +113,10 @@ class World final {
   const Time& time() const { return clock; }
   void SetTimeScale(float scale) { clock.timeScale = scale; }
   Input& input() { return pointer; }
+  // Runs `hook` right after the input step of every frame while `owner` is
+  // active and enabled, so the user interface can take (and consume) a press
+  // before any game handler reads it. The hook ends with its owner.
+  void SetPointerHook(Component& owner, std::function<void()> hook);
   Physics2D& physics() { return *physicsWorld; }
   void SetRenderer(Renderer* renderer) { activeRenderer = renderer; }
   Renderer* renderer() const { return activeRenderer; }
@@ -134,6 +139,11 @@ class World final {
   void RefreshActivation(GameObject& root, bool wasActive);
 
  private:
+  struct PointerHook {
+    std::weak_ptr<const char> ownerToken;
+    Component* owner;
+    std::function<void()> call;
+  };
   struct TimedCall {
     std::weak_ptr<const char> ownerToken;
     const Component* owner;
@@ -159,6 +169,7 @@ class World final {
   int batchDepth = 0;
   std::vector<std::shared_ptr<RoutineState>> routines;
   std::vector<TimedCall> timedCalls;
+  std::vector<PointerHook> pointerHooks;
   std::map<std::string, std::function<void(World&)>> scenes;
   std::string activeScene;
   std::optional<std::string> sceneToLoad;

@@ -1,9 +1,61 @@
 #include "menus/ChallangeManager.h"
 
-#include "engine/Log.h"
+#include <string>
+
+#include "config/GameData.h"
+#include "config/PrefsKey.h"
+#include "menus/MainMenuManager.h"
+#include "menus/MenuSupport.h"
 
 namespace menus {
+namespace {
 
-void ChallangeManager::OnShown() { engine::Log::Info("ChallangeManager: screen not done yet"); }
+using config::GameData;
+using config::PrefsKey;
+using Mode = config::GameConstants::GameMode;
+
+std::string Reward(const char* levelKey) { return "+" + std::to_string(PrefsKey::GetInt(levelKey, 1) * 5); }
+
+}  // namespace
+
+void ChallangeZone::VisitFields(framework::ZoneFieldVisitor& visitor) {
+  visitor.Object("bgIMG", bgIMG ? &bgIMG->gameObject() : nullptr);
+  visitor.Text("trialPoints", trialPoints.get());
+  visitor.Text("counterPoints", counterPoints.get());
+  visitor.Text("wavesPoints", wavesPoints.get());
+  visitor.Text("enamiesPoints", enamiesPoints.get());
+}
+
+void ChallangeManager::OnShown() { Setdata(); }
+
+void ChallangeManager::Setdata() {
+  ChallangeZone& z = Must(mZone());
+  auto bg = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_BG_KEY, 0));
+  z.bgIMG->texture = GameData::Instance().bgData.at(bg).gameTexture;
+  z.trialPoints->text = Reward(PrefsKey::TRIAL_COIN_COUNTER_KEY);
+  z.counterPoints->text = Reward(PrefsKey::COUNTER_COIN_COUNTER_KEY);
+  z.wavesPoints->text = Reward(PrefsKey::WAVES_COIN_COUNTER_KEY);
+  z.enamiesPoints->text = Reward(PrefsKey::ENEMIES_COIN_COUNTER_KEY);
+}
+
+void ChallangeManager::StartChallenge(Mode mode) {
+  GameData::Instance().currentGameMode = mode;
+  session::GamePlayManager& manager = Session();
+  // The main menu stays up under this screen until the plane appears; it
+  // must not start a second session in that moment.
+  if (auto* menu = SessionZone().mainMenuManager.get()) menu->NoteSessionStarting();
+  manager.StartRoutine(manager.OnPlay(), "OnPlay");
+  gameObject().SetActive(false);
+}
+
+void ChallangeManager::OnTrialBtnClicked() { StartChallenge(Mode::Trail); }
+void ChallangeManager::OnCounterBtnClicked() { StartChallenge(Mode::Counter); }
+void ChallangeManager::OnWavesBtnClicked() { StartChallenge(Mode::Waves); }
+void ChallangeManager::OnEnamiesBtnClicked() { StartChallenge(Mode::Enemies); }
+
+void ChallangeManager::OnBackBtnClicked() {
+  GameData::Instance().currentGameMode = Mode::None;
+  gameObject().SetActive(false);
+}
 
 }  // namespace menus

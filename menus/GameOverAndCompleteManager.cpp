@@ -2,18 +2,173 @@
 
 #include <string>
 
-#include "engine/Log.h"
+#include "config/GameData.h"
+#include "config/PrefsKey.h"
+#include "engine/Device.h"
+#include "engine/World.h"
+#include "framework/ExtensionMethods.h"
+#include "menus/MainMenuManager.h"
+#include "menus/MenuSupport.h"
+#include "menus/PlaneManager.h"
+#include "menus/ShareSettings.h"
 
 namespace menus {
+namespace {
+
+using config::GameData;
+using config::PrefsKey;
+using Mode = config::GameConstants::GameMode;
+
+// The level key of a challenge, or null in free play.
+const char* LevelKey(Mode mode) {
+  switch (mode) {
+    case Mode::Trail: return PrefsKey::TRIAL_COIN_COUNTER_KEY;
+    case Mode::Counter: return PrefsKey::COUNTER_COIN_COUNTER_KEY;
+    case Mode::Waves: return PrefsKey::WAVES_COIN_COUNTER_KEY;
+    case Mode::Enemies: return PrefsKey::ENEMIES_COIN_COUNTER_KEY;
+    case Mode::None: return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void GameOverAndCompleteZone::VisitFields(framework::ZoneFieldVisitor& visitor) {
+  visitor.Object("planeNotificationObj", planeNotificationObj.get());
+  visitor.Object("buttonsObj", buttonsObj.get());
+  visitor.Object("challangeObj", challangeObj.get());
+  visitor.Object("challangeCounterObj", challangeCounterObj.get());
+  visitor.Object("coinObj", coinObj.get());
+  visitor.Object("challangeIMG", challangeIMG ? &challangeIMG->gameObject() : nullptr);
+  visitor.Text("challangeCounterText", challangeCounterText.get());
+  visitor.Text("challangeText", challangeText.get());
+  visitor.Object("nextButtonObj", nextButtonObj.get());
+  visitor.Object("bestScoreObj", bestScoreObj.get());
+  visitor.Text("scoreText", scoreText.get());
+  visitor.Text("bestScoreText", bestScoreText.get());
+  visitor.Text("totalCoinText", totalCoinText.get());
+  visitor.Text("earnedCoinText", earnedCoinText.get());
+  visitor.Object("earnedCoinText", earnedCoinText ? &earnedCoinText->gameObject() : nullptr);
+  visitor.Text("gameStatus", gameStatus.get());
+  visitor.Object("settingObj", settingObj.get());
+  visitor.Object("vibrateIMG_ON", vibrateIMG_ON.get());
+  visitor.Object("vibrateIMG_OFF", vibrateIMG_OFF.get());
+}
+
+void GameOverAndCompleteManager::OnShown() { SetBadge(); }
+
+void GameOverAndCompleteManager::SetBadge() {
+  Must(mZone()).planeNotificationObj->SetActive(SessionZone().planeManager->GetPlaneNotification());
+}
 
 void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int score) {
-  engine::Log::Info("GameOverAndCompleteManager.SetData(" + std::string(isComplete ? "True" : "False") + ", " +
-                    std::to_string(earnedCoins) + ", " + std::to_string(score) + "): result screen not done yet");
+  (void)earnedCoins;
+  GameOverAndCompleteZone& z = Must(mZone());
+  z.challangeCounterObj->SetActive(true);
+  z.challangeObj->SetActive(true);
+  z.challangeIMG->gameObject().SetActive(true);
+  z.bestScoreObj->SetActive(false);
+  z.coinObj->SetActive(true);
+  z.nextButtonObj->SetActive(isComplete);
+
+  Mode mode = GameData::Instance().currentGameMode;
+  const char* levelKey = LevelKey(mode);
+  if (levelKey) {
+    const engine::Sprite* pictures[] = {&z.trialSprite, &z.counterSprite, &z.waveSprite, &z.enemiesSprite};
+    const char* names[] = {"TRIAL", "COUNTER", "WAVES", "ENEMIES"};
+    auto index = static_cast<std::size_t>(mode);
+    z.challangeIMG->sprite = *pictures[index];
+    z.challangeCounterText->text = std::to_string(PrefsKey::GetInt(levelKey, 1));
+    z.challangeText->text = names[index];
+  } else {
+    z.nextButtonObj->SetActive(false);
+    z.challangeObj->SetActive(false);
+    z.coinObj->SetActive(false);
+    z.bestScoreObj->SetActive(true);
+    int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE, 0);
+    if (best < score) {
+      PrefsKey::SetInt(score, PrefsKey::BEST_SCORE);
+      best = score;
+    }
+    z.scoreText->text = std::to_string(score);
+    z.bestScoreText->text = std::to_string(best);
+    SetBadge();
+  }
+  z.earnedCoinText->gameObject().SetActive(isComplete);
+  z.totalCoinText->text = std::to_string(PrefsKey::GetCoins());
+  z.gameStatus->text = isComplete ? "COMPLETED" : "FAILED";
   gameObject().SetActive(true);
+
+  if (isComplete && levelKey) {
+    int reward = PrefsKey::GetInt(levelKey, 1) * 5;
+    int balance = PrefsKey::GetCoins();
+    StartRoutine(IncreaseCoins(reward, balance), "IncreaseCoins");
+    PrefsKey::SetCoins(balance + reward);
+  }
+  SetBadge();
+}
+
+engine::Routine GameOverAndCompleteManager::IncreaseCoins(int earnedCoins, int totalCoins) {
+  Must(mZone()).earnedCoinText->text = "+" + std::to_string(earnedCoins);
+  int length = earnedCoins;
+  co_await engine::WaitSeconds{0.8f};
+  for (int i = 0; i < length; ++i) {
+    --earnedCoins;
+    ++totalCoins;
+    GameOverAndCompleteZone& z = Must(mZone());
+    z.earnedCoinText->text = "+" + std::to_string(earnedCoins);
+    z.totalCoinText->text = std::to_string(totalCoins);
+    co_await engine::WaitSeconds{0.1f};
+  }
+}
+
+void GameOverAndCompleteManager::OnHomeBtnClicked() {
+  framework::ExtensionMethods::SetActive(*SessionZone().mainMenuManager, true);
+  gameObject().SetActive(false);
+}
+
+void GameOverAndCompleteManager::OnPlaneBtnClicked() {
+  session::GamePlayZone& session = SessionZone();
+  framework::ExtensionMethods::SetActive(*session.mainMenuManager, true);
+  framework::ExtensionMethods::SetActive(*session.planeManager, true);
+  gameObject().SetActive(false);
+}
+
+void GameOverAndCompleteManager::OnReplayBtnClicked() {
+  gameObject().SetActive(false);
+  session::GamePlayManager& manager = Session();
+  manager.StartRoutine(manager.OnPlay(), "OnPlay");
 }
 
 void GameOverAndCompleteManager::OnSettingBtnClicked() {
-  engine::Log::Info("GameOverAndCompleteManager.OnSettingBtnClicked: settings panel not done yet");
+  GameOverAndCompleteZone& z = Must(mZone());
+  z.buttonsObj->SetActive(false);
+  z.settingObj->SetActive(true);
+  SetvibrateStatus(PrefsKey::GetInt(PrefsKey::VIBRATE_KEY, 1), false);
+}
+
+void GameOverAndCompleteManager::OnHideSettingsBtnClicked() {
+  GameOverAndCompleteZone& z = Must(mZone());
+  z.settingObj->SetActive(false);
+  z.buttonsObj->SetActive(true);
+}
+
+void GameOverAndCompleteManager::OnVibrateBtnClicked() {
+  SetvibrateStatus(PrefsKey::GetInt(PrefsKey::VIBRATE_KEY, 1) != 1 ? 1 : 0, true);
+}
+
+void GameOverAndCompleteManager::SetvibrateStatus(int isOn, bool caDoVibrate) {
+  GameOverAndCompleteZone& z = Must(mZone());
+  z.vibrateIMG_ON->SetActive(isOn == 1);
+  z.vibrateIMG_OFF->SetActive(isOn != 1);
+  PrefsKey::SetInt(isOn, PrefsKey::VIBRATE_KEY);
+  if (PrefsKey::GetInt(PrefsKey::VIBRATE_KEY, 1) == 1 && caDoVibrate) engine::Device::Get().Vibrate();
+}
+
+void GameOverAndCompleteManager::OnShareBtnClicked() {
+  engine::Device& device = engine::Device::Get();
+  std::string link = std::string(ShareSettings::StoreBaseAddress) + device.ApplicationIdentifier();
+  device.Share(ShareSettings::Title, ShareSettings::TextBeforeLink + link);
 }
 
 }  // namespace menus

@@ -1,16 +1,85 @@
 #include "menus/MainMenuManager.h"
 
-#include "engine/Log.h"
-#include "session/GamePlayManager.h"
+#include <string>
+
+#include "config/GameData.h"
+#include "config/PrefsKey.h"
+#include "engine/World.h"
+#include "framework/ExtensionMethods.h"
+#include "menus/ChallangeManager.h"
+#include "menus/GameOverAndCompleteManager.h"
+#include "menus/MenuSupport.h"
+#include "menus/PlaneManager.h"
 
 namespace menus {
+namespace {
 
-void MainMenuManager::OnShown() { engine::Log::Info("MainMenuManager: screen not done yet"); }
+using config::GameData;
+using config::PrefsKey;
 
-}  // namespace menus
+// Longer than the one frame and 0.2 s a session takes to show its plane,
+// short enough that a menu that somehow stayed up answers again at once.
+constexpr double sessionStartGuard = 0.5;
 
-namespace menus {
+void ShowBalance(MainMenuZone& z) { z.coinsText->text = std::to_string(PrefsKey::GetCoins()); }
 
-void MainMenuManager::OnPlayBtnClicked() { session::GamePlayManager::Instance()->OnPlayBtnClicked(); }
+}  // namespace
+
+void MainMenuZone::VisitFields(framework::ZoneFieldVisitor& visitor) {
+  visitor.Text("coinsText", coinsText.get());
+  visitor.Object("planeIMG", planeIMG ? &planeIMG->gameObject() : nullptr);
+  visitor.Object("bgIMG", bgIMG ? &bgIMG->gameObject() : nullptr);
+  visitor.Object("planeNotificationObj", planeNotificationObj.get());
+}
+
+void MainMenuManager::OnShown() {
+  sessionRequestedAt = -1.0;
+  SetData();
+  CheckForPlaneNotification();
+  ShowBalance(Must(mZone()));
+}
+
+void MainMenuManager::SetData() {
+  MainMenuZone& z = Must(mZone());
+  GameData& data = GameData::Instance();
+  ShowBalance(z);
+  auto bg = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_BG_KEY, 0));
+  z.bgIMG->texture = data.bgData.at(bg).gameTexture;
+  auto plane = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_PLANE_KEY, 0));
+  z.planeIMG->sprite = data.planeData.at(plane).gamePaneSprite;
+}
+
+void MainMenuManager::CheckForPlaneNotification() {
+  MainMenuZone& z = Must(mZone());
+  ShowBalance(z);
+  z.planeNotificationObj->SetActive(SessionZone().planeManager->GetPlaneNotification());
+}
+
+void MainMenuManager::NoteSessionStarting() { sessionRequestedAt = world().time().time; }
+
+bool MainMenuManager::SessionStarting() const {
+  return sessionRequestedAt >= 0.0 && world().time().time - sessionRequestedAt < sessionStartGuard;
+}
+
+void MainMenuManager::OnPlayBtnClicked() {
+  if (SessionStarting()) return;
+  NoteSessionStarting();
+  Session().OnPlayBtnClicked();
+}
+
+void MainMenuManager::OnPlaneBtnCLicked() {
+  if (SessionStarting()) return;
+  framework::ExtensionMethods::SetActive(*SessionZone().planeManager, true);
+}
+
+void MainMenuManager::OnChallangeBtnClicked() {
+  if (SessionStarting()) return;
+  framework::ExtensionMethods::SetActive(*SessionZone().challangeManager, true);
+}
+
+void MainMenuManager::OnSettingBtnCLicked() {
+  if (SessionStarting()) return;
+  SessionZone().gameOverAndCompleteManager->OnSettingBtnClicked();
+}
 
 }  // namespace menus

@@ -1,14 +1,39 @@
 #pragma once
-// A screen of the game scene, shown and hidden by its object's active state.
+// The main menu: the coin balance, the selected plane over the selected
+// background, a badge when a newly unlocked plane waits in the hangar, and
+// the buttons to play, open the hangar, the challenges and the settings.
+// It refills itself each time it is shown.
 
 #include "engine/Object.h"
+#include "framework/BManager.h"
+#include "menus/MainMenuZone.h"
 
 namespace menus {
 
 class MainMenuManager final : public engine::Component {
  public:
+  MainMenuZone* mZone() { return zone.Get(*this); }
+
   void OnShown() override;
+  void SetData();
+  void CheckForPlaneNotification();
+
   void OnPlayBtnClicked();
+  void OnPlaneBtnCLicked();
+  void OnChallangeBtnClicked();
+  void OnSettingBtnCLicked();
+
+  // A session is on its way (Play here, or a challenge chosen on the screen
+  // over this one): for the moment until the plane appears and this menu
+  // hides, its buttons do nothing, so a second tap cannot start a second
+  // session or leave a panel open over the flight.
+  void NoteSessionStarting();
+
+ private:
+  bool SessionStarting() const;
+
+  framework::ZoneCache<MainMenuZone> zone;
+  double sessionRequestedAt = -1.0;
 };
 
 }  // namespace menus

@@ -1,9 +1,68 @@
 #include "session/RotationHandler.h"
 
-#include "engine/Log.h"
+#include <cmath>
+
+#include "config/GameData.h"
+#include "engine/MathUtil.h"
+#include "engine/World.h"
+#include "session/PlayerController.h"
 
 namespace session {
 
-void RotationHandler::SetTexture(const engine::Texture&) { engine::Log::Warning("RotationHandler.SetTexture: not done yet"); }
+void RotationHandler::OnStart() {
+  myCam = engine::Camera::main();
+  material = meshRenderer->material();
+}
+
+void RotationHandler::SetTexture(const engine::Texture& texture) {
+  // Called at a session's start, which may come before this component's
+  // own start-up; the quad's material is the same one either way.
+  if (!material) material = meshRenderer->material();
+  material->SetTexture("_MainTex", texture);
+}
+
+void RotationHandler::OnFrame() {
+  const config::GameData& data = config::GameData::Instance();
+  if (data.isMovement) {
+    // The offset is the quad's position in quad sizes, so the pattern
+    // stays fixed in the world as the quad travels with the camera.
+    glm::vec3 p = transform().position();
+    glm::vec3 s = transform().localScale;
+    material->mainTextureOffset = {p.x / s.x, p.y / s.y};
+  }
+  if (data.isRotate) Rotate();
+}
+
+float RotationHandler::ChildRoll() const { return playerChieldTransform->localEulerAngles().y; }
+
+void RotationHandler::Rotate() {
+  engine::Input& input = world().input();
+  engine::Transform& plane = playerController->transform();
+  glm::vec2 touch = input.PointerPosition();
+  if (input.PointerDown()) {
+    screenPos = myCam->WorldToScreenPoint(plane.position());
+    glm::vec3 right = plane.right();
+    float heading = std::atan2(right.y, right.x);
+    float finger0 = std::atan2(touch.y - screenPos.y, touch.x - screenPos.x);
+    angleOffset = (heading - finger0) * engine::Rad2Deg;
+  }
+  if (input.PointerHeld()) {
+    float angle = std::atan2(touch.y - screenPos.y, touch.x - screenPos.x) * engine::Rad2Deg;
+    if (angle > lastAngle + 1.0f || angle < lastAngle - 1.0f) {
+      if (ChildRoll() == 0.0f) playerController->PlayInAnimation();
+    } else if (ChildRoll() >= 5.0f) {
+      playerController->PlayOutAnimation();
+    }
+    lastAngle = angle;
+    glm::quat target = engine::RotationZ(angle + angleOffset);
+    float factor = config::GameData::Instance().playerRotationSpeed * world().time().deltaTime;
+    plane.SetRotation(engine::SlerpClamped(plane.rotation(), target, factor));
+  }
+  if (input.PointerUp()) Invoke("OutAnimation", 0.5f, [this] { OutAnimation(); });
+}
+
+void RotationHandler::OutAnimation() {
+  if (ChildRoll() >= 5.0f) playerController->PlayOutAnimation();
+}
 
 }  // namespace session

@@ -1,15 +1,49 @@
 #pragma once
-// The session background: scrolls its texture with the world, and steers
-// the plane by the angle the finger turns around it.
+// The session background, a textured quad that travels with the camera. It
+// scrolls its texture so the pattern stays put in the world while the quad
+// moves, and steers the plane by touch: the plane turns (smoothly) by the
+// angle the finger turned around the plane's screen position since it went
+// down. It also cues the plane's bank when the finger moves and the return
+// when it rests or lifts.
 
+#include <memory>
+
+#include <glm/glm.hpp>
+
+#include "engine/Camera.h"
+#include "engine/MeshRenderer.h"
 #include "engine/Object.h"
 #include "engine/Resources.h"
 
 namespace session {
 
+class PlayerController;
+
 class RotationHandler final : public engine::Component {
  public:
+  // Wired by the scene.
+  engine::Ref<PlayerController> playerController;
+  engine::Ref<engine::MeshRenderer> meshRenderer;
+  engine::Ref<engine::Transform> playerChieldTransform;  // the child the bank rolls about its y axis
+  // Taken at start-up and touch-down.
+  engine::Ref<engine::Camera> myCam;
+  glm::vec3 screenPos{0.0f};  // the plane on screen when the finger went down
+  float angleOffset = 0.0f;   // heading minus finger angle at touch-down, degrees
+  float lastAngle = 0.0f;     // finger angle of the previous steering frame, degrees
+  std::shared_ptr<engine::Material> material;
+
+  // The background texture ("_MainTex" of the quad's own material).
   void SetTexture(const engine::Texture& texture);
+  // One frame of steering.
+  void Rotate();
+  // The return cue, 0.5 s after the finger lifts: only while still banked.
+  void OutAnimation();
+
+  void OnStart() override;
+  void OnFrame() override;
+
+ private:
+  float ChildRoll() const;
 };
 
 }  // namespace session

@@ -9,7 +9,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include "engine/Camera.h"
+#include "engine/Drawable.h"
 #include "engine/Log.h"
+#include "engine/MathUtil.h"
+#include "engine/MeshRenderer.h"
+#include "engine/ObjectLayer.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "engine/SpriteRenderer.h"
@@ -125,39 +130,216 @@ void SdlRenderer::Render(World& world) {
 }
 
 void SdlRenderer::DrawWorld(World& world) {
-  Camera* camera = Camera::main();
-  if (!camera) return;
-  SDL_Color bg = ToSdl(camera->backgroundColor);
-  SDL_SetRenderDrawColor(sdl, bg.r, bg.g, bg.b, 255);
-  SDL_Rect full{0, 0, Screen::width, Screen::height};
-  SDL_RenderFillRect(sdl, &full);
+  std::vector<Camera*> cameras = Camera::AllCameras(world);
+  if (cameras.empty()) return;
 
-  std::vector<SpriteRenderer*> sprites = world.FindComponents<SpriteRenderer>();
-  std::stable_sort(sprites.begin(), sprites.end(),
-                   [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
-  float ppu = 1.0f / camera->UnitsPerPixel();
-  for (SpriteRenderer* sprite : sprites) {
-    if (!sprite->enabled()) continue;
-    const Transform& t = sprite->transform();
-    glm::vec3 scale = t.lossyScale();
-    int w = std::max(1, static_cast<int>(std::lround(std::abs(sprite->size.x * scale.x) * ppu)));
-    int h = std::max(1, static_cast<int>(std::lround(std::abs(sprite->size.y * scale.y) * ppu)));
-    SDL_Texture* texture = sprite->sprite.empty() ? nullptr : PictureTexture(sprite->sprite.path, w, h);
-    // Corners in the object's local space, projected with the full transform.
-    glm::vec2 half = sprite->size * 0.5f;
-    const glm::vec3 local[4] = {{-half.x, half.y, 0}, {half.x, half.y, 0}, {half.x, -half.y, 0}, {-half.x, -half.y, 0}};
-    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    SDL_Color tint = ToSdl(sprite->color);
-    SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) {
-      glm::vec3 screen = camera->WorldToScreenPoint(t.TransformPoint(local[i]));
-      v[i].position = {screen.x, static_cast<float>(Screen::height) - screen.y};
-      v[i].color = tint;
-      v[i].tex_coord = {uv[i][0], uv[i][1]};
-    }
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(sdl, texture, v, 4, indices, 6);
+  // Everything drawable, in the order objects were made, then by sorting
+  // order (a stable sort keeps the making order among equals).
+  std::vector<std::pair<const Drawable*, int>> drawables;
+  for (const auto& object : world.Objects()) {
+    if (!object->activeInHierarchy() || object->IsRemoving()) continue;
+    int layer = ObjectLayer::Get(*object);
+    for (const auto& component : object->Components())
+      if (auto* drawable = dynamic_cast<const Drawable*>(component.get()); drawable && drawable->enabled())
+        drawables.emplace_back(drawable, layer);
   }
+  std::stable_sort(drawables.begin(), drawables.end(),
+                   [](const auto& a, const auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
+
+  for (Camera* camera : cameras) {
+    if (camera->clearFlags == Camera::ClearMode::SolidColor) {
+      // An opaque fill needs no blending, and blending the whole screen
+      // costs a software renderer milliseconds.
+      SDL_Color bg = ToSdl(camera->backgroundColor);
+      SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(sdl, bg.r, bg.g, bg.b, 255);
+      SDL_Rect full{0, 0, Screen::width, Screen::height};
+      SDL_RenderFillRect(sdl, &full);
+      SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    }
+    glm::mat4 view = camera->WorldToScreenMatrix();
+    for (const auto& [drawable, layer] : drawables) {
+      if (!camera->DrawsLayer(layer)) continue;
+      if (auto* particles = dynamic_cast<const ParticleSystem*>(drawable)) {
+        AddParticles(*particles, *camera, view);
+        continue;
+      }
+      FlushParticles();
+      if (auto* sprite = dynamic_cast<const SpriteRenderer*>(drawable))
+        DrawSprite(*sprite, *camera, view);
+      else if (auto* mesh = dynamic_cast<const MeshRenderer*>(drawable))
+        DrawMesh(*mesh, *camera, view);
+    }
+    FlushParticles();
+  }
+}
+
+namespace {
+
+bool InDepth(const Camera& camera, float depth) {
+  return depth >= camera.nearClipPlane && depth <= camera.farClipPlane;
+}
+
+bool OffScreen(const SDL_Vertex* v, int count) {
+  float minX = v[0].position.x;
+  float maxX = minX;
+  float minY = v[0].position.y;
+  float maxY = minY;
+  for (int i = 1; i < count; ++i) {
+    minX = std::min(minX, v[i].position.x);
+    maxX = std::max(maxX, v[i].position.x);
+    minY = std::min(minY, v[i].position.y);
+    maxY = std::max(maxY, v[i].position.y);
+  }
+  return maxX < 0.0f || minX > Screen::width || maxY < 0.0f || minY > Screen::height;
+}
+
+SDL_FPoint ToTarget(const glm::vec4& screen) { return {screen.x, static_cast<float>(Screen::height) - screen.y}; }
+
+int PixelSize(float worldUnits, float ppu) {
+  return std::clamp(static_cast<int>(std::lround(std::abs(worldUnits) * ppu)), 1, 4096);
+}
+
+// Particle pictures come in a few sizes only, so systems of similar sizes
+// share a texture (and a batch).
+int ParticleTextureSize(float pixels) {
+  int size = 16;
+  while (size < pixels && size < 256) size *= 2;
+  return size;
+}
+
+}  // namespace
+
+SDL_Texture* SdlRenderer::WorldTexture(const std::string& path, int w, int h) {
+  SDL_Texture* texture = PictureTexture(path, w, h);
+  // World pictures are stretched (a growing blast, a particle shrinking
+  // away, the screen scaled into the window): filter them smoothly.
+  if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  return texture;
+}
+
+void SdlRenderer::DrawSprite(const SpriteRenderer& sprite, const Camera& camera, const glm::mat4& view) {
+  if (sprite.color.a <= 0.0f) return;
+  glm::mat4 m = view * sprite.transform().LocalToWorldMatrix();
+  if (!InDepth(camera, (m * glm::vec4(0, 0, 0, 1)).z)) return;
+  glm::vec2 half = sprite.size * 0.5f;
+  const glm::vec2 local[4] = {{-half.x, half.y}, {half.x, half.y}, {half.x, -half.y}, {-half.x, -half.y}};
+  const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  SDL_Color tint = ToSdl(sprite.color);
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) v[i] = {ToTarget(m * glm::vec4(local[i], 0.0f, 1.0f)), tint, uv[i]};
+  if (OffScreen(v, 4)) return;
+  float ppu = 1.0f / camera.UnitsPerPixel();
+  SDL_Texture* texture =
+      sprite.sprite.empty() ? nullptr : WorldTexture(sprite.sprite.path, PixelSize(sprite.size.x, ppu), PixelSize(sprite.size.y, ppu));
+  if (!sprite.sprite.empty() && !texture) return;
+  const int indices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(sdl, texture, v, 4, indices, 6);
+}
+
+void SdlRenderer::DrawMesh(const MeshRenderer& mesh, const Camera& camera, const glm::mat4& view) {
+  const Material& material = mesh.drawnMaterial();
+  if (material.color.a <= 0.0f) return;
+  const Transform& t = mesh.transform();
+  glm::mat4 m = view * t.LocalToWorldMatrix();
+  if (!InDepth(camera, (m * glm::vec4(0, 0, 0, 1)).z)) return;
+  SDL_Color tint = ToSdl(material.color);
+  auto at = [&](float x, float y) { return ToTarget(m * glm::vec4(x, y, 0.0f, 1.0f)); };
+
+  if (material.mainTexture.empty()) {
+    SDL_Vertex v[4] = {{at(-0.5f, 0.5f), tint, {0, 0}}, {at(0.5f, 0.5f), tint, {1, 0}},
+                       {at(0.5f, -0.5f), tint, {1, 1}}, {at(-0.5f, -0.5f), tint, {0, 1}}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    if (!OffScreen(v, 4)) SDL_RenderGeometry(sdl, nullptr, v, 4, indices, 6);
+    return;
+  }
+  // SDL draws no repeating textures, so the quad is cut where the texture
+  // repeats and each part is drawn with its own piece of the texture.
+  glm::vec2 tiling = material.mainTextureScale;
+  tiling.x = std::max(1e-3f, std::abs(tiling.x));
+  tiling.y = std::max(1e-3f, std::abs(tiling.y));
+  glm::vec2 offset = material.mainTextureOffset;
+  glm::vec3 scale = t.lossyScale();
+  float ppu = 1.0f / camera.UnitsPerPixel();
+  SDL_Texture* texture = WorldTexture(material.mainTexture.path, std::min(2048, PixelSize(scale.x / tiling.x, ppu)),
+                                      std::min(2048, PixelSize(scale.y / tiling.y, ppu)));
+  if (!texture) return;
+  float u0 = offset.x * tiling.x;
+  float u1 = (1.0f + offset.x) * tiling.x;
+  float v0 = offset.y * tiling.y;
+  float v1 = (1.0f + offset.y) * tiling.y;
+  if (std::floor(u1) - std::floor(u0) > 64.0f || std::floor(v1) - std::floor(v0) > 64.0f) return;
+  auto localX = [&](float u) { return u / tiling.x - offset.x - 0.5f; };
+  auto localY = [&](float v) { return v / tiling.y - offset.y - 0.5f; };
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  for (float cu = std::floor(u0); cu < u1; cu += 1.0f)
+    for (float cv = std::floor(v0); cv < v1; cv += 1.0f) {
+      float ua = std::max(u0, cu);
+      float ub = std::min(u1, cu + 1.0f);
+      float va = std::max(v0, cv);
+      float vb = std::min(v1, cv + 1.0f);
+      if (ub <= ua || vb <= va) continue;
+      int base = static_cast<int>(vertices.size());
+      // Corners from the top left, clockwise on screen, as for sprites (the
+      // software renderer blits such quads instead of filling triangles).
+      // Texture rows run top-down; v runs up.
+      vertices.push_back({at(localX(ua), localY(vb)), tint, {ua - cu, 1.0f - (vb - cv)}});
+      vertices.push_back({at(localX(ub), localY(vb)), tint, {ub - cu, 1.0f - (vb - cv)}});
+      vertices.push_back({at(localX(ub), localY(va)), tint, {ub - cu, 1.0f - (va - cv)}});
+      vertices.push_back({at(localX(ua), localY(va)), tint, {ua - cu, 1.0f - (va - cv)}});
+      indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+  if (indices.empty()) return;
+  SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                     static_cast<int>(indices.size()));
+}
+
+void SdlRenderer::AddParticles(const ParticleSystem& system, const Camera& camera, const glm::mat4& view) {
+  if (system.particles().empty()) return;
+  float ppu = 1.0f / camera.UnitsPerPixel();
+  SDL_Texture* texture = nullptr;
+  if (!system.texture.empty()) {
+    int size = ParticleTextureSize(system.startSize * ppu);
+    texture = WorldTexture(system.texture.path, size, size);
+    if (!texture) return;
+  }
+  if (texture != batchTexture) FlushParticles();
+  batchTexture = texture;
+  for (const auto& particle : system.particles()) {
+    glm::vec4 centre = view * glm::vec4(system.WorldPosition(particle), 1.0f);
+    if (!InDepth(camera, centre.z)) continue;
+    Color c = system.ParticleColor(particle);
+    if (c.a <= 0.0f) continue;
+    float half = system.ParticleSize(particle) * ppu * 0.5f;
+    if (half <= 0.0f) continue;
+    if (centre.x + half < 0.0f || centre.x - half > Screen::width || centre.y + half < 0.0f ||
+        centre.y - half > Screen::height)
+      continue;
+    float rad = particle.rotation * Deg2Rad;
+    glm::vec2 ax(std::cos(rad) * half, std::sin(rad) * half);
+    glm::vec2 ay(-ax.y, ax.x);
+    SDL_Color tint = ToSdl(c);
+    int base = static_cast<int>(batchVertices.size());
+    auto corner = [&](glm::vec2 p, SDL_FPoint uv) {
+      batchVertices.push_back({{p.x, static_cast<float>(Screen::height) - p.y}, tint, uv});
+    };
+    glm::vec2 o(centre.x, centre.y);
+    corner(o - ax + ay, {0, 0});
+    corner(o + ax + ay, {1, 0});
+    corner(o + ax - ay, {1, 1});
+    corner(o - ax - ay, {0, 1});
+    batchIndices.insert(batchIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+}
+
+void SdlRenderer::FlushParticles() {
+  if (!batchIndices.empty())
+    SDL_RenderGeometry(sdl, batchTexture, batchVertices.data(), static_cast<int>(batchVertices.size()),
+                       batchIndices.data(), static_cast<int>(batchIndices.size()));
+  batchVertices.clear();
+  batchIndices.clear();
+  batchTexture = nullptr;
 }
 
 }  // namespace engine

@@ -1,15 +1,20 @@
 #pragma once
-// Draws a World into an SDL renderer at the 720x1280 logical size: cameras
-// in depth order (world sprites through the main camera), then the user
-// interface on top. Textures are rasterised once per drawn size and cached;
-// texts are cached by their content and style.
+// Draws a World into an SDL renderer at the 720x1280 logical size: every
+// camera in depth order, each clearing as its clear mode says and drawing
+// the world's sprites, textured quads and particles on its layers (the
+// order is described in Drawable.h), then the user interface on top.
+// Pictures are rasterised once per drawn size and cached; texts are cached
+// by their content and style. Particles that share a texture and follow each
+// other in the draw order go out as one geometry batch.
 
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <SDL.h>
+#include <glm/glm.hpp>
 
 #include "engine/Renderer.h"
 
@@ -17,6 +22,10 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
+class Camera;
+class MeshRenderer;
+class ParticleSystem;
+class SpriteRenderer;
 class Text;
 
 class SdlRenderer final : public Renderer {
@@ -39,6 +48,16 @@ class SdlRenderer final : public Renderer {
   void DrawWorld(World& world);
   void DrawUi(World& world);
   void DrawText(const Text& text);
+  void DrawSprite(const SpriteRenderer& sprite, const Camera& camera, const glm::mat4& view);
+  void DrawMesh(const MeshRenderer& mesh, const Camera& camera, const glm::mat4& view);
+  void AddParticles(const ParticleSystem& system, const Camera& camera, const glm::mat4& view);
+  void FlushParticles();
+  SDL_Texture* WorldTexture(const std::string& path, int w, int h);
+
+  // The particle batch being gathered: one texture, many quads.
+  SDL_Texture* batchTexture = nullptr;
+  std::vector<SDL_Vertex> batchVertices;
+  std::vector<int> batchIndices;
 
   SDL_Renderer* sdl;
   std::map<std::tuple<std::string, int, int>, SDL_Texture*> pictures;

@@ -1,6 +1,7 @@
 #include "engine/sdl/SdlWindow.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -9,18 +10,25 @@
 #include "engine/Log.h"
 #include "engine/Screen.h"
 #include "engine/World.h"
+#include "engine/sdl/SdlDevice.h"
 #include "engine/sdl/SdlRenderer.h"
 
 namespace engine {
 namespace {
 
 // Window pixels to logical pixels (origin bottom-left, y up), undoing the
-// letterbox.
+// letterbox. Touches come as fractions of the window and need this.
 glm::vec2 ToLogical(SDL_Renderer* renderer, float windowX, float windowY) {
   float lx = 0;
   float ly = 0;
   SDL_RenderWindowToLogical(renderer, static_cast<int>(windowX), static_cast<int>(windowY), &lx, &ly);
   return {lx, static_cast<float>(Screen::height) - ly};
+}
+
+// Mouse positions: once a logical size is set, SDL's renderer has already
+// turned them into logical pixels (y down), so only the axis flips.
+glm::vec2 MouseToLogical(int x, int y) {
+  return {static_cast<float>(x), static_cast<float>(Screen::height) - static_cast<float>(y)};
 }
 
 }  // namespace
@@ -53,6 +61,10 @@ int RunWindow(World& world, const WindowOptions& options, const std::function<vo
     return 1;
   }
   {
+    // The desktop's device services, for as long as SDL runs.
+    auto ownDevice = std::make_unique<SdlDevice>(world);
+    SdlDevice* device = ownDevice.get();
+    Device::Install(std::move(ownDevice));
     SdlRenderer renderer(sdl);
     world.SetRenderer(&renderer);
     Uint64 last = SDL_GetPerformanceCounter();
@@ -71,16 +83,16 @@ int RunWindow(World& world, const WindowOptions& options, const std::function<vo
           case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT) {
               pointerDown = true;
-              pointer = ToLogical(sdl, float(event.button.x), float(event.button.y));
+              pointer = MouseToLogical(event.button.x, event.button.y);
             }
             break;
           case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT) {
               pointerDown = false;
-              pointer = ToLogical(sdl, float(event.button.x), float(event.button.y));
+              pointer = MouseToLogical(event.button.x, event.button.y);
             }
             break;
-          case SDL_MOUSEMOTION: pointer = ToLogical(sdl, float(event.motion.x), float(event.motion.y)); break;
+          case SDL_MOUSEMOTION: pointer = MouseToLogical(event.motion.x, event.motion.y); break;
           case SDL_FINGERDOWN:
           case SDL_FINGERMOTION:
           case SDL_FINGERUP: {
@@ -103,6 +115,8 @@ int RunWindow(World& world, const WindowOptions& options, const std::function<vo
               onPauseOrQuit(false);
             break;
           case SDL_APP_WILLENTERBACKGROUND: onPauseOrQuit(false); break;
+          case SDL_CONTROLLERDEVICEADDED:
+          case SDL_CONTROLLERDEVICEREMOVED: device->HandleEvent(event); break;
           default: break;
         }
         world.input().SetPointer(pointerDown, pointer);
@@ -116,6 +130,7 @@ int RunWindow(World& world, const WindowOptions& options, const std::function<vo
       if (options.maxFrames > 0 && ++frames >= options.maxFrames) running = false;
     }
     world.SetRenderer(nullptr);
+    Device::Install(std::make_unique<QuietDevice>());
   }
   onPauseOrQuit(true);
   SDL_DestroyRenderer(sdl);

@@ -1,0 +1,51 @@
+#include "engine/Rigidbody2D.h"
+
+#include <box2d/box2d.h>
+
+#include "engine/MathUtil.h"
+#include "engine/Physics2D.h"
+#include "engine/World.h"
+
+namespace engine {
+
+void Rigidbody2D::OnCreate() {
+  physics = &world().physics();
+  physics->Register(*this);
+}
+
+Rigidbody2D::~Rigidbody2D() {
+  if (physics) physics->Unregister(*this);
+}
+
+void Rigidbody2D::OnFrame() {
+  if (interpolation != Interpolation::Interpolate || !simulated() || bodyType == BodyType::Static) return;
+  glm::vec2 shown = stepFrom + (stepTo - stepFrom) * physics->StepFraction(world().time().time);
+  Transform& t = transform();
+  glm::vec3 p = t.position();
+  if (p.x == shown.x && p.y == shown.y) return;
+  t.SetPosition({shown.x, shown.y, p.z});
+  // What the physics world wrote itself is no move by game code.
+  lastPosition = t.position();
+}
+
+void Rigidbody2D::MovePosition(glm::vec2 position) { pendingPosition = position; }
+
+void Rigidbody2D::MoveRotation(float degrees) { pendingRotation = degrees; }
+
+glm::vec2 Rigidbody2D::position() const {
+  if (!body) return glm::vec2(transform().position());
+  b2Vec2 p = body->GetPosition();
+  return {p.x, p.y};
+}
+
+float Rigidbody2D::rotation() const {
+  if (!body) {
+    glm::vec3 right = transform().right();
+    return std::atan2(right.y, right.x) * Rad2Deg;
+  }
+  return body->GetAngle() * Rad2Deg;
+}
+
+bool Rigidbody2D::simulated() const { return body && body->IsEnabled(); }
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+// The main menu's references: the coin balance, the selected plane over the
+// selected background, and the new-plane badge on the hangar button.
+
+#include "engine/Object.h"
+#include "engine/Text.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "framework/BZone.h"
+
+namespace menus {
+
+class MainMenuZone final : public engine::Component, public framework::DescribedZone {
+ public:
+  engine::Ref<engine::Text> coinsText;
+  engine::Ref<engine::ui::Image> planeIMG;
+  engine::Ref<engine::ui::RawImage> bgIMG;
+  engine::Ref<engine::GameObject> planeNotificationObj;
+
+  const char* ZoneName() const override { return "MainMenuZone"; }
+  void VisitFields(framework::ZoneFieldVisitor& visitor) override;
+};
+
+}  // namespace menus

@@ -1,0 +1,18 @@
+#pragma once
+// The explosions of a session: a picture that swells and fades with a burst
+// of sparks, each removing itself a moment later (nothing else removes
+// them). The plane, the rockets and the big enemy instantiate them where
+// something blew up.
+
+#include "engine/World.h"
+
+namespace scenes {
+
+// An ordinary rocket, or the plane, blowing up.
+engine::Template BlastExplosionTemplate();
+// A red rocket or a red mine blowing up.
+engine::Template RedBlastExplosionTemplate();
+// A big enemy blowing up.
+engine::Template BigBlastExplosionTemplate();
+
+}  // namespace scenes

@@ -1,0 +1,44 @@
+#include "session/ShakeCamera.h"
+
+#include "engine/Log.h"
+#include "engine/Random.h"
+
+namespace session {
+
+void ShakeCamera::init(bool position) {
+  if (isShakeRunning) {
+    engine::Log::Warning("Shake Already in process.");
+    return;
+  }
+  shakePosition = position;
+  shakeRotation = !position;
+  OriginalPos = transform().position();
+  OriginalRot = transform().rotation();
+  StartRoutine(process(), "process");
+}
+
+engine::Routine ShakeCamera::process() {
+  if (isShakeRunning) co_return;
+  float i = shakeIntensity;
+  isShakeRunning = true;
+  for (;;) {
+    if (!(i > 0.0f)) {
+      isShakeRunning = false;
+      co_return;
+    }
+    if (shakePosition) transform().SetPosition(OriginalPos + engine::Random::InsideUnitSphere() * i);
+    if (shakeRotation) {
+      float qx = OriginalRot.x + engine::Random::Range(-i, i) * 0.2f;
+      float qy = OriginalRot.y + engine::Random::Range(-i, i) * 0.2f;
+      float qz = OriginalRot.z + engine::Random::Range(-i, i) * 0.2f;
+      float qw = OriginalRot.w + engine::Random::Range(-i, i) * 0.2f;
+      // A rotation is a unit quaternion; the jittered one is scaled back to
+      // length 1, or the object would grow and shrink with the shake.
+      transform().SetRotation(glm::normalize(glm::quat(qw, qx, qy, qz)));
+    }
+    i -= shakeDecay;
+    co_await engine::NextFrame{};
+  }
+}
+
+}  // namespace session

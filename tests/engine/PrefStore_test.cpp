@@ -1,0 +1,587 @@
+#include "engine/PrefStore.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "tests/engine/fixtures/CountRecord.h"
+#include "tests/engine/fixtures/StoreDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LogLevel;
+using engine::PrefStore;
+using prefs_test::StoreDir;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+unsigned Mode(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+fs::path WithSuffix(const fs::path& path, const char* suffix) {
+  fs::path result = path;
+  result += suffix;
+  return result;
+}
+
+TEST(PrefStore, ReadsOfAMissingStoreGiveDefaultsAndCreateNothing) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  EXPECT_EQ(store.GetInt("COIN_KEY", 7), 7);
+  EXPECT_EQ(store.GetString("LOCKED_BG_KEY", "none"), "none");
+  EXPECT_FALSE(store.HasKey("COIN_KEY"));
+  EXPECT_TRUE(store.All().empty());
+  store.DeleteKey("COIN_KEY");
+  store.DeleteAll();
+  store.Flush();
+  store.SyncNow();
+  EXPECT_FALSE(fs::exists(dir.saves));
+
+  // The first write makes a private folder and file; SQLite's companions
+  // take the file's mode.
+  store.SetInt("COIN_KEY", 3);
+  EXPECT_EQ(Mode(dir.saves), 0700u);
+  EXPECT_EQ(Mode(dir.File()), 0600u);
+  EXPECT_EQ(Mode(WithSuffix(dir.File(), "-wal")), 0600u);
+  EXPECT_EQ(Mode(WithSuffix(dir.File(), "-shm")), 0600u);
+  EXPECT_TRUE(StoreDir::Take(LogLevel::Warning).empty());
+}
+
+TEST(PrefStore, KeepsIntsAndStringsApartAndAcrossLaunches) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("b", -5);
+  store.SetString("a", "[false,true]");
+  store.SetString("empty", "");
+  store.SetInt("max", INT32_MAX);
+  store.SetInt("min", INT32_MIN);
+  store.SetString("text", std::string("with\0nul and ü", 15));
+  // A key read as the other type gives the caller's default.
+  EXPECT_EQ(store.GetInt("a", 42), 42);
+  EXPECT_EQ(store.GetString("b", "dflt"), "dflt");
+  store.SetInt("swap", 1);
+  store.SetString("swap", "now a string");
+  store.SetInt("gone", 9);
+  store.DeleteKey("gone");
+
+  dir.Relaunch();
+  EXPECT_EQ(store.GetInt("b", 0), -5);
+  EXPECT_EQ(store.GetString("a", ""), "[false,true]");
+  EXPECT_TRUE(store.HasKey("empty"));
+  EXPECT_EQ(store.GetString("empty", "dflt"), "");
+  EXPECT_EQ(store.GetInt("max", 0), INT32_MAX);
+  EXPECT_EQ(store.GetInt("min", 0), INT32_MIN);
+  EXPECT_EQ(store.GetString("text", ""), std::string("with\0nul and ü", 15));
+  EXPECT_EQ(store.GetString("swap", ""), "now a string");
+  EXPECT_EQ(store.GetInt("swap", -1), -1);
+  EXPECT_FALSE(store.HasKey("gone"));
+
+  std::vector<std::string> keys;
+  for (const auto& entry : store.All()) keys.push_back(entry.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "empty", "max", "min", "swap", "text"}));
+
+  store.DeleteAll();
+  dir.Relaunch();
+  EXPECT_TRUE(store.All().empty());
+  EXPECT_TRUE(StoreDir::Take(LogLevel::Warning).empty());
+}
+
+// Commits land in the write-ahead log; a checkpoint copies them into the
+// database file proper (after syncing the log). SyncNow does it before it
+// returns; after a plain write the worker does it on its own shortly after.
+TEST(PrefStore, CheckpointsCarryWritesIntoTheDatabaseFile) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetString("first", "marker-synced-now");
+  store.SyncNow();
+  EXPECT_NE(ReadBytes(dir.File()).find("marker-synced-now"), std::string::npos);
+
+  store.SetString("second", "marker-by-the-worker");
+  store.Flush();
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ReadBytes(dir.File()).find("marker-by-the-worker") == std::string::npos &&
+         std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_NE(ReadBytes(dir.File()).find("marker-by-the-worker"), std::string::npos);
+}
+
+// The game thread never waits for the disk: not on a fresh store's first
+// write, not on the writes that follow a checkpoint, not on the first write
+// after the worker has emptied the log.
+TEST(PrefStore, WritesLeaveEverySyncToTheWorker) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  const auto syncsBefore = PrefStore::GameSyncCount();
+  const fs::path wal = WithSuffix(dir.File(), "-wal");
+  for (int round = 1; round <= 3; ++round) {
+    for (int i = 0; i < 50; ++i) store.SetInt("COIN_KEY", round * 100 + i);
+    store.Flush();
+    // Left alone, the worker copies the log into the database and empties it.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::error_code ec;
+    while (fs::file_size(wal, ec) != 0 && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(fs::file_size(wal, ec), 0u) << "round " << round;
+  }
+  // After SyncNow the whole log is in the database but still there (the game
+  // held the store meanwhile, so the worker could not empty it): the next
+  // write must append rather than start the log again and sync its header.
+  for (int i = 0; i < 3; ++i) {
+    store.SetInt("COIN_KEY", i);
+    store.SyncNow();
+    store.SetInt("BEST_SCORE", i);
+  }
+  store.SetInt("COIN_KEY", 7);
+  EXPECT_EQ(PrefStore::GameSyncCount(), syncsBefore);
+  dir.Relaunch();
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 7);
+}
+
+TEST(PrefStore, DefaultDirectoryIsTheUsersDataFolder) {
+  const char* oldData = std::getenv("XDG_DATA_HOME");
+  const std::string savedData = oldData ? oldData : "";
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+
+  ::setenv("HOME", "/home/pilot", 1);
+  ::setenv("XDG_DATA_HOME", "/data/pilot", 1);
+  EXPECT_EQ(PrefStore::DefaultDirectory(), fs::path("/data/pilot/skydart"));
+  // A relative XDG_DATA_HOME does not count.
+  ::setenv("XDG_DATA_HOME", "relative/data", 1);
+  EXPECT_EQ(PrefStore::DefaultDirectory(), fs::path("/home/pilot/.local/share/skydart"));
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(PrefStore::DefaultDirectory(), fs::path("/home/pilot/.local/share/skydart"));
+
+  if (oldData) ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+  if (oldHome)
+    ::setenv("HOME", savedHome.c_str(), 1);
+  else
+    ::unsetenv("HOME");
+}
+
+// Another process (a tool, a test harness) may hold the write lock for a
+// moment; the game's write waits for it instead of failing.
+TEST(PrefStore, AWriteWaitsForAnotherWriterInsteadOfFailing) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.File().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE prefs SET int_value = 50 WHERE key = 'COIN_KEY'", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  store.SetInt("BEST_SCORE", 12);
+  release.join();
+  sqlite3_close(other);
+  EXPECT_TRUE(StoreDir::Take(LogLevel::Error).empty());
+  dir.Relaunch();
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 50);
+  EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 12);
+}
+
+// ---------------------------------------------------------------------------
+// Damaged files. Each case makes a store file by some road, damages it, and
+// says which keys must still read their values; every other key must read
+// its default. The damaged file must be kept aside byte for byte, and the
+// fresh file must open cleanly on the next launch.
+
+void Exec(sqlite3* db, const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+
+struct DamageCase {
+  const char* name;
+  std::function<void(const StoreDir&)> make;
+  std::map<std::string, PrefStore::Value> kept;
+  std::vector<std::string> lost;
+  std::size_t keyWarnings;  // one per unreadable key that is still named
+  bool manySurvive;         // some of ManyKeys() must come through
+};
+
+// A healthy store with many keys over many pages, closed cleanly (so all of
+// it is in the main file).
+void ManyKeys() {
+  auto& store = PrefStore::Get();
+  for (int i = 0; i < 400; ++i) store.SetString("key" + std::to_string(1000 + i), std::string(100, 'a' + i % 26));
+  store.SetInt("COIN_KEY", 250);
+  store.Close();
+}
+
+const DamageCase damageCases[] = {
+    {"Garbage",
+     [](const StoreDir& dir) {
+       std::mt19937 random(7);
+       std::string bytes(8192, '\0');
+       for (char& c : bytes) c = static_cast<char>(random());
+       WriteBytes(dir.File(), bytes);
+     },
+     {},
+     {"COIN_KEY"},
+     0,
+     false},
+    {"NotADatabase", [](const StoreDir& dir) { WriteBytes(dir.File(), "COIN_KEY=900\nBEST_SCORE=12\n"); }, {},
+     {"COIN_KEY"}, 0, false},
+    {"SomeoneElsesDatabase",
+     [](const StoreDir& dir) {
+       fs::create_directories(dir.saves);
+       sqlite3* db = nullptr;
+       sqlite3_open(dir.File().c_str(), &db);
+       Exec(db, "CREATE TABLE scores(name TEXT, score INTEGER); INSERT INTO scores VALUES('ace', 99)");
+       sqlite3_close(db);
+     },
+     {},
+     {"COIN_KEY"},
+     0,
+     false},
+    {"RowsOfTheWrongType",
+     [](const StoreDir& dir) {
+       // As a hand edit or another tool would leave it: the same table, but
+       // nothing holds the columns to their types.
+       fs::create_directories(dir.saves);
+       sqlite3* db = nullptr;
+       sqlite3_open(dir.File().c_str(), &db);
+       Exec(db,
+            "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, int_value INTEGER, "
+            "text_value TEXT) WITHOUT ROWID;"
+            "INSERT INTO prefs VALUES('COIN_KEY', 0, 321, NULL);"
+            "INSERT INTO prefs VALUES('LOCKED_BG_KEY', 1, NULL, '[false,false]');"
+            "INSERT INTO prefs VALUES('BEST_SCORE', 0, 'lots', NULL);"
+            "INSERT INTO prefs VALUES('WAVES_KEY', 0, 1099511627776, NULL);"
+            "INSERT INTO prefs VALUES('PLANE_NOTIFICATION_INDEX', 1, NULL, NULL);"
+            "INSERT INTO prefs VALUES('VIVBRATE_KEY', 7, 0, NULL);");
+       sqlite3_close(db);
+     },
+     {{"COIN_KEY", 321}, {"LOCKED_BG_KEY", std::string("[false,false]")}},
+     {"BEST_SCORE", "WAVES_KEY", "PLANE_NOTIFICATION_INDEX", "VIVBRATE_KEY"},
+     4,
+     false},
+    {"Truncated",
+     [](const StoreDir& dir) {
+       ManyKeys();
+       fs::resize_file(dir.File(), fs::file_size(dir.File()) / 2);
+     },
+     {},
+     {},
+     0,
+     true},
+    {"PageOverwritten",
+     [](const StoreDir& dir) {
+       ManyKeys();
+       std::string bytes = ReadBytes(dir.File());
+       // Scribble over one page in the middle (pages are 4096 bytes).
+       const std::size_t page = (bytes.size() / 4096 / 2) * 4096;
+       for (std::size_t i = page; i < page + 4096; ++i) bytes[i] = static_cast<char>(i * 37);
+       WriteBytes(dir.File(), bytes);
+     },
+     {},
+     {},
+     0,
+     true},
+};
+
+void PrintTo(const DamageCase& damage, std::ostream* out) { *out << damage.name; }
+
+class DamagedStore : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedStore, KeepsWhatIsReadableAndTheDamagedFileAside) {
+  const DamageCase& damage = GetParam();
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  damage.make(dir);
+  const std::string damagedBytes = ReadBytes(dir.File());
+  StoreDir::Take(LogLevel::Info);
+
+  // Opening: the game reads as usual and goes on.
+  std::map<std::string, std::string> after;
+  for (const auto& entry : store.All())
+    after[entry.key] = std::holds_alternative<std::int32_t>(entry.value)
+                           ? std::to_string(std::get<std::int32_t>(entry.value))
+                           : std::get<std::string>(entry.value);
+  for (const auto& [key, value] : damage.kept) {
+    if (const auto* number = std::get_if<std::int32_t>(&value))
+      EXPECT_EQ(store.GetInt(key, -1), *number) << key;
+    else
+      EXPECT_EQ(store.GetString(key, "?"), std::get<std::string>(value)) << key;
+  }
+  for (const auto& key : damage.lost) {
+    EXPECT_EQ(store.GetInt(key, -1), -1) << key;
+    EXPECT_EQ(store.GetString(key, "?"), "?") << key;
+  }
+  // Whatever survives of the many-keys store is exactly what was written.
+  std::size_t survivors = 0;
+  for (const auto& [key, value] : after) {
+    if (key.rfind("key", 0) != 0) continue;
+    const int i = std::stoi(key.substr(3)) - 1000;
+    EXPECT_EQ(value, std::string(100, static_cast<char>('a' + i % 26))) << key;
+    ++survivors;
+  }
+  if (damage.manySurvive) {
+    EXPECT_GT(survivors, 0u) << "nothing of the damaged file was carried over";
+  }
+
+  auto warnings = StoreDir::Take(LogLevel::Warning);
+  std::string all;
+  for (const auto& line : warnings) all += line + "\n";
+  ASSERT_EQ(warnings.size(), damage.keyWarnings + 1) << all;
+  EXPECT_NE(warnings.back().find("damaged"), std::string::npos) << warnings.back();
+
+  const auto aside = dir.FilesNamed(".damaged-");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadBytes(aside[0]), damagedBytes);
+
+  // The fresh file is sound: the next launch finds the same values and
+  // nothing to complain about.
+  store.SetInt("SELECTED_PLANE_KEY", 1);
+  dir.Relaunch();
+  std::size_t again = 0;
+  for (const auto& entry : store.All()) again += entry.key != "SELECTED_PLANE_KEY";
+  EXPECT_EQ(again, after.size());
+  EXPECT_EQ(store.GetInt("SELECTED_PLANE_KEY", 0), 1);
+  EXPECT_TRUE(StoreDir::Take(LogLevel::Warning).empty());
+  EXPECT_EQ(dir.FilesNamed(".damaged-").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedStore, testing::ValuesIn(damageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A full disk (simulated at SQLite's file layer: every write to the store's
+// files fails with "disk full").
+
+TEST(PrefStoreFullDisk, WritesAreHeldForTheRunAndSavedByTheNextWrite) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 5);
+  store.SetString("LOCKED_BG_KEY", "[false,true]");
+  store.SyncNow();
+
+  store.SimulateDiskFull(true);
+  store.SetInt("COIN_KEY", 6);
+  store.SetString("LOCKED_BG_KEY", "[false,false]");
+  store.DeleteKey("SELECTED_BG_KEY");
+  EXPECT_EQ(StoreDir::Take(LogLevel::Error).size(), 3u);
+  // The game goes on with the values it was given.
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 6);
+  EXPECT_EQ(store.GetString("LOCKED_BG_KEY", ""), "[false,false]");
+
+  store.SimulateDiskFull(false);
+  store.SetInt("BEST_SCORE", 40);
+  EXPECT_TRUE(StoreDir::Take(LogLevel::Error).empty());
+  dir.Relaunch();
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 6);
+  EXPECT_EQ(store.GetString("LOCKED_BG_KEY", ""), "[false,false]");
+  EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 40);
+}
+
+TEST(PrefStoreFullDisk, QuittingOnAFullDiskLeavesTheLastGoodFile) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 5);
+  store.SetInt("WAVES_KEY", 10);
+  // Still only in the log when the disk fills: the checkpoint cannot copy it.
+  store.SimulateDiskFull(true);
+  store.SetInt("COIN_KEY", 6);
+  store.SyncNow();
+  store.Close();
+  EXPECT_FALSE(StoreDir::Take(LogLevel::Error).empty());
+
+  store.SimulateDiskFull(false);
+  store.SetDirectory(dir.saves);
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 5);
+  EXPECT_EQ(store.GetInt("WAVES_KEY", 0), 10);
+  EXPECT_TRUE(StoreDir::Take(LogLevel::Warning).empty());
+  EXPECT_TRUE(dir.FilesNamed("damaged").empty());
+}
+
+TEST(PrefStoreFullDisk, AFirstWriteOnAFullDiskIsSavedWhenThereIsRoom) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SimulateDiskFull(true);
+  store.SetInt("COIN_KEY", 1);
+  EXPECT_EQ(StoreDir::Take(LogLevel::Error).size(), 1u);
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 1);
+  EXPECT_FALSE(fs::exists(dir.File()));
+
+  store.SimulateDiskFull(false);
+  store.SetInt("BEST_SCORE", 3);
+  dir.Relaunch();
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 1);
+  EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 3);
+}
+
+// ---------------------------------------------------------------------------
+// Child processes.
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // the child's stdout
+};
+
+Child Spawn(const std::vector<std::string>& args, const fs::path& errors) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  std::vector<char*> argv;
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  Child child;
+  if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) child.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  child.out = fds[0];
+  return child;
+}
+
+// Reads what is there (waiting at most until `until`); false at end of file.
+bool ReadSome(int fd, std::string& into, std::chrono::steady_clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  pollfd wait{fd, POLLIN, 0};
+  if (::poll(&wait, 1, static_cast<int>(std::max<long long>(0, left.count()))) <= 0) return true;
+  char buffer[4096];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  if (got <= 0) return false;
+  into.append(buffer, static_cast<std::size_t>(got));
+  return true;
+}
+
+TEST(PrefStoreFullDisk, ARealFullDiskLosesNothing) {
+  StoreDir dir;
+  Child child = Spawn({PREFS_CHILD, "fulldisk", (dir.root / "tmpfs").string()}, dir.root / "child.log");
+  ASSERT_GT(child.pid, 0);
+  std::string output;
+  while (ReadSome(child.out, output, std::chrono::steady_clock::now() + std::chrono::seconds(60))) {
+  }
+  ::close(child.out);
+  int status = 0;
+  ::waitpid(child.pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << output;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output << ReadBytes(dir.root / "child.log");
+}
+
+// The child writes ever larger counts and prints each one once the store has
+// taken it; it is killed at random moments. Whatever it printed must be there
+// afterwards, whole: the int at least that count, the record whole and never
+// behind the last printed count or ahead of the int.
+TEST(PrefStoreCrash, NoAcknowledgedWriteIsLostWhenKilled) {
+  StoreDir dir;
+  const char* killsSetting = std::getenv("SKYDART_CRASH_KILLS");
+  const int kills = killsSetting ? std::max(1, std::atoi(killsSetting)) : 200;
+  const char* seedSetting = std::getenv("SKYDART_CRASH_SEED");
+  const unsigned seed = seedSetting ? static_cast<unsigned>(std::atoll(seedSetting)) : std::random_device{}();
+  SCOPED_TRACE("SKYDART_CRASH_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> lifetimeMs(0, 60);
+
+  int known = 0;      // the highest count the int is known to have reached
+  int knownText = 0;  // the same for the record
+  int acknowledged = 0, killedBeforeWriting = 0;
+  auto check = [&](int count, int textCount, const std::string& where) {
+    ASSERT_GE(textCount, 0) << where << ": the record is torn";
+    ASSERT_GE(count, known) << where << ": an acknowledged count was lost";
+    ASSERT_LE(count, known + 1) << where << ": the int ran ahead of what was written";
+    ASSERT_GE(textCount, knownText) << where << ": an acknowledged record was lost";
+    ASSERT_LE(textCount, count) << where << ": the record ran ahead of the int";
+    known = count;
+    knownText = textCount;
+  };
+
+  for (int round = 1; round <= kills; ++round) {
+    const std::string where = "round " + std::to_string(round);
+    Child child = Spawn({PREFS_CHILD, "crash", dir.saves.string()}, dir.root / "child.log");
+    ASSERT_GT(child.pid, 0);
+    std::string output;
+    const auto killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(lifetimeMs(random));
+    while (std::chrono::steady_clock::now() < killAt && ReadSome(child.out, output, killAt)) {
+    }
+    ::kill(child.pid, SIGKILL);
+    int status = 0;
+    ::waitpid(child.pid, &status, 0);
+    const auto drainUntil = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ReadSome(child.out, output, drainUntil)) {
+    }
+    ::close(child.out);
+    ASSERT_TRUE(WIFSIGNALED(status)) << where << ": the child stopped by itself\n"
+                                     << ReadBytes(dir.root / "child.log");
+
+    std::istringstream lines(output);
+    std::string line;
+    int expectedNext = -1;
+    bool wrote = false;
+    while (std::getline(lines, line)) {
+      if (line.empty() || lines.eof()) break;  // a line cut short by the kill
+      if (line.rfind("start ", 0) == 0) {
+        int count = -1, textCount = -1;
+        std::istringstream(line.substr(6)) >> count >> textCount;
+        check(count, textCount, where + " (as the child found it)");
+        expectedNext = count + 1;
+      } else {
+        const int count = std::stoi(line);
+        ASSERT_EQ(count, expectedNext) << where;
+        known = knownText = acknowledged = count;
+        expectedNext = count + 1;
+        wrote = true;
+      }
+      if (HasFatalFailure()) return;
+    }
+    killedBeforeWriting += !wrote;
+
+    // Now and then, and at the end, this process opens the store itself.
+    if (round % 10 == 0 || round == kills) {
+      auto& store = PrefStore::Get();
+      store.SetDirectory(dir.saves);
+      const std::string text = store.GetString("text", "");
+      check(store.GetInt("counter", 0), text.empty() ? 0 : prefs_test::DecodeCount(text), where + " (reopened)");
+      store.Close();
+      if (HasFatalFailure()) return;
+    }
+  }
+  EXPECT_TRUE(StoreDir::Take(LogLevel::Warning).empty());
+  EXPECT_TRUE(dir.FilesNamed("damaged").empty()) << "a crash left the store looking damaged";
+  const std::string childLog = ReadBytes(dir.root / "child.log");
+  EXPECT_EQ(childLog.find("[warning]"), std::string::npos) << childLog;
+  EXPECT_EQ(childLog.find("[error]"), std::string::npos) << childLog;
+  EXPECT_GT(acknowledged, 0);
+  RecordProperty("kills", kills);
+  RecordProperty("acknowledged", acknowledged);
+  RecordProperty("killedBeforeWriting", killedBeforeWriting);
+}
+
+}  // namespace

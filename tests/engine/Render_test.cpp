@@ -1,0 +1,130 @@
+// What the world cameras draw, read back from the software renderer: the
+// draw order, clear modes, culling masks and the full 3-D projection.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "engine/Camera.h"
+#include "engine/MeshRenderer.h"
+#include "engine/ObjectLayer.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Screen.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/World.h"
+#include "engine/sdl/SdlRenderer.h"
+
+namespace {
+
+using engine::Color;
+using engine::Screen;
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.MakeCurrent();
+    surface = SDL_CreateRGBSurfaceWithFormat(0, Screen::width, Screen::height, 32, SDL_PIXELFORMAT_RGBA32);
+    sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    renderer = std::make_unique<engine::SdlRenderer>(sdl);
+    camera = &Camera("main", 0.0f, Color::Black());
+  }
+  void TearDown() override {
+    renderer.reset();
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+  }
+  engine::Camera& Camera(const char* name, float depth, Color background) {
+    engine::GameObject& o = world.CreateObject(name);
+    o.transform().localPosition = {0.0f, 0.0f, -10.0f};
+    auto& cam = o.AddComponent<engine::Camera>();
+    cam.depth = depth;
+    cam.backgroundColor = background;
+    return cam;
+  }
+  engine::SpriteRenderer& Square(const char* name, Color color, int order, glm::vec2 at = {0.0f, 0.0f}) {
+    engine::GameObject& o = world.CreateObject(name);
+    o.transform().localPosition = {at.x, at.y, 0.0f};
+    auto& sprite = o.AddComponent<engine::SpriteRenderer>();
+    sprite.color = color;
+    sprite.sortingOrder = order;
+    return sprite;
+  }
+  // The colour at a logical pixel, origin top-left.
+  SDL_Color At(int x, int y) {
+    renderer->Render(world);
+    SDL_RenderPresent(sdl);
+    const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+    return {row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]};
+  }
+  int RedAcrossTheMiddle() {
+    At(0, 0);
+    int count = 0;
+    const auto* row = static_cast<const Uint8*>(surface->pixels) + (Screen::height / 2) * surface->pitch;
+    for (int x = 0; x < Screen::width; ++x) count += row[x * 4] > 200 && row[x * 4 + 1] < 50;
+    return count;
+  }
+
+  engine::World world;
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* sdl = nullptr;
+  std::unique_ptr<engine::SdlRenderer> renderer;
+  engine::Camera* camera = nullptr;
+};
+
+bool Is(SDL_Color c, Uint8 r, Uint8 g, Uint8 b) { return c.r == r && c.g == g && c.b == b; }
+
+TEST_F(RenderTest, SortingOrderFirstThenTheOrderObjectsWereMade) {
+  Square("red", {1, 0, 0, 1}, 5);
+  Square("green", {0, 1, 0, 1}, 1);
+  EXPECT_TRUE(Is(At(360, 640), 255, 0, 0)) << "the higher sorting order is on top";
+  Square("blue", {0, 0, 1, 1}, 5);
+  EXPECT_TRUE(Is(At(360, 640), 0, 0, 255)) << "equal orders: the later object is on top";
+  EXPECT_TRUE(Is(At(10, 10), 0, 0, 0)) << "the camera cleared to its background";
+}
+
+TEST_F(RenderTest, ACameraClearingOnlyDepthDrawsOverTheOnesBefore) {
+  Square("red", {1, 0, 0, 1}, 0);
+  engine::Camera& overlay = Camera("overlay", 1.0f, {0, 0, 1, 1});
+  overlay.cullingMask = engine::Camera::LayerMask(engine::Camera::UiLayer);
+  overlay.clearFlags = engine::Camera::ClearMode::DepthOnly;
+  EXPECT_TRUE(Is(At(360, 640), 255, 0, 0));
+  EXPECT_TRUE(Is(At(10, 10), 0, 0, 0));
+  overlay.clearFlags = engine::Camera::ClearMode::SolidColor;
+  EXPECT_TRUE(Is(At(360, 640), 0, 0, 255)) << "a solid clear hides what was drawn before it";
+}
+
+TEST_F(RenderTest, ACameraDrawsOnlyTheLayersInItsMask) {
+  auto& sprite = Square("red", {1, 0, 0, 1}, 0);
+  engine::ObjectLayer::Set(sprite.gameObject(), 3);
+  camera->cullingMask = engine::Camera::Everything & ~engine::Camera::LayerMask(3);
+  EXPECT_TRUE(Is(At(360, 640), 0, 0, 0));
+  camera->cullingMask = engine::Camera::Everything;
+  EXPECT_TRUE(Is(At(360, 640), 255, 0, 0));
+}
+
+TEST_F(RenderTest, SpritesAreProjectedWithTheirFullTurn) {
+  auto& sprite = Square("red", {1, 0, 0, 1}, 0);
+  EXPECT_NEAR(RedAcrossTheMiddle(), 100, 2) << "one unit is 100 pixels";
+  sprite.transform().SetLocalEulerAngles({0.0f, 60.0f, 0.0f});
+  EXPECT_NEAR(RedAcrossTheMiddle(), 50, 2) << "rolled 60 degrees about its nose it is half as wide";
+  sprite.transform().localPosition.z = -20.0f;
+  EXPECT_EQ(RedAcrossTheMiddle(), 0) << "behind the camera it is not drawn";
+}
+
+TEST_F(RenderTest, QuadsAndParticlesAreDrawnInTheirOrder) {
+  engine::GameObject& back = world.CreateObject("back");
+  back.transform().localScale = {4.0f, 4.0f, 1.0f};
+  auto& quad = back.AddComponent<engine::MeshRenderer>();
+  quad.sharedMaterial->color = {0, 1, 0, 1};
+  quad.sortingOrder = -10;
+  auto& ps = world.CreateObject("puffs").AddComponent<engine::ParticleSystem>();
+  ps.startColor = {1, 0, 0, 1};
+  ps.startSize = 0.5f;
+  ps.Emit(1);
+  EXPECT_TRUE(Is(At(360, 640), 255, 0, 0)) << "an untextured particle over the quad";
+  EXPECT_TRUE(Is(At(360 + 150, 640), 0, 255, 0)) << "the quad around it";
+  EXPECT_TRUE(Is(At(360 + 250, 640), 0, 0, 0)) << "and the background beyond the quad";
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The screens through the headless driver: the main menu on a fresh install,
+// the result screen after free play and after a completed challenge (the
+// reward, its count-up and the level), the settings switch, sharing, and
+// taps that land on a covered button.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "../app/DriverFixture.h"
+#include "config/GameObjTags.h"
+#include "engine/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "menus/GameOverAndCompleteZone.h"
+#include "menus/MainMenuZone.h"
+#include "session/GamePlayManager.h"
+
+namespace {
+
+using nlohmann::json;
+
+class MenusTest : public DriverFixture {
+ protected:
+  // Rockets are removed as they come, so only the test ends a session.
+  void ClearSky() {
+    for (const std::string tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY,
+                                  config::GameObjTags::RED_ROCKET_ENEMY.c_str()})
+      for (auto* o : world.FindGameObjectsWithTag(tag)) world.Destroy(*o);
+  }
+  void Advance(double seconds) {
+    for (int i = 0; i < static_cast<int>(std::lround(seconds * 60)); ++i) {
+      ClearSky();
+      Run("frames 1");
+    }
+  }
+  session::GamePlayManager& Manager() { return *session::GamePlayManager::Instance(); }
+  // Rocket kills as the rockets report them, far from the plane so their
+  // coins are never picked up.
+  void Kills(int count) {
+    if (!far) {
+      far = &world.CreateObject("FarAway");
+      far->transform().localPosition = {80, 80, 0};
+    }
+    for (int i = 0; i < count; ++i) Manager().OnRocketEnemyDestroyed(far->transform(), true, false);
+  }
+  void Crash() { Manager().OnPlayerDestroyed(false); }
+  // From a session's end to the frame its result screen appears.
+  json ToResult() {
+    Advance(2.9);
+    for (int i = 0; i < 30 && !Dump()["screens"]["result"]; ++i) Advance(1.0 / 60);
+    json d = Dump();
+    EXPECT_TRUE(d["screens"]["result"]);
+    return d;
+  }
+  // A real tap (press and release) at the middle of the active button bound
+  // to `handler`, wherever the screens put it.
+  void TapOver(const std::string& handler) {
+    for (auto* button : world.FindComponents<engine::Button>())
+      if (button->IsBoundTo(handler)) {
+        glm::vec2 c = button->gameObject().GetComponent<engine::ui::RectTransform>()->ScreenRect().center();
+        Run("pointer down " + std::to_string(c.x) + " " + std::to_string(1280.0f - c.y) +
+            "\nframes 1\npointer up\nframes 1");
+        return;
+      }
+    FAIL() << "no active button bound to " << handler;
+  }
+  static std::string Text(const json& d, const std::string& field) { return d["texts"][field]; }
+  static bool Shown(const json& d, const std::string& field) { return d["objects"][field]; }
+  static int Pref(const json& d, const std::string& key) { return d["prefs"][key]; }
+  menus::GameOverAndCompleteZone& ResultZone() { return *world.FindComponent<menus::GameOverAndCompleteZone>(true); }
+
+  engine::GameObject* far = nullptr;
+};
+
+TEST_F(MenusTest, AFreshInstallShowsTheStarterPlaneOverTheFirstSkyWithNoBadge) {
+  json d = Dump();
+  EXPECT_TRUE(d["screens"]["mainMenu"]);
+  EXPECT_EQ(Text(d, "MainMenuZone.coinsText"), "0");
+  EXPECT_FALSE(Shown(d, "MainMenuZone.planeNotificationObj"));
+  EXPECT_FALSE(d["screens"]["settings"]);
+  auto& zone = *world.FindComponent<menus::MainMenuZone>();
+  const config::GameData& data = config::GameData::Instance();
+  EXPECT_EQ(zone.planeIMG->sprite, data.planeData[0].gamePaneSprite);
+  EXPECT_EQ(zone.bgIMG->texture, data.bgData[0].gameTexture);
+
+  Run("press OnChallangeBtnClicked");
+  d = Dump();
+  EXPECT_TRUE(d["screens"]["challenge"]);
+  EXPECT_TRUE(d["screens"]["mainMenu"]) << "the challenges open over the menu";
+  for (const char* label : {"trialPoints", "counterPoints", "wavesPoints", "enamiesPoints"})
+    EXPECT_EQ(Text(d, std::string("ChallangeZone.") + label), "+5") << label;
+  Run("press OnBackBtnClicked");
+
+  // The hangar is not built yet; its button says so and leads back.
+  Run("press OnPlaneBtnCLicked");
+  EXPECT_TRUE(Dump()["screens"]["hangar"]);
+  Run("press OnBackBtnClicked");
+  d = Dump();
+  EXPECT_FALSE(d["screens"]["hangar"]);
+  EXPECT_TRUE(d["screens"]["mainMenu"]);
+  EXPECT_FALSE(Shown(d, "MainMenuZone.planeNotificationObj"));
+}
+
+TEST_F(MenusTest, FreePlayEndsFailedAndKeepsTheBestScore) {
+  struct Case {
+    int storedBest;
+    int score;
+    int best;
+  };
+  const Case cases[] = {{-1, 3, 3}, {40, 40, 40}, {40, 41, 41}, {41, 7, 41}};
+  bool first = true;
+  for (const Case& c : cases) {
+    if (c.storedBest >= 0) Run("pref-set BEST_SCORE " + std::to_string(c.storedBest));
+    // The first session starts from the menu, the others by replay.
+    Run(first ? "press OnPlayBtnClicked" : "press OnReplayBtnClicked");
+    first = false;
+    Advance(0.5);
+    Kills(c.score);
+    Crash();
+    json d = ToResult();
+    std::string what = "best " + std::to_string(c.storedBest) + ", score " + std::to_string(c.score);
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.gameStatus"), "FAILED") << what;
+    EXPECT_TRUE(Shown(d, "GameOverAndCompleteZone.bestScoreObj")) << what;
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.scoreText"), std::to_string(c.score)) << what;
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.bestScoreText"), std::to_string(c.best)) << what;
+    EXPECT_EQ(Pref(d, "BEST_SCORE"), c.best) << what;
+    for (const char* hidden : {"challangeObj", "challangeCounterObj", "coinObj", "nextButtonObj"})
+      EXPECT_FALSE(Shown(d, std::string("GameOverAndCompleteZone.") + hidden)) << what << ": " << hidden;
+    EXPECT_TRUE(Shown(d, "GameOverAndCompleteZone.buttonsObj"));
+  }
+  // The hangar button lands on the main menu with the hangar over it.
+  Run("press OnPlaneBtnClicked");
+  json d = Dump();
+  EXPECT_TRUE(d["screens"]["mainMenu"]);
+  EXPECT_TRUE(d["screens"]["hangar"]);
+  EXPECT_FALSE(d["screens"]["result"]);
+  Run("press OnBackBtnClicked");
+  EXPECT_TRUE(Dump()["screens"]["mainMenu"]);
+}
+
+TEST_F(MenusTest, ACompletedChallengePaysFiveTimesItsLevelAndRaisesIt) {
+  for (int level : {1, 3}) {
+    std::string what = "level " + std::to_string(level);
+    if (level != 1) Run("pref-set WAVES_COIN_COUNTER_KEY " + std::to_string(level) + "\npress OnHomeBtnClicked");
+    Run("press OnChallangeBtnClicked\npress OnWavesBtnClicked");
+    EXPECT_FALSE(Dump()["screens"]["challenge"]) << "the challenge screen hides at once";
+    Advance(0.5);
+    int goal = Dump()["prefs"].value("WAVES_KEY", 5);
+    Kills(goal);
+    json d = ToResult();
+    int reward = 5 * level;
+    int shown = std::stoi(Text(d, "GameOverAndCompleteZone.totalCoinText"));
+    EXPECT_EQ(Pref(d, "COIN_KEY"), shown + reward) << what << ": the reward is stored before it is shown";
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.gameStatus"), "COMPLETED") << what;
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.challangeText"), "WAVES") << what;
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.challangeCounterText"), std::to_string(level)) << what;
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+" + std::to_string(reward)) << what;
+    EXPECT_EQ(ResultZone().challangeIMG->sprite, ResultZone().waveSprite);
+    for (const char* group : {"challangeObj", "challangeCounterObj", "coinObj", "nextButtonObj", "earnedCoinText"})
+      EXPECT_TRUE(Shown(d, std::string("GameOverAndCompleteZone.") + group)) << what << ": " << group;
+    EXPECT_FALSE(Shown(d, "GameOverAndCompleteZone.bestScoreObj"));
+    EXPECT_EQ(Pref(d, "WAVES_COIN_COUNTER_KEY"), level + 1) << what << ": the level rises after the screen is filled";
+
+    // 0.8 s, then one coin every 0.1 s: +1 is left just before the end.
+    Advance(0.8 + 0.1 * (reward - 2) + 0.05);
+    EXPECT_EQ(Text(Dump(), "GameOverAndCompleteZone.earnedCoinText"), "+1") << what;
+    Advance(0.1);
+    d = Dump();
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+0") << what;
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.totalCoinText"), std::to_string(Pref(d, "COIN_KEY"))) << what;
+  }
+  Run("press OnHomeBtnClicked\npress OnChallangeBtnClicked");
+  json d = Dump();
+  EXPECT_EQ(Text(d, "ChallangeZone.wavesPoints"), "+20");
+  EXPECT_EQ(Text(d, "ChallangeZone.trialPoints"), "+5");
+}
+
+TEST_F(MenusTest, GoingHomeStopsTheCountUpAndTheMenuShowsTheWholeBalance) {
+  Run("press OnChallangeBtnClicked\npress OnWavesBtnClicked");
+  Advance(0.5);
+  Kills(5);
+  ToResult();
+  Advance(1.0);
+  json d = Dump();
+  std::string earned = Text(d, "GameOverAndCompleteZone.earnedCoinText");
+  std::string total = Text(d, "GameOverAndCompleteZone.totalCoinText");
+  EXPECT_NE(earned, "+5") << "counting has begun";
+  EXPECT_NE(earned, "+0") << "and not finished";
+  Run("press OnHomeBtnClicked");
+  Advance(2.0);
+  d = Dump();
+  EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), earned);
+  EXPECT_EQ(Text(d, "GameOverAndCompleteZone.totalCoinText"), total);
+  EXPECT_EQ(Text(d, "MainMenuZone.coinsText"), std::to_string(Pref(d, "COIN_KEY")));
+  EXPECT_GE(Pref(d, "COIN_KEY"), 5);
+}
+
+TEST_F(MenusTest, TheVibrationSwitchStoresItsStateAndBuzzesOnlyWhenTurnedOn) {
+  Run("press OnSettingBtnCLicked");
+  json d = Dump();
+  EXPECT_TRUE(d["screens"]["settings"]) << "opened from the main menu while the result screen is hidden";
+  EXPECT_TRUE(Shown(d, "GameOverAndCompleteZone.vibrateIMG_ON"));
+  EXPECT_FALSE(Shown(d, "GameOverAndCompleteZone.vibrateIMG_OFF"));
+  EXPECT_EQ(Pref(d, "VIVBRATE_KEY"), 1) << "opening settings writes the switch as it stands";
+  int buzzes = d["device"]["vibrations"];
+
+  Run("press OnVibrateBtnClicked");
+  d = Dump();
+  EXPECT_EQ(Pref(d, "VIVBRATE_KEY"), 0);
+  EXPECT_FALSE(Shown(d, "GameOverAndCompleteZone.vibrateIMG_ON"));
+  EXPECT_TRUE(Shown(d, "GameOverAndCompleteZone.vibrateIMG_OFF"));
+  EXPECT_EQ(d["device"]["vibrations"], buzzes) << "switching off is silent";
+
+  Run("press OnVibrateBtnClicked");
+  d = Dump();
+  EXPECT_EQ(Pref(d, "VIVBRATE_KEY"), 1);
+  EXPECT_TRUE(Shown(d, "GameOverAndCompleteZone.vibrateIMG_ON"));
+  EXPECT_EQ(d["device"]["vibrations"], buzzes + 1) << "switching on buzzes once";
+
+  Run("press OnHideSettingsBtnClicked");
+  d = Dump();
+  EXPECT_FALSE(d["screens"]["settings"]);
+  EXPECT_TRUE(d["screens"]["mainMenu"]);
+}
+
+TEST_F(MenusTest, ShareHandsTheStoreLinkToTheShareSheet) {
+  Run("press OnPlayBtnClicked");
+  Advance(0.5);
+  Crash();
+  ToResult();
+  Run("press OnShareBtnClicked");
+  json d = Dump();
+  EXPECT_EQ(d["device"]["lastShareTitle"], "Sky Dart ");
+  EXPECT_EQ(d["device"]["lastShareText"], "Sky Dart Game Linkhttps://play.skydart.io/store?id=io.skydart.game");
+  EXPECT_TRUE(d["screens"]["result"]) << "the screen does not change";
+}
+
+TEST_F(MenusTest, ATapOnACoveredButtonDoesNothing) {
+  Run("press OnChallangeBtnClicked");
+  TapOver("OnPlayBtnClicked");  // the main menu's Play, under the challenge screen
+  Advance(0.5);
+  json d = Dump();
+  EXPECT_TRUE(d["screens"]["challenge"]);
+  EXPECT_FALSE(d["isRotate"]) << "no session started";
+
+  TapOver("OnBackBtnClicked");
+  EXPECT_FALSE(Dump()["screens"]["challenge"]);
+
+  Run("press OnSettingBtnCLicked");
+  TapOver("OnPlayBtnClicked");  // under the settings dialog now
+  Advance(0.5);
+  EXPECT_FALSE(Dump()["isRotate"]);
+  TapOver("OnHideSettingsBtnClicked");
+  EXPECT_FALSE(Dump()["screens"]["settings"]);
+
+  // Uncovered, the same tap plays.
+  TapOver("OnPlayBtnClicked");
+  Advance(0.3);
+  d = Dump();
+  EXPECT_TRUE(d["isRotate"]);
+  EXPECT_FALSE(d["screens"]["mainMenu"]);
+}
+
+TEST_F(MenusTest, ASecondTapWhileTheSessionStartsIsIgnored) {
+  // Play, then Play again before the menu has gone: one session, so the
+  // plane appears one frame and 0.2 s after the first tap.
+  Run("press OnPlayBtnClicked\nframes 6\npress OnPlayBtnClicked\nframes 7");
+  EXPECT_TRUE(Dump()["player"]["active"]);
+  Crash();
+  ToResult();
+  Run("press OnHomeBtnClicked");
+
+  // A challenge, then Play on the menu that is still showing under it: one
+  // opening wave, whose first rocket comes 1.5 s after steering starts.
+  Run("press OnChallangeBtnClicked\npress OnWavesBtnClicked\nframes 3\npress OnPlayBtnClicked\nframes 104");
+  json d = Dump();
+  EXPECT_EQ(d["tags"]["rocket_enemy"], 1);
+  EXPECT_EQ(d["mode"], "Waves");
+}
+
+}  // namespace
