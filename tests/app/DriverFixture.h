@@ -13,6 +13,7 @@
 #include "app/Game.h"
 #include "app/HeadlessDriver.h"
 #include "config/GameData.h"
+#include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/PrefStore.h"
 #include "engine/World.h"
@@ -23,6 +24,8 @@ class DriverFixture : public ::testing::Test {
     engine::Log::SetEcho(false);
     engine::Log::SetEnabled(true);
     engine::Log::TakeLines();
+    // A device of the test's own, so counts do not carry over between tests.
+    engine::Device::Install(std::make_unique<engine::QuietDevice>());
     prefsDir = std::filesystem::temp_directory_path() /
                ("skydart-test-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
