@@ -1,16 +1,137 @@
 #include "session/BigEnemyController.h"
 
+#include "config/GameConstants.h"
+#include "config/GameData.h"
+#include "config/GameObjTags.h"
+#include "engine/Camera.h"
 #include "engine/Log.h"
-#include "engine/World.h"
+#include "engine/MathUtil.h"
+#include "engine/PolygonCollider2D.h"
+#include "engine/Random.h"
+#include "engine/Rigidbody2D.h"
+#include "session/GamePlayManager.h"
+#include "session/PlayerController.h"
+#include "session/RocketEnemyController.h"
 
 namespace session {
 
-void BigEnemyController::SetData(PlayerController&, GamePlayManager&) {
-  engine::Log::Warning("BigEnemyController.SetData: not done yet");
+using config::GameConstants;
+using config::GameData;
+using config::GameObjTags;
+
+void BigEnemyController::OnCreate() {
+  if (!rigidbody2d) rigidbody2d = gameObject().GetComponent<engine::Rigidbody2D>();
+  transform().SetRotation(engine::RotationZ(static_cast<float>(engine::Random::RangeInclusive(1, 360))));
+}
+
+void BigEnemyController::OnHidden() {
+  // The anchor is a free object of the big enemy's own (it must not move
+  // with the body); it goes when the big enemy goes.
+  if (gameObject().IsRemoving())
+    if (auto* anchor = point.get()) world().Destroy(*anchor);
+}
+
+void BigEnemyController::SetData(PlayerController& player, GamePlayManager& manager) {
+  playerController = &player;
+  gamePlayManager = &manager;
+  glm::vec3 at = player.transform().position();
+  point->transform().SetPosition({at.x, at.y, 0.0f});
+}
+
+bool BigEnemyController::LaunchAllowed() {
+  return GameData::Instance().isRotate && gamePlayManager && gamePlayManager->CanInstentiateEnemy();
+}
+
+void BigEnemyController::OnFrame() {
+  engine::Camera* camera = engine::Camera::main();
+  bool allowed = LaunchAllowed();
+  if (camera && playerController && enemyTransforms.size() >= 2) {
+    glm::vec3 plane = camera->WorldToScreenPoint(playerController->transform().GetChild(0)->position());
+    float d0 = glm::length(camera->WorldToScreenPoint(enemyTransforms[0]->position()) - plane);
+    float d1 = glm::length(camera->WorldToScreenPoint(enemyTransforms[1]->position()) - plane);
+    if (allowed) {
+      if (d0 <= GameConstants::BIG_ENEMY_DISTANCE) {
+        engine::Log::Info("yes");
+        canInstantiate_1 = true;
+        canInstantiate_2 = false;
+        canInstantiate_3 = false;
+      } else {
+        canInstantiate_1 = false;
+        canInstantiate_3 = false;
+        canInstantiate_2 = d1 <= GameConstants::BIG_ENEMY_DISTANCE;
+      }
+    } else {
+      SetCanInstentiateBoolFalse();
+    }
+  } else if (!allowed) {
+    SetCanInstentiateBoolFalse();
+  }
+  if (LaunchAllowed() && CanInstentiate() && !isInstentiating) {
+    routine.Stop();
+    routine = StartRoutine(InstantiateEnemyWithDelay(), "InstantiateEnemyWithDelay");
+  }
+  // The body drifts from where it is toward its anchor, at most
+  // QUEST_MOVE_SPEED world units a second, and rests there.
+  if (auto* anchor = point.get()) {
+    glm::vec2 self(transform().position());
+    glm::vec2 goal(anchor->transform().position());
+    glm::vec2 to = goal - self;
+    float step = GameConstants::QUEST_MOVE_SPEED * world().time().deltaTime;
+    glm::vec2 next = glm::length(to) <= step ? goal : self + glm::normalize(to) * step;
+    if (auto* body = rigidbody2d.get())
+      body->MovePosition(next);
+    else
+      transform().SetPosition({next.x, next.y, transform().position().z});
+  }
+}
+
+engine::Routine BigEnemyController::InstantiateEnemyWithDelay() {
+  isInstentiating = true;
+  for (int pass = 0; pass < 4; ++pass) {
+    if (!GameData::Instance().isRotate) SetCanInstentiateBoolFalse();
+    if (LaunchAllowed() && CanInstentiate()) {
+      int k = GetInstentiateTransformIndex();
+      engine::Transform& bay = *enemyTransforms.at(static_cast<std::size_t>(k));
+      engine::GameObject& rocket = world().Instantiate(enemyTemplate, bay.position(), bay.rotation());
+      rocket.name = "Enemy";
+      if (auto* collider = rocket.GetComponent<engine::PolygonCollider2D>()) collider->SetEnabled(false);
+      if (auto* controller = rocket.GetComponent<RocketEnemyController>())
+        controller->StartMovement(playerController->transform(), gamePlayManager.get(), true, false, false);
+      co_await engine::WaitSeconds{1.0f};
+    }
+  }
+  isInstentiating = false;
+}
+
+bool BigEnemyController::CanInstentiate() const { return canInstantiate_1 || canInstantiate_2 || canInstantiate_3; }
+
+int BigEnemyController::GetInstentiateTransformIndex() const {
+  if (canInstantiate_1) return 0;
+  if (canInstantiate_2) return 1;
+  return -1;
+}
+
+void BigEnemyController::SetCanInstentiateBoolFalse() {
+  canInstantiate_1 = false;
+  canInstantiate_2 = false;
+  canInstantiate_3 = false;
+}
+
+void BigEnemyController::OnTriggerContact(engine::GameObject& other) {
+  if (other.tag != GameObjTags::ROCKET_ENEMY) return;
+  gamePlayManager->OnBigEnemyDestroyed(*this, true);
+  world().Destroy(other);
+  DestroySelf();
+}
+
+void BigEnemyController::BlastExplode(engine::Transform& trans) {
+  if (blastExplode) world().Instantiate(blastExplode, trans.position());
 }
 
 void BigEnemyController::DestroySelf() {
-  engine::Log::Warning("BigEnemyController.DestroySelf: explosions not done yet");
+  for (auto& bay : enemyTransforms)
+    if (auto* t = bay.get()) BlastExplode(*t);
+  if (bigBlastExplode) world().Instantiate(bigBlastExplode, transform().position());
   world().Destroy(gameObject());
 }
 

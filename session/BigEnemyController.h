@@ -1,10 +1,17 @@
 #pragma once
-// A big enemy: launches rockets when the plane comes close to its front
-// bays; a rocket destroys it, the plane ramming it ends the session.
+// A big enemy, the target of the Enemies challenge: it launches rockets from
+// its two front bays whenever the plane comes within reach of one, drifts to
+// its anchor, is destroyed by a rocket (paying a coin per bay) and ends the
+// session when the plane rams it.
 
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/World.h"
+
+namespace engine {
+class Rigidbody2D;
+}
 
 namespace session {
 
@@ -13,10 +20,35 @@ class PlayerController;
 
 class BigEnemyController final : public engine::Component {
  public:
+  engine::Ref<engine::GameObject> point;
+  engine::Ref<engine::Rigidbody2D> rigidbody2d;
+  engine::Template enemyTemplate;
+  engine::Template blastExplode;
+  engine::Template bigBlastExplode;
   std::vector<engine::Ref<engine::Transform>> enemyTransforms;
+  engine::Ref<PlayerController> playerController;
+  engine::Ref<GamePlayManager> gamePlayManager;
+  int enemyPrefebCounter = 0;
+  engine::RoutineHandle routine;
+  bool isInstentiating = false;
+  bool canInstantiate_1 = false;
+  bool canInstantiate_2 = false;
+  bool canInstantiate_3 = false;
 
+  void OnCreate() override;
+  void OnHidden() override;
   void SetData(PlayerController& playerController, GamePlayManager& gamePlayManager);
+  void OnFrame() override;
+  engine::Routine InstantiateEnemyWithDelay();
+  bool CanInstentiate() const;
+  int GetInstentiateTransformIndex() const;
+  void SetCanInstentiateBoolFalse();
+  void OnTriggerContact(engine::GameObject& other) override;
   void DestroySelf();
+  void BlastExplode(engine::Transform& trans);
+
+ private:
+  bool LaunchAllowed();
 };
 
 }  // namespace session

@@ -1,18 +1,117 @@
 #include "session/RocketEnemyController.h"
 
+#include <cmath>
+
+#include "config/GameConstants.h"
+#include "config/GameData.h"
+#include "config/GameObjTags.h"
 #include "engine/Log.h"
-#include "engine/World.h"
+#include "engine/MathUtil.h"
+#include "engine/ParticleSystem.h"
+#include "engine/PolygonCollider2D.h"
+#include "engine/Rigidbody2D.h"
+#include "session/GamePlayManager.h"
+#include "session/PlayerController.h"
+#include "session/SelfDestroy.h"
 
 namespace session {
 
-void RocketEnemyController::StartMovement(engine::Transform&, GamePlayManager*, bool, bool, bool) {
-  engine::Log::Info("StartMovement");
-  engine::Log::Warning("RocketEnemyController.StartMovement: homing not done yet");
+using config::GameData;
+using config::GameObjTags;
+
+namespace {
+
+const char* TrueFalse(bool value) { return value ? "True" : "False"; }
+
+}  // namespace
+
+void RocketEnemyController::OnCreate() {
+  // Templates may leave the body to be found on the rocket itself.
+  if (!rigidbody2D) rigidbody2D = gameObject().GetComponent<engine::Rigidbody2D>();
 }
 
-void RocketEnemyController::DestroySelf(bool) {
-  engine::Log::Warning("RocketEnemyController.DestroySelf: explosion not done yet");
+void RocketEnemyController::StartMovement(engine::Transform& targetTransform, GamePlayManager* manager,
+                                          bool disableCollider, bool isBlueRocketEnemy, bool generateRedEnemy) {
+  engine::Log::Info("StartMovement");
+  target = &targetTransform;
+  gamePlayManager = manager;
+  isDisableCollider = disableCollider;
+  isRedRocketEnemy = isBlueRocketEnemy;
+  canGenerateRedEnemy = generateRedEnemy;
+  if (isDisableCollider) StartRoutine(EnableCollider(), "EnableCollider");
+}
+
+engine::Routine RocketEnemyController::EnableCollider() {
+  co_await engine::WaitSeconds{0.4f};
+  if (auto* collider = gameObject().GetComponent<engine::PolygonCollider2D>()) collider->SetEnabled(true);
+  isDisableCollider = false;
+}
+
+void RocketEnemyController::OnFrame() {
+  GameData& data = GameData::Instance();
+  if (!data.isMovement) return;
+  if (!target) target = &GamePlayManager::Instance()->mZone()->player->transform();
+  float speed = isRedRocketEnemy ? data.redRocketEnemyMoveSpeed : data.rocketEnemyMoveSpeed;
+  glm::vec3 up = transform().up();
+  if (auto* body = rigidbody2D.get()) body->velocity = glm::vec2(up.x, up.y) * speed;
+  if (isDisableCollider) return;
+  glm::vec3 delta = target->position() - transform().position();
+  float a = std::atan2(delta.x, delta.y);
+  glm::quat desired = engine::RotationZ(a * -engine::Rad2Deg);
+  // Once per rendered frame, by the fixed step rather than the frame time.
+  transform().SetRotation(engine::SlerpClamped(transform().rotation(), desired, speed * engine::Time::fixedDeltaTime));
+}
+
+void RocketEnemyController::BlastExplode() {
+  if (blastExplode) world().Instantiate(blastExplode, transform().position());
+}
+
+void RocketEnemyController::RedBlastExplode() {
+  if (redBlastExplode) world().Instantiate(redBlastExplode, transform().position());
+}
+
+void RocketEnemyController::DestroySelf(bool canDestroyCloud) {
+  const std::string& tag = gameObject().tag;
+  if (tag == GameObjTags::RED_ROCKET_ENEMY || tag == GameObjTags::RED_ENEMY)
+    RedBlastExplode();
+  else if (tag == GameObjTags::ROCKET_ENEMY)
+    BlastExplode();
+  if (!canDestroyCloud) {
+    // A rocket always carries its smoke trail as its first child; one
+    // without (a template built otherwise) simply goes.
+    if (transform().childCount() > 0) {
+      engine::Transform& smoke = *transform().GetChild(0);
+      if (auto* particles = smoke.gameObject().GetComponent<engine::ParticleSystem>()) particles->Pause(true);
+      auto& selfDestroy = smoke.gameObject().GetComponent<SelfDestroy>()
+                              ? *smoke.gameObject().GetComponent<SelfDestroy>()
+                              : smoke.gameObject().AddComponent<SelfDestroy>();
+      selfDestroy.time = config::GameConstants::ENEMY_CLOUD_DESTROY_TIME;
+      smoke.SetParent(nullptr, true);
+    }
+  }
   world().Destroy(gameObject());
+}
+
+void RocketEnemyController::OnTriggerContact(engine::GameObject& other) {
+  const std::string& tag = other.tag;
+  if (tag == GameObjTags::ROCKET_ENEMY) {
+    engine::Log::Info(gameObject().name + ":Enemy Collide:" + other.name + "::" + TrueFalse(isRedRocketEnemy));
+    if (auto* manager = gamePlayManager.get()) manager->OnRocketEnemyDestroyed(transform(), true, isRedRocketEnemy);
+    if (canGenerateRedEnemy && redEnemyTemplate) world().Instantiate(redEnemyTemplate, transform().position());
+    world().Destroy(other);
+    DestroySelf(false);
+  } else if (tag == GameObjTags::RED_ROCKET_ENEMY) {
+    engine::Log::Info(std::string(TrueFalse(canGenerateRedEnemy)) + ":Collide Red Enemy:" + other.name);
+    if (auto* manager = gamePlayManager.get()) manager->OnRocketEnemyDestroyed(transform(), true, isRedRocketEnemy);
+    world().Destroy(other);
+    RedBlastExplode();
+  } else if (tag == GameObjTags::RED_ENEMY) {
+    engine::Log::Info("Collide Blue Enemy:" + other.name);
+    RedBlastExplode();
+    world().Destroy(other);
+    if (auto* manager = gamePlayManager.get()) manager->OnRedEnemyDestroyed(false);
+    world().Destroy(gameObject());
+  }
 }
 
 }  // namespace session

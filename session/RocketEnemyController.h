@@ -1,8 +1,14 @@
 #pragma once
-// A homing rocket: flies along its nose, turns toward the plane, explodes on
-// meeting another rocket.
+// A homing rocket: ordinary, red, or launched by a big enemy. It flies along
+// its nose and turns toward its target, the plane; rockets that meet explode
+// and are reported to the session controller.
 
 #include "engine/Object.h"
+#include "engine/World.h"
+
+namespace engine {
+class Rigidbody2D;
+}
 
 namespace session {
 
@@ -10,9 +16,25 @@ class GamePlayManager;
 
 class RocketEnemyController final : public engine::Component {
  public:
+  bool isRedRocketEnemy = true;
+  engine::Ref<engine::Rigidbody2D> rigidbody2D;
+  engine::Template blastExplode;
+  engine::Template redBlastExplode;
+  engine::Template redEnemyTemplate;
+  engine::Ref<engine::Transform> target;
+  bool isDisableCollider = false;
+  bool canGenerateRedEnemy = false;
+  engine::Ref<GamePlayManager> gamePlayManager;
+
+  void OnCreate() override;
   void StartMovement(engine::Transform& target, GamePlayManager* gamePlayManager, bool isDisableCollider,
                      bool isBlueRocketEnemy, bool canGenerateRedEnemy);
+  engine::Routine EnableCollider();
+  void OnFrame() override;
   void DestroySelf(bool canDestroyCloud);
+  void BlastExplode();
+  void RedBlastExplode();
+  void OnTriggerContact(engine::GameObject& other) override;
 };
 
 }  // namespace session
