@@ -4,15 +4,17 @@
 // thousands of writes, also while another program on the same disk keeps
 // syncing a file of its own (which stalls anything that waits for the disk).
 //
-// SetCoins runs two ways: a tight loop (the worst case for the log, which
-// then only grows) and bursts of a few coins with a pause between them, as in
-// play (the worker then syncs and empties the log between bursts, and the
-// game's next write meets that work).
+// SetCoins runs two ways: a tight loop, and bursts of four coins with 20 ms
+// between them, as in a streak in play (the worker then syncs and copies the
+// log between bursts). The first write after a pause is the dearest one: the
+// caches have gone cold and the file system updates the log's time stamp.
 //
 // Each benchmark times every write on its own and reports the median, the 99th
-// percentile and the worst in milliseconds. The floor beside them is the bare
-// system call a commit cannot do without: appending one database page to a
-// file, without a sync.
+// percentile and the worst in milliseconds, how many writes over 0.5 ms had
+// the thread blocked or preempted (a fault of the store, or a busy machine),
+// and how many disk syncs the game thread made (none is the design). The
+// floor beside them is the bare system call a commit cannot do without:
+// appending one log frame to a file, without a sync.
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -42,6 +42,8 @@ constexpr int busyTimeoutMs = 2000;
 // well within a tenth of a second of the first write.
 constexpr auto gatherDelay = std::chrono::milliseconds(25);
 constexpr auto retryDelay = std::chrono::seconds(1);
+// How long the store must be left alone before the worker empties the log.
+constexpr auto idleBeforeEmptying = std::chrono::seconds(1);
 
 // ---------------------------------------------------------------------------
 // The store's files go through a thin layer over SQLite's own file layer. It
@@ -413,9 +415,14 @@ Survey SurveyFile(sqlite3* db) {
 
 // The worker that makes committed writes durable: after a write it waits for
 // the burst to end, then checkpoints, which syncs the WAL and the database.
-// When the whole log has been copied, it also starts the log afresh (see the
-// file layer above); storeMutex is the store's own lock, which it only ever
-// tries, so that it never holds up the game.
+//
+// It also starts the log afresh (see the file layer above), but only when the
+// game cannot be writing: on SyncNow, while the game thread waits for it with
+// the store's lock held, or once the store has been left alone for a second,
+// and then only if it can take the store's lock without waiting and nothing
+// was committed since the log was copied. In play the log just grows between
+// those moments; emptying it right after every checkpoint would hold the
+// store's lock just when the next coin of a streak comes in.
 class Checkpointer final {
  public:
   Checkpointer(fs::path file, std::mutex& storeMutex) : file(std::move(file)), storeMutex(storeMutex) {
@@ -444,7 +451,8 @@ class Checkpointer final {
     wake.notify_all();
   }
 
-  // Returns once a checkpoint that began after this call has finished.
+  // Returns once a checkpoint that began after this call has finished (called
+  // under the store's lock, which the game thread holds meanwhile).
   void SyncNow() {
     std::unique_lock lock(mutex);
     const std::uint64_t ticket = ++requested;
@@ -453,24 +461,47 @@ class Checkpointer final {
   }
 
  private:
-  enum class Outcome { Done, Retry };
+  enum class Outcome {
+    Done,
+    Copied,  // the whole log is in the database: empty it when the store is idle
+    Retry,
+  };
+  using Clock = std::chrono::steady_clock;
 
   void Run() {
     std::unique_lock lock(mutex);
+    bool emptyPending = false;  // the log is copied and waits to be emptied at emptyAt
+    Clock::time_point emptyAt;
+    std::uint64_t commitsAtCopy = 0;
+    auto called = [&] { return dirty || stopping || requested > completed; };
     for (;;) {
-      wake.wait(lock, [&] { return dirty || stopping || requested > completed; });
+      if (!emptyPending) {
+        wake.wait(lock, called);
+      } else if (!wake.wait_until(lock, emptyAt, called)) {
+        emptyPending = false;
+        lock.unlock();
+        EmptyLogIfIdle(commitsAtCopy);
+        lock.lock();
+        continue;
+      }
       if (!stopping && requested == completed)
         wake.wait_for(lock, gatherDelay, [&] { return stopping || requested > completed; });
       const std::uint64_t ticket = requested;
+      const bool forSync = requested > completed && !stopping;
       const bool last = stopping;
       dirty = false;
       lock.unlock();
-      const Outcome outcome = Checkpoint();
+      const std::uint64_t commitsBefore = commits.load(std::memory_order_relaxed);
+      const Outcome outcome = Checkpoint(forSync);
       lock.lock();
       completed = ticket;
       wake.notify_all();
       if (last) break;
-      if (outcome == Outcome::Retry) {
+      emptyPending = outcome == Outcome::Copied;
+      if (emptyPending) {
+        emptyAt = Clock::now() + idleBeforeEmptying;
+        commitsAtCopy = commitsBefore;
+      } else if (outcome == Outcome::Retry) {
         dirty = true;
         wake.wait_for(lock, retryDelay, [&] { return stopping || requested > completed; });
       }
@@ -479,7 +510,8 @@ class Checkpointer final {
     if (db) sqlite3_close(db);
   }
 
-  Outcome Checkpoint() {
+  // forSync: the game thread is waiting in SyncNow, holding the store's lock.
+  Outcome Checkpoint(bool forSync) {
     if (!db) {
       int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, workerVfsName);
       if (rc != SQLITE_OK) {
@@ -490,7 +522,6 @@ class Checkpointer final {
       }
       sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
-    const std::uint64_t commitsBefore = commits.load(std::memory_order_relaxed);
     int frames = 0, copied = 0;
     int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
     // Busy: another process is checkpointing the same file right now.
@@ -503,24 +534,29 @@ class Checkpointer final {
       failing = false;
       Log::Info("Saved progress is reaching the disk again");
     }
-    if (frames > 0 && copied == frames) StartLogAfresh(commitsBefore);
+    if (frames <= 0 || copied != frames) return Outcome::Done;
+    if (!forSync) return Outcome::Copied;
+    EmptyLog();
     return Outcome::Done;
   }
 
-  // Everything in the log is in the database now. While the game is not
-  // writing (the store's lock is free), empty the log: with nothing left to
-  // copy this takes no sync, only a truncation. If the game has committed
-  // since the checkpoint began there is something to copy again, and a
-  // truncating checkpoint would copy and sync it while holding the store, so
-  // the log is left for the next round. After truncating, make the truncation
-  // durable, so the game's next header lands in a file known to be empty.
-  void StartLogAfresh(std::uint64_t commitsBefore) {
+  // The store has been idle since the log was copied: empty it, unless the
+  // game is writing right now or has committed since (then there is something
+  // to copy again, and a truncating checkpoint would copy and sync it while
+  // holding the store).
+  void EmptyLogIfIdle(std::uint64_t commitsAtCopy) {
     std::unique_lock store(storeMutex, std::try_to_lock);
-    if (!store.owns_lock() || commits.load(std::memory_order_relaxed) != commitsBefore) return;
+    if (!store.owns_lock() || commits.load(std::memory_order_relaxed) != commitsAtCopy) return;
+    EmptyLog();
+  }
+
+  // With nothing left to copy, a truncating checkpoint takes no sync, only a
+  // truncation; the game cannot be writing (see the callers). Making the
+  // truncation durable afterwards means the game's next log header lands in a
+  // file known to be empty.
+  void EmptyLog() {
     int frames = 0, copied = 0;
-    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &frames, &copied);
-    store.unlock();
-    if (rc != SQLITE_OK) return;
+    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &frames, &copied) != SQLITE_OK) return;
     const int fd = ::open(WithSuffix(file, "-wal").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
       ::fsync(fd);

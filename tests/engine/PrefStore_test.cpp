@@ -137,36 +137,45 @@ TEST(PrefStore, CheckpointsCarryWritesIntoTheDatabaseFile) {
   EXPECT_NE(ReadBytes(dir.File()).find("marker-by-the-worker"), std::string::npos);
 }
 
-// The game thread never waits for the disk: not on a fresh store's first
-// write, not on the writes that follow a checkpoint, not on the first write
-// after the worker has emptied the log.
+// The game thread never waits for the disk. Its writes meet the log in three
+// states: empty (a fresh store, after SyncNow, or emptied by the worker once
+// the store was left alone), copied into the database but not yet emptied
+// (after every checkpoint in play), and holding uncopied frames. None of them
+// may make the game's connection sync.
 TEST(PrefStore, WritesLeaveEverySyncToTheWorker) {
   StoreDir dir;
   auto& store = PrefStore::Get();
   const auto syncsBefore = PrefStore::GameSyncCount();
   const fs::path wal = WithSuffix(dir.File(), "-wal");
-  for (int round = 1; round <= 3; ++round) {
-    for (int i = 0; i < 50; ++i) store.SetInt("COIN_KEY", round * 100 + i);
-    store.Flush();
-    // Left alone, the worker copies the log into the database and empties it.
+  auto waitFor = [](const std::function<bool()>& done) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::error_code ec;
-    while (fs::file_size(wal, ec) != 0 && std::chrono::steady_clock::now() < giveUp)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(fs::file_size(wal, ec), 0u) << "round " << round;
-  }
-  // After SyncNow the whole log is in the database but still there (the game
-  // held the store meanwhile, so the worker could not empty it): the next
-  // write must append rather than start the log again and sync its header.
-  for (int i = 0; i < 3; ++i) {
-    store.SetInt("COIN_KEY", i);
-    store.SyncNow();
-    store.SetInt("BEST_SCORE", i);
-  }
-  store.SetInt("COIN_KEY", 7);
+    while (!done() && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+  };
+  std::error_code ec;
+
+  // Left alone, the worker copies the log into the database and empties it.
+  for (int i = 0; i < 50; ++i) store.SetInt("COIN_KEY", i);
+  store.Flush();
+  EXPECT_TRUE(waitFor([&] { return fs::file_size(wal, ec) == 0; }));
+  store.SetInt("COIN_KEY", 100);
+
+  // SyncNow copies and empties it before it returns.
+  store.SetInt("COIN_KEY", 101);
+  store.SyncNow();
+  EXPECT_EQ(fs::file_size(wal, ec), 0u);
+  store.SetInt("COIN_KEY", 102);
+
+  // A checkpoint in play copies the log but leaves it: the next write appends.
+  store.SetString("marker", "copied-not-emptied");
+  store.Flush();
+  EXPECT_TRUE(waitFor([&] { return ReadBytes(dir.File()).find("copied-not-emptied") != std::string::npos; }));
+  store.SetInt("COIN_KEY", 103);
+
   EXPECT_EQ(PrefStore::GameSyncCount(), syncsBefore);
   dir.Relaunch();
-  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 7);
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 103);
 }
 
 TEST(PrefStore, DefaultDirectoryIsTheUsersDataFolder) {
