@@ -5,7 +5,6 @@
 
 #include <box2d/box2d.h>
 
-#include "engine/Log.h"
 #include "engine/Outline.h"
 #include "engine/Physics2D.h"
 #include "engine/Rigidbody2D.h"

@@ -58,7 +58,7 @@ std::vector<Polygon> ConvexPieces(const std::vector<Polygon>& outlines, int maxV
 
 struct TraceOptions {
   std::uint8_t threshold = 128;  // alpha at or above this is solid
-  float tolerance = 1.0f;        // simplification, in pixels
+  float tolerance = 1.5f;        // simplification, in pixels
   float minArea = 2.0f;          // outlines enclosing less (pixels²) are dropped
   int maxVertices = 8;
 };

@@ -77,6 +77,7 @@ class Physics2D final {
 
   // Pairs of colliders touching now (for tests and the curious).
   int TouchingPairCount() const { return static_cast<int>(touching.size()); }
+  // The Box2D world itself, for the engine's bodies and colliders.
   b2World& box2d() { return *world; }
 
   // Called by the components.

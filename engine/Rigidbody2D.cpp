@@ -19,9 +19,13 @@ Rigidbody2D::~Rigidbody2D() {
 
 void Rigidbody2D::OnFrame() {
   if (interpolation != Interpolation::Interpolate || !simulated() || bodyType == BodyType::Static) return;
-  glm::vec2 shown = stepFrom + (stepTo - stepFrom) * physics->StepFraction(world().time().time);
   Transform& t = transform();
   glm::vec3 p = t.position();
+  // Moved by game code since the physics world last placed it (a plane put
+  // back at the start by a contact handler): that move stands, and the
+  // next step takes it over.
+  if (p != lastPosition) return;
+  glm::vec2 shown = stepFrom + (stepTo - stepFrom) * physics->StepFraction(world().time().time);
   if (p.x == shown.x && p.y == shown.y) return;
   t.SetPosition({shown.x, shown.y, p.z});
   // What the physics world wrote itself is no move by game code.

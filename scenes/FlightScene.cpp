@@ -67,7 +67,8 @@ engine::ParticleSystem& Trail(engine::World& world, const char* name, engine::Tr
   trail.startSpeed = 0.0f;
   trail.startSize = size;
   trail.startLifetime = lifetime;
-  trail.rateOverTime = 70.0f;
+  // Dense enough that the dots run together into a line at full speed.
+  trail.rateOverTime = 160.0f;
   trail.startColor = color;
   trail.endSizeMultiplier = 0.4f;
   trail.colorOverLifetime.enabled = true;
@@ -99,9 +100,9 @@ FlightObjects BuildFlight(engine::World& world) {
   // Wing-tip trails roll with the wings; the tail trail has a faint wide
   // glow of its own that is switched with it.
   const engine::Color white{1.0f, 1.0f, 1.0f, 0.85f};
-  auto& left = Trail(world, "WingTrailLeft", planeBody.transform(), {-0.4f, -0.06f}, 0.07f, 0.55f, white);
-  auto& right = Trail(world, "WingTrailRight", planeBody.transform(), {0.4f, -0.06f}, 0.07f, 0.55f, white);
-  auto& tail = Trail(world, "TailTrail", planeBody.transform(), {0.0f, -0.44f}, 0.1f, 0.3f, white);
+  auto& left = Trail(world, "WingTrailLeft", planeBody.transform(), {-0.4f, -0.06f}, 0.08f, 0.5f, white);
+  auto& right = Trail(world, "WingTrailRight", planeBody.transform(), {0.4f, -0.06f}, 0.08f, 0.5f, white);
+  auto& tail = Trail(world, "TailTrail", planeBody.transform(), {0.0f, -0.44f}, 0.12f, 0.3f, white);
   Trail(world, "TailGlow", tail.transform(), {0.0f, 0.0f}, 0.22f, 0.2f, {1.0f, 0.95f, 0.8f, 0.35f});
 
   // The smoke trail is not switched with the others; it shows from the

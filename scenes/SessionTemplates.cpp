@@ -12,6 +12,7 @@
 #include "engine/PolygonCollider2D.h"
 #include "engine/Rigidbody2D.h"
 #include "engine/SpriteRenderer.h"
+#include "scenes/EffectTemplates.h"
 #include "scenes/SceneParts.h"
 #include "session/BigEnemyController.h"
 #include "session/ObjectRotate.h"
@@ -72,8 +73,17 @@ engine::GameObject& Rocket(engine::World& world, const char* name, const char* t
   AddSmokeTrail(world, rocket, -size.y * 0.5f, smokeTint);
   AddBody(rocket);
   AddTrigger(rocket);
-  rocket.AddComponent<session::RocketEnemyController>();
+  auto& controller = rocket.AddComponent<session::RocketEnemyController>();
+  controller.rigidbody2D = rocket.GetComponent<engine::Rigidbody2D>();
+  controller.blastExplode = BlastExplosionTemplate();
+  controller.redBlastExplode = RedBlastExplosionTemplate();
+  controller.redEnemyTemplate = RedEnemyTemplate();
   return rocket;
+}
+
+engine::GameObject& OrdinaryRocket(engine::World& w) {
+  return Rocket(w, "Rocket_Enemy", config::GameObjTags::ROCKET_ENEMY, "art/rocket.svg", {0.4f, 0.8f},
+                engine::Color::White());
 }
 
 }  // namespace
@@ -92,10 +102,7 @@ engine::Template RedEnemyTemplate() {
 
 SessionTemplates MakeSessionTemplates() {
   SessionTemplates t;
-  t.rocket = [](engine::World& w) -> engine::GameObject& {
-    return Rocket(w, "Rocket_Enemy", config::GameObjTags::ROCKET_ENEMY, "art/rocket.svg", {0.4f, 0.8f},
-                  engine::Color::White());
-  };
+  t.rocket = OrdinaryRocket;
   t.redRocket = [](engine::World& w) -> engine::GameObject& {
     return Rocket(w, "Red_Rocket_Enemy", config::GameObjTags::RED_ROCKET_ENEMY.c_str(), "art/red_rocket.svg",
                   {0.48f, 0.88f}, {1.0f, 0.75f, 0.85f, 1.0f});
@@ -106,6 +113,14 @@ SessionTemplates MakeSessionTemplates() {
     AddBody(enemy);
     AddTrigger(enemy);
     auto& controller = enemy.AddComponent<session::BigEnemyController>();
+    controller.rigidbody2d = enemy.GetComponent<engine::Rigidbody2D>();
+    controller.enemyTemplate = OrdinaryRocket;
+    controller.blastExplode = BlastExplosionTemplate();
+    controller.bigBlastExplode = BigBlastExplosionTemplate();
+    // The anchor the big enemy drifts to is an object of its own, not a
+    // child: it must stay put while the body moves. The big enemy removes
+    // it when it goes.
+    controller.point = &w.CreateObject("Big_Enemy_Point");
     // The launch bays of the picture: 0 and 1 on the forward prongs, 2 and
     // 3 at the rear pods, each facing the way its rockets leave.
     struct Bay {

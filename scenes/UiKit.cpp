@@ -10,6 +10,7 @@ constexpr const char* secondaryButtonArt = "art/button_secondary.svg";
 constexpr const char* roundButtonArt = "art/button_round.svg";
 constexpr const char* pillArt = "art/slider_track.svg";
 constexpr const char* badgeArt = "art/badge.svg";
+constexpr const char* barFillArt = "art/slider_fill.svg";
 
 // The pill buttons are 400x120 with round ends: sliced at the ends only,
 // drawn at the button's height so the ends stay round.
@@ -140,6 +141,22 @@ engine::Button& RoundButton(engine::World& world, const std::string& name, engin
   button.targetGraphic = &face;
   Picture(world, name + "Icon", object, icon, {0.5f, 0.5f}, {0.0f, diameter * 0.03f}, glm::vec2(diameter * 0.52f));
   return button;
+}
+
+engine::ui::Slider& Bar(engine::World& world, const std::string& name, engine::GameObject& parent, glm::vec2 anchor,
+                        glm::vec2 position, glm::vec2 size) {
+  // Groove and fill are 400x24 pills, sliced at their round ends.
+  auto& track = Pill(world, name, parent, anchor, position, size);
+  track.raycastTarget = false;
+  engine::GameObject& object = track.gameObject();
+  auto& fill = Element(world, name + "Fill", object).AddComponent<engine::ui::Image>();
+  fill.sprite = {barFillArt};
+  fill.border = {12.0f, 12.0f, 12.0f, 12.0f};
+  fill.sliceScale = size.y / 24.0f;
+  fill.raycastTarget = false;
+  auto& slider = object.AddComponent<engine::ui::Slider>();
+  slider.fillRect = &Rect(fill.gameObject());
+  return slider;
 }
 
 engine::GameObject& Badge(engine::World& world, engine::GameObject& parent) {

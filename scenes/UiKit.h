@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 
 namespace scenes::kit {
 
@@ -76,6 +77,12 @@ engine::Button& SecondaryButton(engine::World& world, const std::string& name, e
 // A round blue button with a white icon.
 engine::Button& RoundButton(engine::World& world, const std::string& name, engine::GameObject& parent,
                             const std::string& icon, glm::vec2 anchor, glm::vec2 position, float diameter);
+
+// A bar that shows a value between the slider's bounds: the dark groove,
+// and the green fill stretched from its left end to the value. It shows and
+// takes no presses.
+engine::ui::Slider& Bar(engine::World& world, const std::string& name, engine::GameObject& parent, glm::vec2 anchor,
+                        glm::vec2 position, glm::vec2 size);
 
 // The red new-item dot, pinned to the top-right corner of `parent`; hidden
 // until a screen shows it.

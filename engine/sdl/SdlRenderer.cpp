@@ -44,6 +44,8 @@ std::string FindSystemFont(bool bold) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  // The font's path is all we keep; fontconfig's own tables go again.
+  FcFini();
   return found;
 }
 

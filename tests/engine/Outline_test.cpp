@@ -131,8 +131,9 @@ TEST(Outline, ARoundShapeIsFollowedClosely) {
     EXPECT_LE(piece.size(), 8u);
   }
   Coverage cover = Measure(disc, pieces);
-  // Simplification may cut a staircase corner either way, by about a pixel.
-  EXPECT_GE(cover.solidCovered, cover.solid * 97 / 100);
+  // Simplification may cut a staircase either way, by up to its tolerance
+  // (one and a half pixels): a few per cent of a disc this small.
+  EXPECT_GE(cover.solidCovered, cover.solid * 95 / 100);
   EXPECT_LE(cover.emptyCovered, cover.solid * 3 / 100);
   // A disc is a few pieces, not a pile of triangles.
   EXPECT_LE(pieces.size(), 12u);

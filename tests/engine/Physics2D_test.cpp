@@ -173,6 +173,31 @@ TEST_F(Physics2DTest, VelocityMovesTheBodyAndTheTransformFollows) {
   EXPECT_EQ(body->velocity, glm::vec2(1.0f, -2.0f));
 }
 
+TEST_F(Physics2DTest, AnInterpolatingBodyMovesEveryFrameAndKeepsGameMoves) {
+  // 60 frames a second over 50 steps a second: one frame in six has no
+  // step, yet the body's object moves in every frame.
+  GameObject& o = Square("o", 0.0f, 0.0f);
+  auto* body = o.GetComponent<Rigidbody2D>();
+  body->interpolation = Rigidbody2D::Interpolation::Interpolate;
+  body->velocity = {3.0f, 0.0f};
+  world.Frame(1.0f / 60.0f);
+  float last = o.transform().position().x;
+  for (int i = 0; i < 60; ++i) {
+    world.Frame(1.0f / 60.0f);
+    float x = o.transform().position().x;
+    EXPECT_NEAR(x - last, 3.0f / 60.0f, 0.012f) << "frame " << i;
+    last = x;
+  }
+  EXPECT_LE(last, body->position().x) << "it shows where it was, at most one step behind";
+  EXPECT_GE(last, body->position().x - 3.0f * step - 1e-4f);
+
+  // Put somewhere by game code, it stays there; the next step takes it on.
+  o.transform().localPosition = {100.0f, 0.0f, 0.0f};
+  world.Frame(1.0f / 60.0f);
+  EXPECT_GE(o.transform().position().x, 100.0f);
+  EXPECT_LT(o.transform().position().x, 100.1f);
+}
+
 TEST_F(Physics2DTest, ATransformLeftAloneNeverDrifts) {
   GameObject& o = Square("o", 1.1f, 2.3f);
   o.transform().localPosition.z = 95.0f;
