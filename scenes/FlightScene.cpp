@@ -169,7 +169,10 @@ FlightObjects BuildFlight(engine::World& world) {
     point.transform().SetPosition(at);
     out.rocketSpawnPoints.emplace_back(&point.transform());
   }
-  const glm::vec3 corners[] = {{-4.0f, 7.0f, 0}, {4.0f, 7.0f, 0}};
+  // Big enemies appear behind the plane's start (out of view, y within 3 of
+  // the corners') and drift to where the plane started: it has flown on by
+  // the time they arrive, so they never cross its opening path.
+  const glm::vec3 corners[] = {{-3.0f, -11.0f, 0}, {3.0f, -11.0f, 0}};
   for (const auto& at : corners) {
     engine::GameObject& point = world.CreateObject("BigEnemyCorner", &camera.transform());
     point.transform().SetPosition(at);
