@@ -150,8 +150,15 @@ bool HeadlessDriver::Press(const std::string& handler, int index, std::string& e
   for (const auto& object : world.Objects())
     if (!object->transform().parent()) LayoutOrder(*object, order);
   std::vector<engine::Button*> matches;
+  auto leaving = [](const engine::GameObject& object) {
+    for (const engine::Transform* t = &object.transform(); t; t = t->parent())
+      if (t->gameObject().IsRemoving()) return true;
+    return false;
+  };
   for (engine::GameObject* object : order) {
-    if (!object->activeInHierarchy()) continue;
+    // Entries a rebuild is removing still exist until the frame ends; a
+    // player cannot tap them, so neither can the script.
+    if (!object->activeInHierarchy() || leaving(*object)) continue;
     for (engine::Button* button : object->GetComponents<engine::Button>())
       if (button->enabled() && button->interactable && button->IsBoundTo(handler)) matches.push_back(button);
   }

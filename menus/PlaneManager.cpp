@@ -211,14 +211,10 @@ void PlaneManager::CheckForPlaneUnlocked() {
       plane.isShowNotification = true;
     }
   }
-  if (unlocked.empty()) return;
-  // A plane stays marked new until it is tapped, across restarts too: the
-  // planes unlocked now join those still waiting to be looked at rather
-  // than replace them, which would lose their marks at the next launch.
-  std::vector<int> waiting = PrefsKey::GetPlaneNotificationIndex();
-  for (int index : unlocked)
-    if (std::find(waiting.begin(), waiting.end(), index) == waiting.end()) waiting.push_back(index);
-  PrefsKey::SetPlaneNotificationIndex(waiting);
+  // The planes unlocked by this pass replace the stored list. Planes marked
+  // by an earlier pass and not yet looked at keep their marks for the rest
+  // of this run (the first SetLockedData set them) but not after a restart.
+  if (!unlocked.empty()) PrefsKey::SetPlaneNotificationIndex(unlocked);
 }
 
 bool PlaneManager::GetPlaneNotification() {

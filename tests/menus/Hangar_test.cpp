@@ -248,7 +248,7 @@ TEST_F(HangarTest, ABestScoreEqualToAThresholdUnlocksThatPlaneAsNewUntilItIsTapp
   EXPECT_EQ(PlaneFrames(), Only(1));
 }
 
-TEST_F(HangarTest, OneOpeningUnlocksEveryPlaneTheBestReachesAndALaterOneKeepsTheirMarks) {
+TEST_F(HangarTest, OneOpeningUnlocksEveryPlaneTheBestReachesAndALaterPassReplacesTheStoredList) {
   Run("pref-set BEST_SCORE 40");
   Open();
   json d = Dump();
@@ -258,17 +258,22 @@ TEST_F(HangarTest, OneOpeningUnlocksEveryPlaneTheBestReachesAndALaterOneKeepsThe
   EXPECT_TRUE(Shown(d, "PlaneItemInfo[2].notificationObj"));
 
   // Planes 1 and 2 not looked at yet, and a better score unlocks plane 3:
-  // all three stay new, in the store too, so a restart keeps every mark.
+  // the store now lists only plane 3, while this run keeps all three marks.
   Run("pref-set BEST_SCORE 80");
   Reopen();
   d = Dump();
   EXPECT_EQ(Pref(d, "LOCKED_PLANE_KEY"), "[false,false,false,false,true]");
-  EXPECT_EQ(Pref(d, "PLANE_NOTIFICATION_INDEX"), "1|2|3|");
+  EXPECT_EQ(Pref(d, "PLANE_NOTIFICATION_INDEX"), "3|");
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(Shown(d, Entry("PlaneItemInfo", i, "notificationObj")), i >= 1 && i <= 3) << "plane " << i;
 
-  Run("press OnPlaneItemBtnClicked 2\nframes 1");
-  EXPECT_EQ(Pref(Dump(), "PLANE_NOTIFICATION_INDEX"), "1|3|");
+  // A restart forgets the run's marks; the stored list brings back plane 3's.
+  Back();
+  config::GameData::Unload();
+  Open();
+  d = Dump();
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(Shown(d, Entry("PlaneItemInfo", i, "notificationObj")), i == 3) << "plane " << i << " after a restart";
 }
 
 TEST_F(HangarTest, ARebuildFramesTheStoredSelectionOfEachRowAndNoOther) {

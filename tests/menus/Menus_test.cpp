@@ -91,7 +91,7 @@ TEST_F(MenusTest, AFreshInstallShowsTheStarterPlaneOverTheFirstSkyWithNoBadge) {
     EXPECT_EQ(Text(d, std::string("ChallangeZone.") + label), "+5") << label;
   Run("press OnBackBtnClicked");
 
-  // The hangar is not built yet; its button says so and leads back.
+
   Run("press OnPlaneBtnCLicked");
   EXPECT_TRUE(Dump()["screens"]["hangar"]);
   Run("press OnBackBtnClicked");
