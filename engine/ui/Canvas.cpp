@@ -10,17 +10,12 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine::ui {
-namespace {
-
-// Graphics that catch presses, in draw order.
-void CollectTargets(GameObject& object, std::vector<Graphic*>& out) {
+void CollectPressTargets(GameObject& object, std::vector<Graphic*>& out) {
   if (!object.activeSelf() || object.IsRemoving()) return;
   for (Graphic* g : object.GetComponents<Graphic>())
     if (g->enabled() && g->raycastTarget) out.push_back(g);
-  for (Transform* child : object.transform().Children()) CollectTargets(child->gameObject(), out);
+  for (Transform* child : object.transform().Children()) CollectPressTargets(child->gameObject(), out);
 }
-
-}  // namespace
 
 void Canvas::OnCreate() {
   world().SetPointerHook(*this, [this] { HandlePointer(); });
@@ -34,7 +29,7 @@ bool Canvas::Visible() const {
 
 Button* Canvas::ButtonAt(glm::vec2 screenPoint) const {
   std::vector<Graphic*> targets;
-  CollectTargets(gameObject(), targets);
+  CollectPressTargets(gameObject(), targets);
   for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
     auto* rt = (*it)->gameObject().GetComponent<RectTransform>();
     if (!rt || !rt->Contains(screenPoint)) continue;

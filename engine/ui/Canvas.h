@@ -1,4 +1,6 @@
 #pragma once
+
+#include <vector>
 // The screen-space canvas: the root of the user interface, drawn by the
 // overlay camera over the world. Everything under its object is drawn in
 // hierarchy order (a parent before its children, siblings in order), so a
@@ -67,5 +69,9 @@ class Canvas final : public Component {
   Ref<GameObject> messageBox;
   Ref<Text> messageText;
 };
+
+// The graphics under `object` that catch presses, in draw order (the last
+// one is on top).
+void CollectPressTargets(GameObject& object, std::vector<Graphic*>& out);
 
 }  // namespace engine::ui

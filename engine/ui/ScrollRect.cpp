@@ -11,15 +11,6 @@
 namespace engine::ui {
 namespace {
 
-// Graphics that catch presses under `object`, in draw order: the same walk
-// the canvas hit-tests with, so the strip agrees with it on what is on top.
-void CollectTargets(GameObject& object, std::vector<Graphic*>& out) {
-  if (!object.activeSelf() || object.IsRemoving()) return;
-  for (Graphic* g : object.GetComponents<Graphic>())
-    if (g->enabled() && g->raycastTarget) out.push_back(g);
-  for (Transform* child : object.transform().Children()) CollectTargets(child->gameObject(), out);
-}
-
 void CollectButtons(GameObject& object, std::vector<Button*>& out) {
   if (!object.activeSelf() || object.IsRemoving()) return;
   for (Button* b : object.GetComponents<Button>())
@@ -98,7 +89,8 @@ bool ScrollRect::TopmostAt(glm::vec2 screenPoint) const {
     if (root->GetComponent<Canvas>()) break;
   }
   std::vector<Graphic*> targets;
-  CollectTargets(*root, targets);
+  // The canvas's own walk, so the strip agrees with it on what is on top.
+  CollectPressTargets(*root, targets);
   for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
     auto* rt = (*it)->gameObject().GetComponent<RectTransform>();
     if (rt && rt->Contains(screenPoint)) return *it == own;
