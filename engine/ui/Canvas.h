@@ -1,6 +1,4 @@
 #pragma once
-
-#include <vector>
 // The screen-space canvas: the root of the user interface, drawn by the
 // overlay camera over the world. Everything under its object is drawn in
 // hierarchy order (a parent before its children, siblings in order), so a
@@ -19,6 +17,7 @@
 // of the overlay in place of a vibration.
 
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
