@@ -167,6 +167,12 @@ void Animator::ResetTrigger(const std::string& name) {
   if (auto* p = Find(name, ParameterType::Trigger)) p->boolValue = false;
 }
 
+int Animator::GetLayerIndex(const std::string& name) const {
+  for (std::size_t i = 0; i < layers.size(); ++i)
+    if (layers[i]->name == name) return static_cast<int>(i);
+  return -1;
+}
+
 int Animator::layerCount() const {
   return std::max<int>(1, static_cast<int>(std::max(layers.size(), layerWeights.size())));
 }

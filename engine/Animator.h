@@ -128,6 +128,8 @@ class Animator final : public Component {
   void ResetTrigger(const std::string& name);
 
   int layerCount() const;
+  // The index of the layer of that name, or -1.
+  int GetLayerIndex(const std::string& name) const;
   void SetLayerWeight(int layer, float weight);
   float GetLayerWeight(int layer) const;
   AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;

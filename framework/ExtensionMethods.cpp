@@ -232,6 +232,23 @@ void ExtensionMethods::ResetLayerWeight(engine::Animator& animator) {
   for (int layer = 0; layer < animator.layerCount(); ++layer) animator.SetLayerWeight(layer, 0.0f);
 }
 
+void ExtensionMethods::SetLayerWeight(engine::Animator& animator, const std::string& name, int weight,
+                                      bool resetOther) {
+  int layer = animator.GetLayerIndex(name);
+  if (layer < 0) {
+    engine::Log::Warning("Layer Name is not defined " + name);
+    return;
+  }
+  if (resetOther) ResetLayerWeight(animator);
+  animator.SetLayerWeight(layer, static_cast<float>(weight));
+}
+
+void ExtensionMethods::SetLayerMaxWeight(engine::Animator& animator, bool isReset,
+                                         const std::vector<std::string>& names) {
+  if (isReset) ResetLayerWeight(animator);
+  for (const auto& name : names) SetLayerWeight(animator, name, 1, false);
+}
+
 bool ExtensionMethods::isInArray(const std::string& value, const std::vector<std::string>* values) {
   if (!values) return false;
   return std::find(values->begin(), values->end(), value) != values->end();

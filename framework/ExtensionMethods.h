@@ -135,6 +135,11 @@ class ExtensionMethods final {
 
   // Every layer's weight to 0, the base layer's included.
   static void ResetLayerWeight(engine::Animator& animator);
+  // The named layer's weight (after every weight to 0 when resetOther); an
+  // unknown name is reported and changes nothing.
+  static void SetLayerWeight(engine::Animator& animator, const std::string& name, int weight, bool resetOther);
+  // Every weight to 0 when isReset, then each named layer to full weight.
+  static void SetLayerMaxWeight(engine::Animator& animator, bool isReset, const std::vector<std::string>& names);
 
   static bool isInArray(const std::string& value, const std::vector<std::string>* values);
 

@@ -244,6 +244,20 @@ TEST_F(AnimatorStateHelpers, TriggersAreClearedThenSetAndLayerWeightsReset) {
   framework::ExtensionMethods::ResetLayerWeight(animator);
   EXPECT_EQ(animator.GetLayerWeight(0), 0.0f);
   EXPECT_EQ(animator.GetLayerWeight(1), 0.0f);
+
+  animator.AddLayer("Roll");
+  framework::ExtensionMethods::SetLayerMaxWeight(animator, true, {"Bank", "Roll"});
+  EXPECT_EQ(animator.GetLayerWeight(0), 0.0f);
+  EXPECT_EQ(animator.GetLayerWeight(1), 1.0f);
+  EXPECT_EQ(animator.GetLayerWeight(2), 1.0f);
+  framework::ExtensionMethods::SetLayerWeight(animator, "Bank", 0, true);
+  EXPECT_EQ(animator.GetLayerWeight(1), 0.0f);
+  EXPECT_EQ(animator.GetLayerWeight(2), 0.0f) << "resetOther clears the rest first";
+  engine::Log::TakeLines();
+  framework::ExtensionMethods::SetLayerWeight(animator, "Spin", 1, true);
+  auto lines = engine::Log::TakeLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, "Layer Name is not defined Spin");
 }
 
 TEST_F(AnimatorStateHelpers, PingPongTurnsAtTheEndsAndLeavesTheMiddleAlone) {
