@@ -32,7 +32,6 @@ namespace {
 
 using engine::Screen;
 
-constexpr int spriteCount = 300;
 constexpr int systemCount = 12;
 constexpr int particlesPerSystem = 250;
 
@@ -96,7 +95,11 @@ struct Scene {
   engine::Camera* camera = nullptr;
   engine::MeshRenderer* background = nullptr;
 
-  explicit Scene(bool full) {
+  int spriteCount = 0;
+
+  // `sprites` actors (rockets, red rockets, coins and planes in turn) over
+  // the tiled background, with the particle systems.
+  Scene(bool full, int sprites) : spriteCount(sprites) {
     engine::Log::SetEcho(false);
     world.MakeCurrent();
     world.BeginBatch();
@@ -180,7 +183,7 @@ void Present(Target& t) {
 void BM_EmptyFrame(benchmark::State& state) {
   Target* t = Pick(state);
   if (!t) return;
-  Scene scene(false);
+  Scene scene(false, 0);
   for (auto _ : state) {
     t->renderer->Render(scene.world);
     Present(*t);
@@ -190,7 +193,7 @@ void BM_EmptyFrame(benchmark::State& state) {
 void BM_BareQuads(benchmark::State& state) {
   Target* t = Pick(state);
   if (!t) return;
-  Scene scene(true);
+  Scene scene(true, static_cast<int>(state.range(1)));
   scene.Settle();
   // Draw the scene once through the engine so every picture is in the
   // cache, then make the same quads by hand, once.
@@ -269,7 +272,7 @@ void BM_BareQuads(benchmark::State& state) {
 void BM_SessionFrame(benchmark::State& state) {
   Target* t = Pick(state);
   if (!t) return;
-  Scene scene(true);
+  Scene scene(true, static_cast<int>(state.range(1)));
   scene.Settle();
   t->renderer->Render(scene.world);  // pictures rasterised once, before timing
   int particles = 0;
@@ -278,13 +281,15 @@ void BM_SessionFrame(benchmark::State& state) {
     t->renderer->Render(scene.world);
     Present(*t);
   }
-  state.counters["sprites"] = spriteCount;
+  state.counters["sprites"] = scene.spriteCount;
   state.counters["particles"] = particles;
 }
 
 }  // namespace
 
-BENCHMARK(BM_EmptyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareQuads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SessionFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// First argument: 0 the software renderer, 1 a window; second: how many
+// rockets' worth of sprites.
+BENCHMARK(BM_EmptyFrame)->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareQuads)->ArgsProduct({{0, 1}, {1, 50, 200, 300}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionFrame)->ArgsProduct({{0, 1}, {1, 50, 200, 300}})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
