@@ -273,6 +273,18 @@ void SdlRenderer::DrawMesh(const MeshRenderer& mesh, const Camera& camera, const
   if (std::floor(u1) - std::floor(u0) > 64.0f || std::floor(v1) - std::floor(v0) > 64.0f) return;
   auto localX = [&](float u) { return u / tiling.x - offset.x - 0.5f; };
   auto localY = [&](float v) { return v / tiling.y - offset.y - 0.5f; };
+  // Each piece keeps one texel clear of its picture's edge: the edge row of a
+  // rasterised picture is partly transparent, and it showed as a thin line
+  // where two repeats meet.
+  int textureW = 1;
+  int textureH = 1;
+  SDL_QueryTexture(texture, nullptr, nullptr, &textureW, &textureH);
+  const float insetU = 1.0f / static_cast<float>(std::max(2, textureW));
+  const float insetV = 1.0f / static_cast<float>(std::max(2, textureH));
+  auto texU = [&](float u) { return insetU + u * (1.0f - 2.0f * insetU); };
+  auto texV = [&](float v) { return insetV + v * (1.0f - 2.0f * insetV); };
+  const float overlapX = 1.0f / std::max(1e-3f, std::abs(scale.x) * ppu);
+  const float overlapY = 1.0f / std::max(1e-3f, std::abs(scale.y) * ppu);
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
   for (float cu = std::floor(u0); cu < u1; cu += 1.0f)
@@ -286,10 +298,14 @@ void SdlRenderer::DrawMesh(const MeshRenderer& mesh, const Camera& camera, const
       // Corners from the top left, clockwise on screen, as for sprites (the
       // software renderer blits such quads instead of filling triangles).
       // Texture rows run top-down; v runs up.
-      vertices.push_back({at(localX(ua), localY(vb)), tint, {ua - cu, 1.0f - (vb - cv)}});
-      vertices.push_back({at(localX(ub), localY(vb)), tint, {ub - cu, 1.0f - (vb - cv)}});
-      vertices.push_back({at(localX(ub), localY(va)), tint, {ub - cu, 1.0f - (va - cv)}});
-      vertices.push_back({at(localX(ua), localY(va)), tint, {ua - cu, 1.0f - (va - cv)}});
+      // Pieces overlap their neighbours by a pixel: drawn as blits, their
+      // edges round to whole pixels separately and could leave a gap.
+      float right = localX(ub) + overlapX;
+      float top = localY(vb) + overlapY;
+      vertices.push_back({at(localX(ua), top), tint, {texU(ua - cu), texV(1.0f - (vb - cv))}});
+      vertices.push_back({at(right, top), tint, {texU(ub - cu), texV(1.0f - (vb - cv))}});
+      vertices.push_back({at(right, localY(va)), tint, {texU(ub - cu), texV(1.0f - (va - cv))}});
+      vertices.push_back({at(localX(ua), localY(va)), tint, {texU(ua - cu), texV(1.0f - (va - cv))}});
       indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
   if (indices.empty()) return;
