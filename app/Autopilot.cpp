@@ -20,8 +20,9 @@ namespace {
 constexpr float fingerRadius = 220.0f;  // logical pixels from the plane
 constexpr float lookAhead = 1.6f;       // seconds played forward per candidate
 constexpr float simStep = 0.08f;
-constexpr int candidates = 32;
+constexpr int candidates = 24;
 constexpr float dangerRadius = 1.1f;    // world units between centres that counts as a hit
+constexpr long long replanFrames = 4;
 
 struct Threat {
   glm::vec2 pos;
@@ -123,8 +124,11 @@ void Autopilot::Steer() {
   glm::vec3 right = plane.right();
   float heading = std::atan2(right.y, right.x) * engine::Rad2Deg;
   glm::vec3 screen = camera->WorldToScreenPoint(plane.position());
-  float choice = ChooseHeading(glm::vec2(plane.position()), heading, config::GameData::Instance().playerMoveSpeed);
-  lastChoice = choice;
+  // Planning is the costly part; a fresh plan every few frames steers as
+  // well, since the plane eases toward its target heading anyway.
+  if (!holding || world.time().frameCount % replanFrames == 0)
+    lastChoice = ChooseHeading(glm::vec2(plane.position()), heading, config::GameData::Instance().playerMoveSpeed);
+  float choice = lastChoice;
   // Now and then change the turning sense, so the plane does not drift in
   // one tight circle for ever.
   if (world.time().frameCount % 900 == 0) turnSign = -turnSign;

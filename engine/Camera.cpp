@@ -33,8 +33,21 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
 
 Camera* Camera::main() {
   if (!World::HasCurrent()) return nullptr;
-  for (Camera* camera : World::Current().FindComponents<Camera>())
-    if (camera->isMain && camera->enabled()) return camera;
+  // Many actors ask every frame; the answer is kept while it still holds
+  // (same world, still the main camera, enabled and shown).
+  static Ref<Camera> cached;
+  static const World* cachedWorld = nullptr;
+  World& world = World::Current();
+  if (Camera* camera = cached.get();
+      camera && cachedWorld == &world && camera->isMain && camera->enabled() && camera->gameObject().activeInHierarchy())
+    return camera;
+  cached.reset();
+  for (Camera* camera : world.FindComponents<Camera>())
+    if (camera->isMain && camera->enabled()) {
+      cached = camera;
+      cachedWorld = &world;
+      return camera;
+    }
   return nullptr;
 }
 

@@ -126,6 +126,9 @@ void ArrangeGroup(const LayoutGroup& group, const GameObject& object, const Rect
 }
 
 void LayOut(GameObject& object, const Rect& parentRect, bool force) {
+  // Hidden panels (the hangar's rows during a flight) wait until they are
+  // shown: the canvas lays out again before it draws or hit-tests.
+  if (!force && !object.activeSelf()) return;
   Rect own = parentRect;  // an object without a rectangle passes its parent's on
   auto* group = object.GetComponent<LayoutGroup>();
   if (auto* rt = object.GetComponent<RectTransform>()) {
