@@ -13,6 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
+#include "framework/ColorTween2.h"
 #include "menus/ChallangeManager.h"
 #include "menus/ChallangeZone.h"
 #include "menus/GameOverAndCompleteManager.h"
@@ -412,6 +413,13 @@ void BuildResult(World& world, GameObject& canvas, MenuObjects& out, menus::Game
   status.size = 76;
   status.color = colors::gold;
   zone.gameStatus = &Label(world, "Status", panel, "FAILED", top, {0.0f, 0.0f}, {580.0f, 90.0f}, status);
+  // The outcome fades in each time the result screen opens.
+  auto& fade = zone.gameStatus->gameObject().AddComponent<framework::ColorTween2>();
+  fade.target = zone.gameStatus.get();
+  fade.alphaOnly = true;
+  fade.gradient.SetKeys({{engine::Color::White(), 0.0f}}, {{0.0f, 0.0f}, {1.0f, 1.0f}});
+  fade.initialDleay = 0.1f;
+  fade.duration = 0.4f;
 
   // A challenge: its picture and name, with its level under them.
   GameObject& challenge = Element(world, "Challenge", panel);

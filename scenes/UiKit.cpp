@@ -1,5 +1,8 @@
 #include "scenes/UiKit.h"
 
+#include "engine/AnimationCurve.h"
+#include "framework/CurveTween2.h"
+
 namespace scenes::kit {
 namespace {
 
@@ -162,6 +165,16 @@ engine::ui::Slider& Bar(engine::World& world, const std::string& name, engine::G
 engine::GameObject& Badge(engine::World& world, engine::GameObject& parent) {
   auto& badge = Picture(world, "Badge", parent, badgeArt, {1.0f, 1.0f}, {0.0f, 0.0f}, {44.0f, 44.0f});
   Rect(badge.gameObject()).Pivot({0.7f, 0.7f});
+  // A new-plane badge pulses gently while it is shown, so it catches the eye.
+  auto& pulse = badge.gameObject().AddComponent<framework::CurveTween2>();
+  pulse.scope = framework::CurveTween2::Scope::Scale;
+  pulse.startPoint.valAbsolute = {1.0f, 1.0f, 1.0f};
+  pulse.endPoint.valAbsolute = {1.18f, 1.18f, 1.0f};
+  pulse.xCurve = engine::AnimationCurve({{0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}});
+  pulse.yCurve = pulse.xCurve;
+  pulse.zCurve = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 0.0f);
+  pulse.duration = 0.8f;
+  pulse.loop = true;
   badge.gameObject().SetActive(false);
   return badge.gameObject();
 }
