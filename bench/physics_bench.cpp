@@ -15,8 +15,8 @@
 
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
-#include "engine/PolygonCollider2D.h"
-#include "engine/Rigidbody2D.h"
+#include "engine/PolygonShape2D.h"
+#include "engine/Body2D.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 
@@ -44,7 +44,7 @@ void BM_PhysicsStep_Engine(benchmark::State& state) {
   engine::Log::SetEcho(false);
   engine::World world;
   world.MakeCurrent();
-  std::vector<engine::Rigidbody2D*> bodies;
+  std::vector<engine::Body2D*> bodies;
   world.BeginBatch();
   for (const Start& s : Starts()) {
     engine::GameObject& o = world.CreateObject("Rocket_Enemy");
@@ -52,9 +52,9 @@ void BM_PhysicsStep_Engine(benchmark::State& state) {
     auto& sprite = o.AddComponent<engine::SpriteRenderer>();
     sprite.sprite = {"art/rocket.svg"};
     sprite.size = {0.4f, 0.8f};
-    auto& body = o.AddComponent<engine::Rigidbody2D>();
+    auto& body = o.AddComponent<engine::Body2D>();
     body.velocity = s.velocity;
-    o.AddComponent<engine::PolygonCollider2D>();
+    o.AddComponent<engine::PolygonShape2D>();
     bodies.push_back(&body);
   }
   world.EndBatch();
@@ -62,7 +62,7 @@ void BM_PhysicsStep_Engine(benchmark::State& state) {
   for (auto _ : state) {
     world.physics().Step(dt);
     contacts += world.physics().TakeBeganContacts().size();
-    for (engine::Rigidbody2D* body : bodies) {
+    for (engine::Body2D* body : bodies) {
       glm::vec2 p = body->position();
       if (std::abs(p.x) > arena) body->velocity.x = -std::copysign(std::abs(body->velocity.x), p.x);
       if (std::abs(p.y) > arena) body->velocity.y = -std::copysign(std::abs(body->velocity.y), p.y);
@@ -85,7 +85,7 @@ void BM_PhysicsStep_BareBox2D(benchmark::State& state) {
   auto& sprite = probe.AddComponent<engine::SpriteRenderer>();
   sprite.sprite = {"art/rocket.svg"};
   sprite.size = {0.4f, 0.8f};
-  auto pieces = probe.AddComponent<engine::PolygonCollider2D>().pieces();
+  auto pieces = probe.AddComponent<engine::PolygonShape2D>().pieces();
 
   b2World box(b2Vec2(0.0f, -9.81f));
   box.SetAllowSleeping(false);

@@ -34,9 +34,9 @@
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
-#include "engine/PolygonCollider2D.h"
+#include "engine/PolygonShape2D.h"
 #include "engine/PrefStore.h"
-#include "engine/Rigidbody2D.h"
+#include "engine/Body2D.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 #include "menus/GameOverAndCompleteManager.h"
@@ -140,7 +140,7 @@ void BM_RocketFrame(benchmark::State& state) {
   }
   world.EndBatch();
   std::vector<std::vector<glm::vec2>> pieces =
-      rockets.front()->GetComponent<engine::PolygonCollider2D>()->pieces();
+      rockets.front()->GetComponent<engine::PolygonShape2D>()->pieces();
   BareBox2D bare(pieces, grid, data.rocketEnemyMoveSpeed);
 
   // Let the trails fill up before measuring.

@@ -6,9 +6,9 @@
 
 #include <box2d/box2d.h>
 
-#include "engine/Collider2D.h"
+#include "engine/Shape2D.h"
 #include "engine/MathUtil.h"
-#include "engine/Rigidbody2D.h"
+#include "engine/Body2D.h"
 
 namespace engine {
 namespace {
@@ -24,16 +24,16 @@ float PlanarAngle(const Transform& t) {
   return std::atan2(right.y, right.x);
 }
 
-b2BodyType ToBox2D(Rigidbody2D::BodyType type) {
+b2BodyType ToBox2D(Body2D::BodyType type) {
   switch (type) {
-    case Rigidbody2D::BodyType::Dynamic: return b2_dynamicBody;
-    case Rigidbody2D::BodyType::Kinematic: return b2_kinematicBody;
-    case Rigidbody2D::BodyType::Static: return b2_staticBody;
+    case Body2D::BodyType::Dynamic: return b2_dynamicBody;
+    case Body2D::BodyType::Kinematic: return b2_kinematicBody;
+    case Body2D::BodyType::Static: return b2_staticBody;
   }
   return b2_dynamicBody;
 }
 
-Collider2D* ColliderOf(b2Fixture* fixture) { return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer); }
+Shape2D* ColliderOf(b2Fixture* fixture) { return reinterpret_cast<Shape2D*>(fixture->GetUserData().pointer); }
 
 }  // namespace
 
@@ -48,12 +48,12 @@ class Physics2D::Listener final : public b2ContactListener {
   }
 
  private:
-  static std::optional<std::pair<Collider2D*, Collider2D*>> Pair(b2Contact* contact) {
+  static std::optional<std::pair<Shape2D*, Shape2D*>> Pair(b2Contact* contact) {
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();
     if (!fa->IsSensor() && !fb->IsSensor()) return std::nullopt;
-    Collider2D* a = ColliderOf(fa);
-    Collider2D* b = ColliderOf(fb);
+    Shape2D* a = ColliderOf(fa);
+    Shape2D* b = ColliderOf(fb);
     if (!a || !b || a == b) return std::nullopt;
     return std::make_pair(a, b);
   }
@@ -70,11 +70,11 @@ Physics2D::Physics2D()
 
 Physics2D::~Physics2D() {
   // Components outliving the world (they should not) must not touch it.
-  for (Rigidbody2D* body : bodies) {
+  for (Body2D* body : bodies) {
     body->physics = nullptr;
     body->body = nullptr;
   }
-  for (Collider2D* collider : colliders) {
+  for (Shape2D* collider : colliders) {
     collider->physics = nullptr;
     collider->fixtures.clear();
     collider->hostBody = nullptr;
@@ -92,13 +92,13 @@ glm::vec2 Physics2D::gravity() const {
 
 void Physics2D::SetGravity(glm::vec2 value) { world->SetGravity({value.x, value.y}); }
 
-void Physics2D::Register(Rigidbody2D& body) {
+void Physics2D::Register(Body2D& body) {
   if (std::find(bodies.begin(), bodies.end(), &body) == bodies.end()) bodies.push_back(&body);
 }
 
-void Physics2D::Unregister(Rigidbody2D& body) {
+void Physics2D::Unregister(Body2D& body) {
   // Its colliders come off first, so no fixture outlives the body it hangs on.
-  for (Collider2D* collider : colliders)
+  for (Shape2D* collider : colliders)
     if (collider->builtOn == &body) {
       collider->Tear();
       collider->dirty = true;
@@ -108,32 +108,32 @@ void Physics2D::Unregister(Rigidbody2D& body) {
   std::erase(bodies, &body);
 }
 
-void Physics2D::Register(Collider2D& collider) {
+void Physics2D::Register(Shape2D& collider) {
   if (std::find(colliders.begin(), colliders.end(), &collider) == colliders.end()) colliders.push_back(&collider);
 }
 
-void Physics2D::Unregister(Collider2D& collider) {
+void Physics2D::Unregister(Shape2D& collider) {
   collider.Tear();
   std::erase(colliders, &collider);
 }
 
-void Physics2D::PiecesBeganTouching(Collider2D& a, Collider2D& b) {
+void Physics2D::PiecesBeganTouching(Shape2D& a, Shape2D& b) {
   auto key = std::minmax(a.serial, b.serial);
   if (++touching[key] != 1) return;
-  auto reported = [](Collider2D& c) -> GameObject& {
+  auto reported = [](Shape2D& c) -> GameObject& {
     return c.builtOn ? c.builtOn->gameObject() : c.gameObject();
   };
   began.push_back({Ref<GameObject>(reported(a)), Ref<GameObject>(reported(b))});
 }
 
-void Physics2D::PiecesStoppedTouching(Collider2D& a, Collider2D& b) {
+void Physics2D::PiecesStoppedTouching(Shape2D& a, Shape2D& b) {
   auto it = touching.find(std::minmax(a.serial, b.serial));
   if (it == touching.end()) return;
   if (--it->second <= 0) touching.erase(it);
 }
 
 void Physics2D::CatchUp() {
-  for (Rigidbody2D* rb : bodies) {
+  for (Body2D* rb : bodies) {
     Transform& t = rb->transform();
     bool wanted = rb->isActiveAndEnabled();
     if (!rb->body) {
@@ -186,18 +186,18 @@ void Physics2D::CatchUp() {
     // somewhere does not slide there on screen.
     b2Vec2 from = body->GetPosition();
     rb->stepFrom = {from.x, from.y};
-    if (rb->bodyType != Rigidbody2D::BodyType::Static) {
+    if (rb->bodyType != Body2D::BodyType::Static) {
       body->SetLinearVelocity({rb->velocity.x, rb->velocity.y});
       body->SetAngularVelocity(rb->angularVelocity * Deg2Rad);
     }
   }
 
-  for (Collider2D* collider : colliders) {
+  for (Shape2D* collider : colliders) {
     if (!collider->isActiveAndEnabled()) {
       if (collider->built) collider->Tear();
       continue;
     }
-    Rigidbody2D* rb = collider->attachedRigidbody();
+    Body2D* rb = collider->attachedRigidbody();
     if (rb && !rb->body) continue;  // its body is made at the next step
     if (!collider->built || collider->dirty || rb != collider->builtOn) {
       collider->Tear();
@@ -217,9 +217,9 @@ void Physics2D::CatchUp() {
 }
 
 void Physics2D::HandBack() {
-  for (Rigidbody2D* rb : bodies) {
+  for (Body2D* rb : bodies) {
     b2Body* body = rb->body;
-    if (!body || !body->IsEnabled() || rb->bodyType == Rigidbody2D::BodyType::Static) continue;
+    if (!body || !body->IsEnabled() || rb->bodyType == Body2D::BodyType::Static) continue;
     Transform& t = rb->transform();
     b2Vec2 at = body->GetPosition();
     float angle = body->GetAngle();

@@ -1,6 +1,6 @@
 #pragma once
-// The 2-D physics world of a World, on Box2D. Bodies (Rigidbody2D) and
-// colliders (Collider2D and its kinds) are components that register here;
+// The 2-D physics world of a World, on Box2D. Bodies (Body2D) and
+// colliders (Shape2D and its kinds) are components that register here;
 // the frame loop steps it at the fixed rate and then hands the contacts that
 // began in the step to both objects' trigger handlers.
 //
@@ -26,7 +26,7 @@
 // they have stopped touching. Each side is named by the object that carries
 // its collider's body (a plane's collider on a child object is reported as
 // the plane), or by the collider's own object when it has no body. Box2D
-// needs a moving body on at least one side: a collider with no Rigidbody2D
+// needs a moving body on at least one side: a collider with no Body2D
 // in its object or above it gets a static body of its own, and two static
 // colliders never meet. Nothing is created or removed inside Box2D's
 // callbacks; they only take notes.
@@ -45,8 +45,8 @@ class b2World;
 
 namespace engine {
 
-class Rigidbody2D;
-class Collider2D;
+class Body2D;
+class Shape2D;
 
 class Physics2D final {
  public:
@@ -81,13 +81,13 @@ class Physics2D final {
   b2World& box2d() { return *world; }
 
   // Called by the components.
-  void Register(Rigidbody2D& body);
-  void Unregister(Rigidbody2D& body);
-  void Register(Collider2D& collider);
-  void Unregister(Collider2D& collider);
+  void Register(Body2D& body);
+  void Unregister(Body2D& body);
+  void Register(Shape2D& collider);
+  void Unregister(Shape2D& collider);
   // Box2D's contact listener reports here.
-  void PiecesBeganTouching(Collider2D& a, Collider2D& b);
-  void PiecesStoppedTouching(Collider2D& a, Collider2D& b);
+  void PiecesBeganTouching(Shape2D& a, Shape2D& b);
+  void PiecesStoppedTouching(Shape2D& a, Shape2D& b);
 
  private:
   class Listener;
@@ -96,8 +96,8 @@ class Physics2D final {
 
   std::unique_ptr<b2World> world;
   std::unique_ptr<Listener> listener;
-  std::vector<Rigidbody2D*> bodies;
-  std::vector<Collider2D*> colliders;
+  std::vector<Body2D*> bodies;
+  std::vector<Shape2D*> colliders;
   // Touching piece pairs per collider pair (keyed by the colliders' serial
   // numbers, lower first).
   std::map<std::pair<std::uint64_t, std::uint64_t>, int> touching;

@@ -1,6 +1,6 @@
 #pragma once
 // A line (or a few lines, split at "\n") of text on the user-interface
-// canvas, drawn inside its RectTransform's rectangle with a font from the
+// canvas, drawn inside its UiRect's rectangle with a font from the
 // system's fonts. The backend renders each distinct line once and keeps it,
 // so a text that does not change costs one copy per frame.
 

@@ -9,9 +9,9 @@
 #include "engine/MeshBounds.h"
 #include "engine/MeshRenderer.h"
 #include "engine/ObjectLayer.h"
-#include "engine/Rigidbody3D.h"
+#include "engine/Body3D.h"
 #include "engine/ToggleGroup.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "engine/World.h"
 #include "framework/Markers.h"
 #include "framework/NumberText.h"
@@ -185,7 +185,7 @@ void ExtensionMethods::StopSyncTarget(engine::Transform& transform) {
 void ExtensionMethods::SetLayer(engine::Transform& transform, int index) { SetLayerRecursive(transform, index); }
 
 void ExtensionMethods::SetRagDoll(engine::Transform& transform, bool isKinematic) {
-  for (auto* body : transform.gameObject().GetComponentsInChildren<engine::Rigidbody3D>(true))
+  for (auto* body : transform.gameObject().GetComponentsInChildren<engine::Body3D>(true))
     body->isKinematic = isKinematic;
 }
 
@@ -217,7 +217,7 @@ engine::Toggle* ExtensionMethods::GetActive(const engine::ToggleGroup& aGroup) {
   return on.empty() ? nullptr : on.front();
 }
 
-void ExtensionMethods::SetScrollViewDown(engine::ui::RectTransform& rTransform) {
+void ExtensionMethods::SetScrollViewDown(engine::ui::UiRect& rTransform) {
   rTransform.anchoredPosition.y = -0.5f * rTransform.sizeDelta.y;
   engine::Log::Info("Scroll Position ( " + DefaultFormat(rTransform.anchoredPosition.x) + "," +
                     DefaultFormat(rTransform.anchoredPosition.y) + " )");

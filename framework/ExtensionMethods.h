@@ -24,7 +24,7 @@ class ToggleGroup;
 }  // namespace engine
 
 namespace engine::ui {
-class RectTransform;
+class UiRect;
 }
 
 namespace framework {
@@ -128,7 +128,7 @@ class ExtensionMethods final {
 
   // Scrolls a scroll view's content to its bottom: the anchored y becomes
   // -0.5 × the height it has beyond its anchors. Logs the new position.
-  static void SetScrollViewDown(engine::ui::RectTransform& rTransform);
+  static void SetScrollViewDown(engine::ui::UiRect& rTransform);
 
   // Clears the trigger, then sets it.
   static void TriggerAnim(engine::Animator& animator, const std::string& id);

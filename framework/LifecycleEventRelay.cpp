@@ -1,6 +1,6 @@
 #include "framework/LifecycleEventRelay.h"
 
-#include "engine/SceneBuildList.h"
+#include "engine/SceneOrder.h"
 #include "engine/World.h"
 
 namespace framework {
@@ -9,7 +9,7 @@ void LifecycleEventRelay::KeepAcrossSceneLoads() { world().KeepAcrossLoads(gameO
 
 void LifecycleEventRelay::LoadLevel(const std::string& levelName) { world().LoadScene(levelName); }
 
-void LifecycleEventRelay::LoadLevel(int levelIndex) { world().LoadScene(engine::SceneBuildList::NameAt(levelIndex)); }
+void LifecycleEventRelay::LoadLevel(int levelIndex) { world().LoadScene(engine::SceneOrder::NameAt(levelIndex)); }
 
 void LifecycleEventRelay::invokeEventMethod(EventMethod invokeMethod) {
   if (invokeMethod == eventMethod) objectEvent.Invoke();

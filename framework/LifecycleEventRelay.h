@@ -20,7 +20,7 @@ class LifecycleEventRelay final : public engine::Component {
 
   void KeepAcrossSceneLoads();
   void LoadLevel(const std::string& levelName);
-  // By build index (engine::SceneBuildList); std::out_of_range when there
+  // By build index (engine::SceneOrder); std::out_of_range when there
   // is no such scene.
   void LoadLevel(int levelIndex);
   void invokeEventMethod(EventMethod invokeMethod);

@@ -2,8 +2,8 @@
 
 namespace framework {
 
-void PassColliderEvents::OnTriggerEnter3D(engine::Collider3D& other) {
-  engine::Ref<engine::Collider3D> touching(other);
+void PassColliderEvents::OnTriggerEnter3D(engine::Shape3D& other) {
+  engine::Ref<engine::Shape3D> touching(other);
   for (const auto& listener : eventListeners) {
     engine::Transform* t = listener.get();
     if (!t || !touching) continue;

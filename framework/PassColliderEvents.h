@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/Collider3D.h"
+#include "engine/Shape3D.h"
 #include "engine/Object.h"
 
 namespace framework {
@@ -15,14 +15,14 @@ class IPassTriggerEvent {
  public:
   virtual ~IPassTriggerEvent() = default;
   // passObj: the object that was touched; other: the collider that touched it.
-  virtual void OnEnterTrigger(engine::Transform& passObj, engine::Collider3D& other) = 0;
+  virtual void OnEnterTrigger(engine::Transform& passObj, engine::Shape3D& other) = 0;
 };
 
 class PassColliderEvents final : public engine::Component, public engine::TriggerHandler3D {
  public:
   std::vector<engine::Ref<engine::Transform>> eventListeners;
 
-  void OnTriggerEnter3D(engine::Collider3D& other) override;
+  void OnTriggerEnter3D(engine::Shape3D& other) override;
 };
 
 }  // namespace framework

@@ -4,14 +4,14 @@
 
 #include "engine/Object.h"
 #include "engine/Text.h"
-#include "engine/ui/RawImage.h"
+#include "engine/ui/TextureImage.h"
 #include "framework/BZone.h"
 
 namespace menus {
 
 class ChallangeZone final : public engine::Component, public framework::DescribedZone {
  public:
-  engine::Ref<engine::ui::RawImage> bgIMG;
+  engine::Ref<engine::ui::TextureImage> bgIMG;
   engine::Ref<engine::Text> trialPoints;
   engine::Ref<engine::Text> counterPoints;
   engine::Ref<engine::Text> wavesPoints;

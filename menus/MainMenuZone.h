@@ -5,7 +5,7 @@
 #include "engine/Object.h"
 #include "engine/Text.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RawImage.h"
+#include "engine/ui/TextureImage.h"
 #include "framework/BZone.h"
 
 namespace menus {
@@ -14,7 +14,7 @@ class MainMenuZone final : public engine::Component, public framework::Described
  public:
   engine::Ref<engine::Text> coinsText;
   engine::Ref<engine::ui::Image> planeIMG;
-  engine::Ref<engine::ui::RawImage> bgIMG;
+  engine::Ref<engine::ui::TextureImage> bgIMG;
   engine::Ref<engine::GameObject> planeNotificationObj;
 
   const char* ZoneName() const override { return "MainMenuZone"; }

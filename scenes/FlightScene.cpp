@@ -7,8 +7,8 @@
 #include "engine/Animator.h"
 #include "engine/MeshRenderer.h"
 #include "engine/ParticleSystem.h"
-#include "engine/PolygonCollider2D.h"
-#include "engine/Rigidbody2D.h"
+#include "engine/PolygonShape2D.h"
+#include "engine/Body2D.h"
 #include "engine/SpriteRenderer.h"
 #include "scenes/EffectTemplates.h"
 #include "scenes/SceneParts.h"
@@ -85,8 +85,8 @@ FlightObjects BuildFlight(engine::World& world) {
   plane.transform().localPosition = {0, 0, 95};
   // The plane is made before the camera that follows it, so the camera
   // sees the plane's smoothed (interpolated) position each frame.
-  auto& body = plane.AddComponent<engine::Rigidbody2D>();
-  body.interpolation = engine::Rigidbody2D::Interpolation::Interpolate;
+  auto& body = plane.AddComponent<engine::Body2D>();
+  body.interpolation = engine::Body2D::Interpolation::Interpolate;
   auto& animator = plane.AddComponent<engine::Animator>();
   AddBankAnimation(animator);
 
@@ -95,7 +95,7 @@ FlightObjects BuildFlight(engine::World& world) {
   sprite.sprite = {"art/plane_0_game.svg"};
   sprite.size = {0.96f, 0.96f};
   sprite.sortingOrder = planeOrder;
-  planeBody.AddComponent<engine::PolygonCollider2D>().isTrigger = true;
+  planeBody.AddComponent<engine::PolygonShape2D>().isTrigger = true;
 
   // Wing-tip trails roll with the wings; the tail trail has a faint wide
   // glow of its own that is switched with it.

@@ -1,12 +1,12 @@
 #include "config/GameData.h"
-#include "engine/SceneBuildList.h"
+#include "engine/SceneOrder.h"
 #include "scenes/SceneParts.h"
 #include "session/GamePlayManager.h"
 
 namespace scenes {
 
 void RegisterScenes(engine::World& world) {
-  engine::SceneBuildList::Set({LoaderSceneName, config::GameData::Instance().GAME_SCENE_NAME});
+  engine::SceneOrder::Set({LoaderSceneName, config::GameData::Instance().GAME_SCENE_NAME});
   world.RegisterScene(LoaderSceneName, [](engine::World& w) {
     w.CreateObject("Launcher").AddComponent<session::LaunchManager>();
   });

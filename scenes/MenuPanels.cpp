@@ -12,7 +12,7 @@
 #include "engine/Text.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
-#include "engine/ui/ScrollRect.h"
+#include "engine/ui/ScrollStrip.h"
 #include "framework/ColorTween2.h"
 #include "menus/ChallangeManager.h"
 #include "menus/ChallangeZone.h"
@@ -233,7 +233,7 @@ engine::Transform& HangarRow(World& world, GameObject& screen, const char* name,
   stripRect.pivot = {0.5f, 1.0f};
   stripRect.sizeDelta = {0.0f, height};
   stripRect.anchoredPosition = {0.0f, y - 50.0f};
-  auto& scroll = strip.AddComponent<engine::ui::ScrollRect>();
+  auto& scroll = strip.AddComponent<engine::ui::ScrollStrip>();
 
   GameObject& row = Element(world, std::string(name) + "Items", strip);
   auto& rowRect = Rect(row);
@@ -585,7 +585,7 @@ MenuObjects BuildMenus(World& world) {
   overlay.AddComponent<session::CameraOnTop>().uiCam = &camera;
 
   GameObject& canvas = world.CreateObject("Canvas");
-  canvas.AddComponent<engine::ui::RectTransform>().Stretch();
+  canvas.AddComponent<engine::ui::UiRect>().Stretch();
   auto& ui = canvas.AddComponent<engine::ui::Canvas>();
   ui.overlayCamera = &camera;
 

@@ -9,8 +9,8 @@
 
 #include "config/GameObjTags.h"
 #include "engine/ParticleSystem.h"
-#include "engine/PolygonCollider2D.h"
-#include "engine/Rigidbody2D.h"
+#include "engine/PolygonShape2D.h"
+#include "engine/Body2D.h"
 #include "engine/SpriteRenderer.h"
 #include "scenes/EffectTemplates.h"
 #include "scenes/SceneParts.h"
@@ -62,10 +62,10 @@ void AddSmokeTrail(engine::World& world, engine::GameObject& rocket, float tail,
 
 // Moving actors show their smoothed position between physics steps.
 void AddBody(engine::GameObject& object) {
-  object.AddComponent<engine::Rigidbody2D>().interpolation = engine::Rigidbody2D::Interpolation::Interpolate;
+  object.AddComponent<engine::Body2D>().interpolation = engine::Body2D::Interpolation::Interpolate;
 }
 
-void AddTrigger(engine::GameObject& object) { object.AddComponent<engine::PolygonCollider2D>().isTrigger = true; }
+void AddTrigger(engine::GameObject& object) { object.AddComponent<engine::PolygonShape2D>().isTrigger = true; }
 
 engine::GameObject& Rocket(engine::World& world, const char* name, const char* tag, const char* art, glm::vec2 size,
                            engine::Color smokeTint) {
@@ -74,7 +74,7 @@ engine::GameObject& Rocket(engine::World& world, const char* name, const char* t
   AddBody(rocket);
   AddTrigger(rocket);
   auto& controller = rocket.AddComponent<session::RocketEnemyController>();
-  controller.rigidbody2D = rocket.GetComponent<engine::Rigidbody2D>();
+  controller.rigidbody2D = rocket.GetComponent<engine::Body2D>();
   controller.blastExplode = BlastExplosionTemplate();
   controller.redBlastExplode = RedBlastExplosionTemplate();
   controller.redEnemyTemplate = RedEnemyTemplate();
@@ -113,7 +113,7 @@ SessionTemplates MakeSessionTemplates() {
     AddBody(enemy);
     AddTrigger(enemy);
     auto& controller = enemy.AddComponent<session::BigEnemyController>();
-    controller.rigidbody2d = enemy.GetComponent<engine::Rigidbody2D>();
+    controller.rigidbody2d = enemy.GetComponent<engine::Body2D>();
     controller.enemyTemplate = OrdinaryRocket;
     controller.blastExplode = BlastExplosionTemplate();
     controller.bigBlastExplode = BigBlastExplosionTemplate();

@@ -52,13 +52,13 @@ engine::Button& PillButton(engine::World& world, const std::string& name, engine
 
 engine::GameObject& Element(engine::World& world, const std::string& name, engine::GameObject& parent) {
   engine::GameObject& object = world.CreateObject(name, &parent.transform());
-  object.AddComponent<engine::ui::RectTransform>().Stretch();
+  object.AddComponent<engine::ui::UiRect>().Stretch();
   return object;
 }
 
-engine::ui::RectTransform& Rect(engine::GameObject& object) {
-  auto* rt = object.GetComponent<engine::ui::RectTransform>();
-  if (!rt) rt = &object.AddComponent<engine::ui::RectTransform>();
+engine::ui::UiRect& Rect(engine::GameObject& object) {
+  auto* rt = object.GetComponent<engine::ui::UiRect>();
+  if (!rt) rt = &object.AddComponent<engine::ui::UiRect>();
   return *rt;
 }
 
@@ -100,8 +100,8 @@ engine::ui::Image& Picture(engine::World& world, const std::string& name, engine
   return image;
 }
 
-engine::ui::RawImage& Backdrop(engine::World& world, engine::GameObject& parent, float tile) {
-  auto& raw = Element(world, "Backdrop", parent).AddComponent<engine::ui::RawImage>();
+engine::ui::TextureImage& Backdrop(engine::World& world, engine::GameObject& parent, float tile) {
+  auto& raw = Element(world, "Backdrop", parent).AddComponent<engine::ui::TextureImage>();
   raw.uvRect = {0.0f, 0.0f, 720.0f / tile, 1280.0f / tile};
   return raw;
 }

@@ -3,7 +3,7 @@
 // colours, the panels, labels, pictures and buttons every screen is made
 // of, so all screens read alike. Sizes and positions are logical pixels on
 // the 720x1280 portrait screen; anchors are fractions of the parent
-// (0,0 bottom-left, 1,1 top-right). Every block carries a RectTransform.
+// (0,0 bottom-left, 1,1 top-right). Every block carries a UiRect.
 
 #include <string>
 
@@ -14,8 +14,8 @@
 #include "engine/Text.h"
 #include "engine/World.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RawImage.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextureImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/Slider.h"
 
 namespace scenes::kit {
@@ -32,10 +32,10 @@ inline constexpr engine::Color onButton{0.36f, 0.16f, 0.02f, 1.0f};  // dark bro
 inline constexpr engine::Color veil{0.03f, 0.05f, 0.14f, 0.62f};
 }  // namespace colors
 
-// A bare element: an object under `parent` with a RectTransform that fills
+// A bare element: an object under `parent` with a UiRect that fills
 // the parent (change it through Rect()).
 engine::GameObject& Element(engine::World& world, const std::string& name, engine::GameObject& parent);
-engine::ui::RectTransform& Rect(engine::GameObject& object);
+engine::ui::UiRect& Rect(engine::GameObject& object);
 
 // A full-screen (or full-parent) rectangle of one colour that also takes
 // every press under it: what makes a panel cover the screen below.
@@ -54,7 +54,7 @@ engine::ui::Image& Picture(engine::World& world, const std::string& name, engine
                            const std::string& sprite, glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
 
 // A tiling texture filling its parent, `tile` pixels per repeat.
-engine::ui::RawImage& Backdrop(engine::World& world, engine::GameObject& parent, float tile = 512.0f);
+engine::ui::TextureImage& Backdrop(engine::World& world, engine::GameObject& parent, float tile = 512.0f);
 
 struct LabelStyle {
   int size = 40;

@@ -6,9 +6,9 @@
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/MathUtil.h"
-#include "engine/PolygonCollider2D.h"
+#include "engine/PolygonShape2D.h"
 #include "engine/Random.h"
-#include "engine/Rigidbody2D.h"
+#include "engine/Body2D.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
 #include "session/RocketEnemyController.h"
@@ -20,7 +20,7 @@ using config::GameData;
 using config::GameObjTags;
 
 void BigEnemyController::OnCreate() {
-  if (!rigidbody2d) rigidbody2d = gameObject().GetComponent<engine::Rigidbody2D>();
+  if (!rigidbody2d) rigidbody2d = gameObject().GetComponent<engine::Body2D>();
   transform().SetRotation(engine::RotationZ(static_cast<float>(engine::Random::RangeInclusive(1, 360))));
 }
 
@@ -94,7 +94,7 @@ engine::Routine BigEnemyController::InstantiateEnemyWithDelay() {
       engine::Transform& bay = *enemyTransforms.at(static_cast<std::size_t>(k));
       engine::GameObject& rocket = world().Instantiate(enemyTemplate, bay.position(), bay.rotation());
       rocket.name = "Enemy";
-      if (auto* collider = rocket.GetComponent<engine::PolygonCollider2D>()) collider->SetEnabled(false);
+      if (auto* collider = rocket.GetComponent<engine::PolygonShape2D>()) collider->SetEnabled(false);
       if (auto* controller = rocket.GetComponent<RocketEnemyController>())
         controller->StartMovement(playerController->transform(), gamePlayManager.get(), true, false, false);
       co_await engine::WaitSeconds{1.0f};

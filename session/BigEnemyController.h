@@ -10,7 +10,7 @@
 #include "engine/World.h"
 
 namespace engine {
-class Rigidbody2D;
+class Body2D;
 }
 
 namespace session {
@@ -21,7 +21,7 @@ class PlayerController;
 class BigEnemyController final : public engine::Component {
  public:
   engine::Ref<engine::GameObject> point;
-  engine::Ref<engine::Rigidbody2D> rigidbody2d;
+  engine::Ref<engine::Body2D> rigidbody2d;
   engine::Template enemyTemplate;
   engine::Template blastExplode;
   engine::Template bigBlastExplode;

@@ -6,7 +6,7 @@
 #include "config/GameObjTags.h"
 #include "engine/Gradient.h"
 #include "engine/Log.h"
-#include "engine/PolygonCollider2D.h"
+#include "engine/PolygonShape2D.h"
 #include "framework/ExtensionMethods.h"
 #include "session/BigEnemyController.h"
 #include "session/GamePlayManager.h"
@@ -51,8 +51,8 @@ void PlayerController::SetTexture(const engine::Sprite& sprite) {
   engine::GameObject& child = *chieldObj;
   // The old shape goes at once, not at the end of the frame, so the fresh
   // collider is the only one on the child from here on.
-  if (auto* old = child.GetComponent<engine::PolygonCollider2D>()) child.RemoveComponentNow(*old);
-  child.AddComponent<engine::PolygonCollider2D>().isTrigger = true;
+  if (auto* old = child.GetComponent<engine::PolygonShape2D>()) child.RemoveComponentNow(*old);
+  child.AddComponent<engine::PolygonShape2D>().isTrigger = true;
 }
 
 void PlayerController::SetParticleSystem(const engine::Color& color) {

@@ -13,7 +13,7 @@
 #include "engine/Object.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Resources.h"
-#include "engine/Rigidbody2D.h"
+#include "engine/Body2D.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 
@@ -24,7 +24,7 @@ class GamePlayManager;
 class PlayerController final : public engine::Component {
  public:
   // Wired by the scene.
-  engine::Ref<engine::Rigidbody2D> rigidbody2D;
+  engine::Ref<engine::Body2D> rigidbody2D;
   engine::Ref<engine::Animator> animator;            // bools "In" and "Out" bank the child
   engine::Ref<engine::GameObject> chieldObj;         // the child with the sprite and the hit shape
   engine::Ref<engine::SpriteRenderer> spriteRenderer;

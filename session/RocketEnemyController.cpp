@@ -8,8 +8,8 @@
 #include "engine/Log.h"
 #include "engine/MathUtil.h"
 #include "engine/ParticleSystem.h"
-#include "engine/PolygonCollider2D.h"
-#include "engine/Rigidbody2D.h"
+#include "engine/PolygonShape2D.h"
+#include "engine/Body2D.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
 #include "session/SelfDestroy.h"
@@ -27,7 +27,7 @@ const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 
 void RocketEnemyController::OnCreate() {
   // Templates may leave the body to be found on the rocket itself.
-  if (!rigidbody2D) rigidbody2D = gameObject().GetComponent<engine::Rigidbody2D>();
+  if (!rigidbody2D) rigidbody2D = gameObject().GetComponent<engine::Body2D>();
 }
 
 void RocketEnemyController::StartMovement(engine::Transform& targetTransform, GamePlayManager* manager,
@@ -43,7 +43,7 @@ void RocketEnemyController::StartMovement(engine::Transform& targetTransform, Ga
 
 engine::Routine RocketEnemyController::EnableCollider() {
   co_await engine::WaitSeconds{0.4f};
-  if (auto* collider = gameObject().GetComponent<engine::PolygonCollider2D>()) collider->SetEnabled(true);
+  if (auto* collider = gameObject().GetComponent<engine::PolygonShape2D>()) collider->SetEnabled(true);
   isDisableCollider = false;
 }
 

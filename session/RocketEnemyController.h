@@ -7,7 +7,7 @@
 #include "engine/World.h"
 
 namespace engine {
-class Rigidbody2D;
+class Body2D;
 }
 
 namespace session {
@@ -17,7 +17,7 @@ class GamePlayManager;
 class RocketEnemyController final : public engine::Component {
  public:
   bool isRedRocketEnemy = true;
-  engine::Ref<engine::Rigidbody2D> rigidbody2D;
+  engine::Ref<engine::Body2D> rigidbody2D;
   engine::Template blastExplode;
   engine::Template redBlastExplode;
   engine::Template redEnemyTemplate;

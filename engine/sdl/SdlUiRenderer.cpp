@@ -18,14 +18,14 @@
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RawImage.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextureImage.h"
+#include "engine/ui/UiRect.h"
 
 namespace engine {
 namespace {
 
 using ui::Rect;
-using ui::RectTransform;
+using ui::UiRect;
 
 SDL_Color ToSdlColor(const Color& c) {
   auto byte = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -54,7 +54,7 @@ ScreenMap MapOf(const Component& element) {
   for (Transform* t = &element.transform(); t; t = t->parent()) {
     GameObject& o = t->gameObject();
     if (auto* button = o.GetComponent<Button>(); button && button->isPressed() && !pressed)
-      if (auto* rt = o.GetComponent<RectTransform>()) {
+      if (auto* rt = o.GetComponent<UiRect>()) {
         map.centre = rt->ScreenRect().center();
         map.scale = button->pressedScale;
         pressed = true;
@@ -124,7 +124,7 @@ void DrawGrid(SdlRenderer& renderer, SDL_Texture* texture, const glm::mat4& m, c
 }
 
 void DrawImage(SdlRenderer& renderer, const ui::Image& image) {
-  auto* rt = image.gameObject().GetComponent<RectTransform>();
+  auto* rt = image.gameObject().GetComponent<UiRect>();
   if (!rt) return;
   Color tint = Times(image.color, TintOf(image));
   if (tint.a <= 0.0f) return;
@@ -178,8 +178,8 @@ void DrawImage(SdlRenderer& renderer, const ui::Image& image) {
   DrawGrid(renderer, texture, m, map, {local.x, local.xMax()}, {local.y, local.yMax()}, {0, 1}, {1, 0}, color);
 }
 
-void DrawRawImage(SdlRenderer& renderer, const ui::RawImage& raw) {
-  auto* rt = raw.gameObject().GetComponent<RectTransform>();
+void DrawRawImage(SdlRenderer& renderer, const ui::TextureImage& raw) {
+  auto* rt = raw.gameObject().GetComponent<UiRect>();
   const Rect& uv = raw.uvRect;
   if (!rt || raw.texture.empty() || uv.width <= 0.0f || uv.height <= 0.0f) return;
   Color tint = Times(raw.color, TintOf(raw));
@@ -250,7 +250,7 @@ void SdlRenderer::DrawUi(World& world) {
         if (!component->enabled()) continue;
         if (auto* image = dynamic_cast<const ui::Image*>(component.get()))
           DrawImage(*this, *image);
-        else if (auto* raw = dynamic_cast<const ui::RawImage*>(component.get()))
+        else if (auto* raw = dynamic_cast<const ui::TextureImage*>(component.get()))
           DrawRawImage(*this, *raw);
         else if (auto* text = dynamic_cast<const Text*>(component.get()))
           DrawText(*text);
@@ -265,7 +265,7 @@ void SdlRenderer::DrawText(const Text& text) {
   if (text.text.empty()) return;
   Color tint = Times(text.color, TintOf(text));
   if (tint.a <= 0.0f) return;
-  auto* rt = text.gameObject().GetComponent<RectTransform>();
+  auto* rt = text.gameObject().GetComponent<UiRect>();
   glm::vec3 scale = glm::abs(text.transform().lossyScale());
   glm::vec3 at = text.transform().position();
   Rect box = rt ? rt->ScreenRect() : Rect{at.x, at.y, 0.0f, 0.0f};

@@ -7,7 +7,7 @@
 #include "engine/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace engine::ui {
 void CollectPressTargets(GameObject& object, std::vector<Graphic*>& out) {
@@ -31,7 +31,7 @@ Button* Canvas::ButtonAt(glm::vec2 screenPoint) const {
   std::vector<Graphic*> targets;
   CollectPressTargets(gameObject(), targets);
   for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
-    auto* rt = (*it)->gameObject().GetComponent<RectTransform>();
+    auto* rt = (*it)->gameObject().GetComponent<UiRect>();
     if (!rt || !rt->Contains(screenPoint)) continue;
     // The topmost graphic here decides: its button, or a button it sits in.
     for (Transform* t = &(*it)->transform(); t; t = t->parent()) {
@@ -91,13 +91,13 @@ glm::vec2 Canvas::ShakeOffset() const {
 void Canvas::ShowMessage(const std::string& message, float seconds) {
   if (!messageBox) {
     GameObject& box = world().CreateObject("Message", &transform());
-    auto& rt = box.AddComponent<RectTransform>();
+    auto& rt = box.AddComponent<UiRect>();
     rt.At({0.5f, 0.0f}, {0.0f, 40.0f}, {560.0f, 90.0f});
     auto& back = box.AddComponent<Image>();
     back.color = {0.06f, 0.08f, 0.18f, 0.88f};
     back.raycastTarget = false;
     GameObject& label = world().CreateObject("MessageText", &box.transform());
-    label.AddComponent<RectTransform>().Stretch({0, 0}, {1, 1}, 12.0f);
+    label.AddComponent<UiRect>().Stretch({0, 0}, {1, 1}, 12.0f);
     auto& text = label.AddComponent<Text>();
     text.fontSize = 34;
     text.bold = true;

@@ -6,13 +6,13 @@
 
 #include "engine/Screen.h"
 #include "engine/ui/LayoutGroup.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/Slider.h"
 
 namespace engine::ui {
 
 struct LayoutAccess {
-  static void Place(RectTransform& rt, const Rect& rect, glm::vec2 position, bool force) {
+  static void Place(UiRect& rt, const Rect& rect, glm::vec2 position, bool force) {
     rt.laidOut = rect;
     if (force || !rt.hasPlaced || rt.placed != position) {
       rt.transform().localPosition.x = position.x;
@@ -31,15 +31,15 @@ constexpr Rect screenRect{0.0f, 0.0f, static_cast<float>(Screen::width), static_
 // whole screen for a canvas at the top.
 Rect ParentRect(const GameObject& object) {
   if (Transform* parent = object.transform().parent())
-    if (auto* rt = parent->gameObject().GetComponent<RectTransform>()) return rt->rect();
+    if (auto* rt = parent->gameObject().GetComponent<UiRect>()) return rt->rect();
   return screenRect;
 }
 
-std::vector<RectTransform*> GroupChildren(const GameObject& object) {
-  std::vector<RectTransform*> out;
+std::vector<UiRect*> GroupChildren(const GameObject& object) {
+  std::vector<UiRect*> out;
   for (Transform* child : object.transform().Children())
     if (child->gameObject().activeSelf() && !child->gameObject().IsRemoving())
-      if (auto* rt = child->gameObject().GetComponent<RectTransform>()) out.push_back(rt);
+      if (auto* rt = child->gameObject().GetComponent<UiRect>()) out.push_back(rt);
   return out;
 }
 
@@ -50,7 +50,7 @@ struct Block {
   std::vector<glm::vec2> corners;
 };
 
-Block MeasureBlock(const LayoutGroup& group, const std::vector<RectTransform*>& children) {
+Block MeasureBlock(const LayoutGroup& group, const std::vector<UiRect*>& children) {
   Block block;
   std::size_t n = children.size();
   if (n == 0) return block;
@@ -96,7 +96,7 @@ Block MeasureBlock(const LayoutGroup& group, const std::vector<RectTransform*>& 
   return block;
 }
 
-void FitGroup(const LayoutGroup& group, RectTransform& rt) {
+void FitGroup(const LayoutGroup& group, UiRect& rt) {
   auto children = GroupChildren(rt.gameObject());
   if (group.kind == LayoutGroup::Kind::Grid)
     for (auto* c : children) c->sizeDelta = group.cellSize;
@@ -115,7 +115,7 @@ void ArrangeGroup(const LayoutGroup& group, const GameObject& object, const Rect
   glm::vec2 areaSize(own.width - group.padding.x - group.padding.z, own.height - group.padding.y - group.padding.w);
   glm::vec2 origin = areaMin + (areaSize - block.size) * group.childAlignment;
   for (std::size_t i = 0; i < children.size(); ++i) {
-    RectTransform& c = *children[i];
+    UiRect& c = *children[i];
     glm::vec2 corner = origin + block.corners[i];
     // Across a row or a column each child finds its own place by the alignment.
     if (group.kind == LayoutGroup::Kind::Horizontal) corner.y = areaMin.y + (areaSize.y - c.sizeDelta.y) * group.childAlignment.y;
@@ -131,7 +131,7 @@ void LayOut(GameObject& object, const Rect& parentRect, bool force) {
   if (!force && !object.activeSelf()) return;
   Rect own = parentRect;  // an object without a rectangle passes its parent's on
   auto* group = object.GetComponent<LayoutGroup>();
-  if (auto* rt = object.GetComponent<RectTransform>()) {
+  if (auto* rt = object.GetComponent<UiRect>()) {
     if (group && group->fitContent) FitGroup(*group, *rt);
     glm::vec2 lo(parentRect.x + rt->anchorMin.x * parentRect.width, parentRect.y + rt->anchorMin.y * parentRect.height);
     glm::vec2 hi(parentRect.x + rt->anchorMax.x * parentRect.width, parentRect.y + rt->anchorMax.y * parentRect.height);
@@ -141,7 +141,7 @@ void LayOut(GameObject& object, const Rect& parentRect, bool force) {
     LayoutAccess::Place(*rt, own, position, force);
   }
   if (auto* slider = object.GetComponent<Slider>())
-    if (RectTransform* fill = slider->fillRect.get()) {
+    if (UiRect* fill = slider->fillRect.get()) {
       fill->anchorMin = {0.0f, 0.0f};
       fill->anchorMax = {slider->normalizedValue(), 1.0f};
     }

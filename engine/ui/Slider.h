@@ -5,7 +5,7 @@
 // does. It shows; it does not take drags.
 
 #include "engine/Object.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace engine::ui {
 
@@ -14,7 +14,7 @@ class Slider final : public Component {
   float minValue = 0.0f;
   float maxValue = 1.0f;
   float value = 0.0f;
-  Ref<RectTransform> fillRect;
+  Ref<UiRect> fillRect;
 
   // Where the value lies between the bounds, clamped to 0..1; 0 when the
   // bounds leave no room (a maximum of 0).

@@ -8,16 +8,16 @@
 
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
-#include "engine/PolygonCollider2D.h"
-#include "engine/Rigidbody2D.h"
+#include "engine/PolygonShape2D.h"
+#include "engine/Body2D.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 
 namespace {
 
 using engine::GameObject;
-using engine::PolygonCollider2D;
-using engine::Rigidbody2D;
+using engine::PolygonShape2D;
+using engine::Body2D;
 
 constexpr float step = engine::Time::fixedDeltaTime;
 
@@ -47,9 +47,9 @@ class Physics2DTest : public ::testing::Test {
   GameObject& Square(const std::string& name, float x, float y, bool withBody = true, float size = 1.0f) {
     GameObject& o = world.CreateObject(name);
     o.transform().localPosition = {x, y, 0.0f};
-    if (withBody) o.AddComponent<Rigidbody2D>();
+    if (withBody) o.AddComponent<Body2D>();
     float h = size * 0.5f;
-    o.AddComponent<PolygonCollider2D>().SetPath({{-h, -h}, {h, -h}, {h, h}, {-h, h}});
+    o.AddComponent<PolygonShape2D>().SetPath({{-h, -h}, {h, -h}, {h, h}, {-h, h}});
     o.AddComponent<Journal>(log);
     return o;
   }
@@ -90,11 +90,11 @@ TEST_F(Physics2DTest, EnterIsReportedOnceToBothAfterTheStep) {
 TEST_F(Physics2DTest, ManyPiecesStillMakeOneContactAndLeavingAllowsANewOne) {
   // An L of two pieces against a plus of several: one contact per pair.
   GameObject& l = world.CreateObject("l");
-  l.AddComponent<Rigidbody2D>();
-  l.AddComponent<PolygonCollider2D>().SetPath({{0, 0}, {2, 0}, {2, 0.5f}, {0.5f, 0.5f}, {0.5f, 2}, {0, 2}});
+  l.AddComponent<Body2D>();
+  l.AddComponent<PolygonShape2D>().SetPath({{0, 0}, {2, 0}, {2, 0.5f}, {0.5f, 0.5f}, {0.5f, 2}, {0, 2}});
   l.AddComponent<Journal>(log);
   GameObject& plus = Square("plus", 0.25f, 0.25f, true, 1.2f);
-  ASSERT_GE(l.GetComponent<PolygonCollider2D>()->pieces().size(), 2u);
+  ASSERT_GE(l.GetComponent<PolygonShape2D>()->pieces().size(), 2u);
   Step();
   EXPECT_EQ(Touches().size(), 2u);
 
@@ -109,7 +109,7 @@ TEST_F(Physics2DTest, ManyPiecesStillMakeOneContactAndLeavingAllowsANewOne) {
 TEST_F(Physics2DTest, ADisabledColliderReportsNothingUntilEnabled) {
   Square("a", 0.0f, 0.0f);
   GameObject& b = Square("b", 0.5f, 0.0f);
-  auto* collider = b.GetComponent<PolygonCollider2D>();
+  auto* collider = b.GetComponent<PolygonShape2D>();
   collider->SetEnabled(false);
   for (int i = 0; i < 5; ++i) Step();
   EXPECT_TRUE(Touches().empty());
@@ -134,12 +134,12 @@ TEST_F(Physics2DTest, AColliderRemovedAtOnceStopsReportingAndAFreshOneStartsAgai
   ASSERT_EQ(Touches().size(), 2u);
   ASSERT_EQ(world.physics().TouchingPairCount(), 1);
 
-  b.RemoveComponentNow(*b.GetComponent<PolygonCollider2D>());
+  b.RemoveComponentNow(*b.GetComponent<PolygonShape2D>());
   EXPECT_EQ(world.physics().TouchingPairCount(), 0) << "its pieces leave the physics world at once";
   for (int i = 0; i < 3; ++i) Step();
   EXPECT_EQ(Touches().size(), 2u);
 
-  b.AddComponent<PolygonCollider2D>().SetPath({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}});
+  b.AddComponent<PolygonShape2D>().SetPath({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}});
   Step();
   EXPECT_EQ(Touches().size(), 4u);
 }
@@ -147,7 +147,7 @@ TEST_F(Physics2DTest, AColliderRemovedAtOnceStopsReportingAndAFreshOneStartsAgai
 TEST_F(Physics2DTest, MovePositionTakesEffectAtTheNextStep) {
   GameObject& mover = Square("mover", 0.0f, 0.0f);
   Square("target", 5.0f, 0.0f, false);
-  auto* body = mover.GetComponent<Rigidbody2D>();
+  auto* body = mover.GetComponent<Body2D>();
   Step();
   body->MovePosition({5.0f, 0.25f});
   EXPECT_EQ(mover.transform().position(), glm::vec3(0.0f, 0.0f, 0.0f)) << "nothing moves before the step";
@@ -163,7 +163,7 @@ TEST_F(Physics2DTest, MovePositionTakesEffectAtTheNextStep) {
 TEST_F(Physics2DTest, VelocityMovesTheBodyAndTheTransformFollows) {
   GameObject& o = Square("o", 0.0f, 0.0f);
   o.transform().localPosition.z = 95.0f;
-  auto* body = o.GetComponent<Rigidbody2D>();
+  auto* body = o.GetComponent<Body2D>();
   body->velocity = {1.0f, -2.0f};
   for (int i = 0; i < 50; ++i) Step();
   glm::vec3 p = o.transform().position();
@@ -177,8 +177,8 @@ TEST_F(Physics2DTest, AnInterpolatingBodyMovesEveryFrameAndKeepsGameMoves) {
   // 60 frames a second over 50 steps a second: one frame in six has no
   // step, yet the body's object moves in every frame.
   GameObject& o = Square("o", 0.0f, 0.0f);
-  auto* body = o.GetComponent<Rigidbody2D>();
-  body->interpolation = Rigidbody2D::Interpolation::Interpolate;
+  auto* body = o.GetComponent<Body2D>();
+  body->interpolation = Body2D::Interpolation::Interpolate;
   body->velocity = {3.0f, 0.0f};
   world.Frame(1.0f / 60.0f);
   float last = o.transform().position().x;
@@ -207,7 +207,7 @@ TEST_F(Physics2DTest, ATransformLeftAloneNeverDrifts) {
   parent.transform().SetLocalEulerAngles({0.0f, 0.0f, 71.0f});
   GameObject& child = world.CreateObject("child", &parent.transform());
   child.transform().localPosition = {0.37f, 1.9f, 3.0f};
-  child.AddComponent<Rigidbody2D>();
+  child.AddComponent<Body2D>();
   glm::vec3 position = o.transform().localPosition;
   glm::quat rotation = o.transform().localRotation;
   glm::vec3 childPosition = child.transform().localPosition;
@@ -224,7 +224,7 @@ TEST_F(Physics2DTest, GameCodeMovingTheTransformPlacesTheBody) {
   o.transform().localPosition = {20.0f, 0.0f, 0.0f};
   o.transform().SetLocalEulerAngles({0.0f, 0.0f, 90.0f});
   Step();
-  auto* body = o.GetComponent<Rigidbody2D>();
+  auto* body = o.GetComponent<Body2D>();
   EXPECT_EQ(body->position(), glm::vec2(20.0f, 0.0f));
   EXPECT_NEAR(body->rotation(), 90.0f, 1e-4f);
   EXPECT_EQ(Touches().size(), 2u);
@@ -234,7 +234,7 @@ TEST_F(Physics2DTest, AnInactiveObjectsBodyIsSwitchedOff) {
   Square("a", 0.0f, 0.0f);
   GameObject& b = Square("b", 0.5f, 0.0f);
   b.SetActive(false);
-  auto* body = b.GetComponent<Rigidbody2D>();
+  auto* body = b.GetComponent<Body2D>();
   for (int i = 0; i < 3; ++i) Step();
   EXPECT_TRUE(Touches().empty());
   EXPECT_FALSE(body->simulated());
@@ -250,11 +250,11 @@ TEST_F(Physics2DTest, AnInactiveObjectsBodyIsSwitchedOff) {
 TEST_F(Physics2DTest, ContactsNameTheObjectThatCarriesTheBody) {
   // A plane: the body on the root, the collider on a child.
   GameObject& plane = world.CreateObject("plane");
-  plane.AddComponent<Rigidbody2D>();
+  plane.AddComponent<Body2D>();
   plane.AddComponent<Journal>(log);
   GameObject& hull = world.CreateObject("hull", &plane.transform());
   hull.transform().localPosition = {0.2f, 0.0f, 0.0f};
-  hull.AddComponent<PolygonCollider2D>().SetPath({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}});
+  hull.AddComponent<PolygonShape2D>().SetPath({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}});
   hull.AddComponent<Journal>(log);
   // A coin: a collider and no body at all.
   Square("coin", 0.8f, 0.0f, false, 0.5f);
@@ -269,8 +269,8 @@ TEST_F(Physics2DTest, ContactsNameTheObjectThatCarriesTheBody) {
 TEST_F(Physics2DTest, OnlyTriggersReportAndStaticNeverMeetsStatic) {
   GameObject& a = Square("a", 0.0f, 0.0f);
   GameObject& b = Square("b", 0.5f, 0.0f);
-  a.GetComponent<PolygonCollider2D>()->isTrigger = false;
-  b.GetComponent<PolygonCollider2D>()->isTrigger = false;
+  a.GetComponent<PolygonShape2D>()->isTrigger = false;
+  b.GetComponent<PolygonShape2D>()->isTrigger = false;
   Square("c", 10.0f, 0.0f, false);
   Square("d", 10.5f, 0.0f, false);
   for (int i = 0; i < 3; ++i) Step();
@@ -282,7 +282,7 @@ TEST_F(Physics2DTest, ASpriteColliderTakesTheShapeOfThePicture) {
   auto& sprite = o.AddComponent<engine::SpriteRenderer>();
   sprite.sprite = {"art/rocket.svg"};
   sprite.size = {0.4f, 0.8f};
-  auto& collider = o.AddComponent<PolygonCollider2D>();
+  auto& collider = o.AddComponent<PolygonShape2D>();
   ASSERT_FALSE(collider.pieces().empty());
   glm::vec2 lo(1e9f);
   glm::vec2 hi(-1e9f);

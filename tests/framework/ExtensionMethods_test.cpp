@@ -15,10 +15,10 @@
 #include "engine/MathUtil.h"
 #include "engine/MeshRenderer.h"
 #include "engine/ObjectLayer.h"
-#include "engine/Rigidbody3D.h"
+#include "engine/Body3D.h"
 #include "engine/ToggleGroup.h"
 #include "engine/World.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "framework/BZone.h"
 #include "framework/C.h"
 #include "framework/ExtensionMethods.h"
@@ -93,10 +93,10 @@ TEST_F(SceneHelpers, ClearedChildrenStillCountUntilTheFrameEnds) {
 
 TEST_F(SceneHelpers, GetOrAddComponentAddsOnlyWhenMissing) {
   GameObject& obj = Make("obj");
-  auto& first = ExtensionMethods::GetOrAddComponent<engine::Rigidbody3D>(obj);
-  auto& again = ExtensionMethods::GetOrAddComponent<engine::Rigidbody3D>(first);
+  auto& first = ExtensionMethods::GetOrAddComponent<engine::Body3D>(obj);
+  auto& again = ExtensionMethods::GetOrAddComponent<engine::Body3D>(first);
   EXPECT_EQ(&first, &again);
-  EXPECT_EQ(obj.GetComponents<engine::Rigidbody3D>().size(), 1u);
+  EXPECT_EQ(obj.GetComponents<engine::Body3D>().size(), 1u);
 }
 
 TEST_F(SceneHelpers, ResetAndResetOnlyParent) {
@@ -194,7 +194,7 @@ TEST_F(SceneHelpers, SyncTargetsLayersBodiesAndZones) {
   EXPECT_EQ(engine::ObjectLayer::Get(target), 0);
 
   child.SetActive(false);
-  auto& body = child.AddComponent<engine::Rigidbody3D>();
+  auto& body = child.AddComponent<engine::Body3D>();
   ExtensionMethods::SetRagDoll(obj.transform(), true);
   EXPECT_TRUE(body.isKinematic);
 
@@ -296,7 +296,7 @@ TEST_F(SceneHelpers, VisibilityTexturesTogglesAndScrollViews) {
   elsewhere.isOn = true;
   EXPECT_EQ(ExtensionMethods::GetActive(group), &on);
 
-  auto& content = Make("content").AddComponent<engine::ui::RectTransform>();
+  auto& content = Make("content").AddComponent<engine::ui::UiRect>();
   content.anchoredPosition = {12, 40};
   content.sizeDelta = {0, 500};
   engine::Log::TakeLines();

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/Animator.h"
-#include "engine/Collider3D.h"
+#include "engine/Shape3D.h"
 #include "engine/Log.h"
-#include "engine/SceneBuildList.h"
+#include "engine/SceneOrder.h"
 #include "engine/World.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "framework/CallBackOnLastIndex.h"
 #include "framework/ExtensionMethods.h"
 #include "framework/ForceLayoutReset.h"
@@ -79,7 +79,7 @@ TEST_F(EventRelays, LifecycleRelayLoadsScenesByNameOrIndexAndKeepsItself) {
   int loads = 0;
   world.RegisterScene("Loader", [&](engine::World&) { ++loads; });
   world.RegisterScene("Game", [&](engine::World&) { ++loads; });
-  engine::SceneBuildList::Set({"Loader", "Game"});
+  engine::SceneOrder::Set({"Loader", "Game"});
   GameObject& object = world.CreateObject("relay");
   auto& relay = object.AddComponent<framework::LifecycleEventRelay>();
   engine::Ref<GameObject> kept(object);
@@ -91,7 +91,7 @@ TEST_F(EventRelays, LifecycleRelayLoadsScenesByNameOrIndexAndKeepsItself) {
   EXPECT_TRUE(kept);
   EXPECT_THROW(relay.LoadLevel(2), std::out_of_range);
   EXPECT_EQ(loads, 2);
-  engine::SceneBuildList::Set({});
+  engine::SceneOrder::Set({});
 }
 
 TEST_F(EventRelays, HiddenRelayFiresOnEveryHideIncludingRemoval) {
@@ -134,7 +134,7 @@ TEST_F(EventRelays, LastIndexCallbackFiresOnceForEachStretchOfBeingLast) {
 
 class Listener final : public engine::Component, public framework::IPassTriggerEvent {
  public:
-  void OnEnterTrigger(engine::Transform& passObj, engine::Collider3D& other) override {
+  void OnEnterTrigger(engine::Transform& passObj, engine::Shape3D& other) override {
     calls.push_back(gameObject().name + "<-" + passObj.gameObject().name + ":" + other.gameObject().name);
   }
   static inline std::vector<std::string> calls;
@@ -152,7 +152,7 @@ TEST_F(EventRelays, ColliderEventsPassToEachListenerInOrder) {
   engine::Ref<engine::Transform> gone(world.CreateObject("gone").transform());
   pass.eventListeners = {&first.transform(), &plain.transform(), gone, &second.transform()};
   world.DestroyNow(gone->gameObject());
-  auto& ball = world.CreateObject("ball").AddComponent<engine::Collider3D>();
+  auto& ball = world.CreateObject("ball").AddComponent<engine::Shape3D>();
 
   engine::SendTriggerEnter3D(door, ball);
   EXPECT_EQ(Listener::calls, (std::vector<std::string>{"first<-door:ball", "second<-door:ball"}));
@@ -165,7 +165,7 @@ TEST_F(EventRelays, ForceLayoutResetRebuildsOneFrameAfterShow) {
   // A rectangle at the top is laid out in the whole screen.
   GameObject& panel = world.CreateObject("panel");
   panel.SetActive(false);
-  auto& rect = panel.AddComponent<engine::ui::RectTransform>();
+  auto& rect = panel.AddComponent<engine::ui::UiRect>();
   rect.At({0.5f, 0.5f}, {0, 0}, {100, 100});
   panel.AddComponent<framework::ForceLayoutReset>();
   panel.SetActive(true);

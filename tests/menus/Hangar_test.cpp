@@ -11,8 +11,8 @@
 
 #include "../app/DriverFixture.h"
 #include "config/GameObjTags.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/ScrollStrip.h"
 #include "menus/MainMenuZone.h"
 #include "menus/PlaneZone.h"
 #include "session/GamePlayManager.h"
@@ -69,7 +69,7 @@ class HangarTest : public DriverFixture {
     Run("pointer up\nframes 1");
   }
   glm::vec2 Centre(engine::Component& entry) {
-    return entry.gameObject().GetComponent<engine::ui::RectTransform>()->ScreenRect().center();
+    return entry.gameObject().GetComponent<engine::ui::UiRect>()->ScreenRect().center();
   }
 };
 
@@ -327,7 +327,7 @@ TEST_F(HangarTest, AStoredSelectionThatReadsLockedIsFramedButNeverBoughtAgain) {
 TEST_F(HangarTest, ADragAlongARowScrollsItAndBuysNothingWhileATapBuys) {
   Run("pref-set COIN_KEY 500");
   Open();
-  auto* strip = Zone().bgTransform->parent()->gameObject().GetComponent<engine::ui::ScrollRect>();
+  auto* strip = Zone().bgTransform->parent()->gameObject().GetComponent<engine::ui::ScrollStrip>();
   ASSERT_NE(strip, nullptr);
   glm::vec2 entry = Centre(*Zone().bgItemInfoList[1]);
   Drag(entry, -250.0f);
@@ -339,7 +339,7 @@ TEST_F(HangarTest, ADragAlongARowScrollsItAndBuysNothingWhileATapBuys) {
 
   // Far past the end of the row, it stops with the last entry in view.
   Drag(Centre(*Zone().bgItemInfoList[3]), -2000.0f);
-  auto last = Zone().bgItemInfoList[4]->gameObject().GetComponent<engine::ui::RectTransform>()->ScreenRect();
+  auto last = Zone().bgItemInfoList[4]->gameObject().GetComponent<engine::ui::UiRect>()->ScreenRect();
   EXPECT_LE(last.xMax(), 720.0f);
   EXPECT_GT(last.xMax(), 640.0f);
 

@@ -10,7 +10,7 @@
 #include "../app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "engine/Button.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "menus/GameOverAndCompleteZone.h"
 #include "menus/MainMenuZone.h"
 #include "session/GamePlayManager.h"
@@ -57,7 +57,7 @@ class MenusTest : public DriverFixture {
   void TapOver(const std::string& handler) {
     for (auto* button : world.FindComponents<engine::Button>())
       if (button->IsBoundTo(handler)) {
-        glm::vec2 c = button->gameObject().GetComponent<engine::ui::RectTransform>()->ScreenRect().center();
+        glm::vec2 c = button->gameObject().GetComponent<engine::ui::UiRect>()->ScreenRect().center();
         Run("pointer down " + std::to_string(c.x) + " " + std::to_string(1280.0f - c.y) +
             "\nframes 1\npointer up\nframes 1");
         return;

@@ -8,8 +8,8 @@
 #include "config/GameObjTags.h"
 #include "engine/Camera.h"
 #include "engine/MathUtil.h"
-#include "engine/PolygonCollider2D.h"
-#include "engine/Rigidbody2D.h"
+#include "engine/PolygonShape2D.h"
+#include "engine/Body2D.h"
 #include "session/BigEnemyController.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
@@ -32,7 +32,7 @@ class BigEnemyTest : public DriverFixture {
     auto& data = config::GameData::Instance();
     data.isMovement = false;
     auto* zone = GamePlayManager::Instance()->mZone();
-    zone->player->gameObject().GetComponent<engine::Rigidbody2D>()->velocity = {0, 0};
+    zone->player->gameObject().GetComponent<engine::Body2D>()->velocity = {0, 0};
     auto enemies = world.FindGameObjectsWithTag(config::GameObjTags::BIG_ENEMY);
     EXPECT_EQ(enemies.size(), static_cast<std::size_t>(goal));
     return *enemies.front()->GetComponent<BigEnemyController>();
@@ -93,7 +93,7 @@ TEST_F(BigEnemyTest, LaunchesFromBayZeroWithinReachIncludingTheEdge) {
     if (c.launches) {
       auto rocket = world.FindGameObjectsWithTag(config::GameObjTags::ROCKET_ENEMY).front();
       EXPECT_NEAR(glm::distance(rocket->transform().position(), enemy.enemyTransforms[0]->position()), 0.0f, 0.2f);
-      EXPECT_FALSE(rocket->GetComponent<engine::PolygonCollider2D>()->enabled()) << "collider off at launch";
+      EXPECT_FALSE(rocket->GetComponent<engine::PolygonShape2D>()->enabled()) << "collider off at launch";
       EXPECT_GE(Yes(Dump()["log"]), 1);
     }
     GamePlayManager::Instance()->GameOver(false, false);
@@ -148,7 +148,7 @@ TEST_F(BigEnemyTest, ItsOwnRocketStillInsideWhenTheColliderWakesDestroysIt) {
   ASSERT_EQ(Launched(), 1);
   auto rocket = world.FindGameObjectsWithTag(config::GameObjTags::ROCKET_ENEMY).front();
   rocket->transform().SetPosition(enemy.transform().position());
-  rocket->GetComponent<engine::Rigidbody2D>()->velocity = {0, 0};
+  rocket->GetComponent<engine::Body2D>()->velocity = {0, 0};
   Run("advance 0.5");
   EXPECT_FALSE(target) << "destroyed by its own rocket";
   json d = Dump();

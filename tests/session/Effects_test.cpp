@@ -7,9 +7,9 @@
 #include <ostream>
 
 #include "engine/Log.h"
-#include "engine/PolygonCollider2D.h"
+#include "engine/PolygonShape2D.h"
 #include "engine/Random.h"
-#include "engine/Rigidbody2D.h"
+#include "engine/Body2D.h"
 #include "engine/Text.h"
 #include "engine/World.h"
 #include "session/ObjectRotate.h"
@@ -185,9 +185,9 @@ TEST_F(EffectsTest, TouchDestroyTakesOnlySolidTouchesOfItsTag) {
   rocket.tag = "rocket_enemy";
 
   // A 2-D trigger contact with the player does not count.
-  plane.AddComponent<engine::Rigidbody2D>();
-  plane.AddComponent<engine::PolygonCollider2D>().SetPath({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});
-  crate.AddComponent<engine::PolygonCollider2D>().SetPath({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});
+  plane.AddComponent<engine::Body2D>();
+  plane.AddComponent<engine::PolygonShape2D>().SetPath({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});
+  crate.AddComponent<engine::PolygonShape2D>().SetPath({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});
   Frames(60);
   EXPECT_TRUE(Exists("crate"));
 

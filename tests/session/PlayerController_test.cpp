@@ -10,7 +10,7 @@
 #include "config/GameObjTags.h"
 #include "engine/MathUtil.h"
 #include "engine/Outline.h"
-#include "engine/PolygonCollider2D.h"
+#include "engine/PolygonShape2D.h"
 #include "scenes/SessionTemplates.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
@@ -155,9 +155,9 @@ TEST_F(PlaneTest, ANewSpriteBringsANewHitShapeAtOnce) {
   StartFlying();
   Freeze();
   engine::GameObject& hull = *Plane().chieldObj;
-  auto old = hull.GetComponent<engine::PolygonCollider2D>()->pieces();
+  auto old = hull.GetComponent<engine::PolygonShape2D>()->pieces();
   Plane().SetTexture(config::GameData::Instance().planeData.at(4).gamePaneSprite);
-  auto colliders = hull.GetComponents<engine::PolygonCollider2D>();
+  auto colliders = hull.GetComponents<engine::PolygonShape2D>();
   ASSERT_EQ(colliders.size(), 1u) << "the old collider went at once";
   const auto& fresh = colliders[0]->pieces();
   ASSERT_FALSE(fresh.empty());
@@ -184,7 +184,7 @@ TEST_F(PlaneTest, ANewSpriteBringsANewHitShapeAtOnce) {
   engine::GameObject& coin = world.CreateObject("Probe");
   coin.tag = config::GameObjTags::COIN_TAG;
   coin.transform().localPosition = {at.x + probe->x, at.y + probe->y, 0.0f};
-  coin.AddComponent<engine::PolygonCollider2D>().SetPath(
+  coin.AddComponent<engine::PolygonShape2D>().SetPath(
       {{-0.01f, -0.01f}, {0.01f, -0.01f}, {0.01f, 0.01f}, {-0.01f, 0.01f}});
   Run("frames 2");
   EXPECT_EQ(Dump()["tags"]["coin"], 0);

@@ -6,7 +6,7 @@
 #include "../app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "engine/MathUtil.h"
-#include "engine/PolygonCollider2D.h"
+#include "engine/PolygonShape2D.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
 #include "session/RocketEnemyController.h"
@@ -115,15 +115,15 @@ TEST_F(RocketTest, ARocketHomesAtItsSpeedAndKeepsHeadingWhileLaunching) {
   EXPECT_GT(std::abs(turned - before), 30.0f) << "it turns toward the plane";
 
   engine::GameObject& launched = Place(false, {-4.0f, -5.0f}, 45.0f, false);
-  launched.GetComponent<engine::PolygonCollider2D>()->SetEnabled(false);
+  launched.GetComponent<engine::PolygonShape2D>()->SetEnabled(false);
   auto* late = launched.GetComponent<RocketEnemyController>();
   late->StartMovement(GamePlayManager::Instance()->mZone()->player->transform(), GamePlayManager::Instance(), true,
                       false, false);
   Run("frames 20");
   EXPECT_NEAR(launched.transform().eulerAngles().z, 45.0f, 0.01f) << "straight flight for 0.4 s";
-  EXPECT_FALSE(launched.GetComponent<engine::PolygonCollider2D>()->enabled());
+  EXPECT_FALSE(launched.GetComponent<engine::PolygonShape2D>()->enabled());
   Run("frames 6");
-  EXPECT_TRUE(launched.GetComponent<engine::PolygonCollider2D>()->enabled());
+  EXPECT_TRUE(launched.GetComponent<engine::PolygonShape2D>()->enabled());
   EXPECT_FALSE(late->isDisableCollider);
   (void)controller;
 }

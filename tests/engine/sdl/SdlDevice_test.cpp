@@ -11,7 +11,7 @@
 #include "engine/World.h"
 #include "engine/sdl/SdlDevice.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class SdlDeviceTest : public ::testing::Test {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     world.MakeCurrent();
     engine::GameObject& root = world.CreateObject("Canvas");
-    root.AddComponent<engine::ui::RectTransform>().Stretch();
+    root.AddComponent<engine::ui::UiRect>().Stretch();
     canvas = &root.AddComponent<engine::ui::Canvas>();
     device = std::make_unique<engine::SdlDevice>(world);
   }

@@ -8,7 +8,7 @@
 #include "engine/World.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutGroup.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/Slider.h"
 
 namespace {
@@ -16,14 +16,14 @@ namespace {
 using engine::GameObject;
 using engine::ui::LayoutGroup;
 using engine::ui::Rect;
-using engine::ui::RectTransform;
+using engine::ui::UiRect;
 
 class LayoutTest : public ::testing::Test {
  protected:
   void SetUp() override { world.MakeCurrent(); }
-  RectTransform& Node(const std::string& name, GameObject* parent) {
+  UiRect& Node(const std::string& name, GameObject* parent) {
     GameObject& o = world.CreateObject(name, parent ? &parent->transform() : nullptr);
-    return o.AddComponent<RectTransform>();
+    return o.AddComponent<UiRect>();
   }
   engine::World world;
 };
@@ -49,12 +49,12 @@ TEST_F(LayoutTest, AnchorsAndPivotsPlaceRectanglesOnTheScreen) {
       {"stretched across the bottom half", {0, 0}, {1, 0.5f}, {0.5f, 0}, {0, 0}, {0, 0}, {60, 140, 600, 500}},
       {"pinned right-middle, pivot left", {1, 0.5f}, {1, 0.5f}, {0, 0.5f}, {5, 0}, {50, 50}, {665, 615, 50, 50}},
   };
-  RectTransform& canvas = Node("canvas", nullptr);
+  UiRect& canvas = Node("canvas", nullptr);
   canvas.Stretch();
-  RectTransform& panel = Node("panel", &canvas.gameObject());
+  UiRect& panel = Node("panel", &canvas.gameObject());
   panel.At({0.5f, 0.5f}, {0, 0}, {600, 1000});
   for (const Case& c : cases) {
-    RectTransform& child = Node(c.what, &panel.gameObject());
+    UiRect& child = Node(c.what, &panel.gameObject());
     child.anchorMin = c.anchorMin;
     child.anchorMax = c.anchorMax;
     child.pivot = c.pivot;
@@ -65,27 +65,27 @@ TEST_F(LayoutTest, AnchorsAndPivotsPlaceRectanglesOnTheScreen) {
   ExpectRect(canvas.ScreenRect(), {0, 0, 720, 1280}, "canvas");
   ExpectRect(panel.ScreenRect(), {60, 140, 600, 1000}, "panel");
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    auto* child = panel.transform().GetChild(static_cast<int>(i))->gameObject().GetComponent<RectTransform>();
+    auto* child = panel.transform().GetChild(static_cast<int>(i))->gameObject().GetComponent<UiRect>();
     ExpectRect(child->ScreenRect(), cases[i].screen, cases[i].what);
   }
   // Stretch keeps its margin whatever the pivot.
-  RectTransform& corner = Node("inset", &panel.gameObject());
+  UiRect& corner = Node("inset", &panel.gameObject());
   corner.Pivot({0, 0}).Stretch({0, 0}, {1, 1}, 12);
   engine::ui::RebuildLayout(corner.gameObject());
   ExpectRect(corner.ScreenRect(), {72, 152, 576, 976}, "inset with a corner pivot");
 }
 
 TEST_F(LayoutTest, GroupsArrangeActiveChildrenInSiblingOrder) {
-  RectTransform& canvas = Node("canvas", nullptr);
+  UiRect& canvas = Node("canvas", nullptr);
   canvas.Stretch();
-  RectTransform& row = Node("row", &canvas.gameObject());
+  UiRect& row = Node("row", &canvas.gameObject());
   row.At({0.5f, 0.5f}, {0, 0}, {400, 100});
   auto& group = row.gameObject().AddComponent<LayoutGroup>();
   group.spacing = {10, 0};
   for (int i = 0; i < 3; ++i) Node("item" + std::to_string(i), &row.gameObject()).sizeDelta = {80, 40 + 20.0f * i};
   row.transform().GetChild(1)->gameObject().SetActive(false);  // takes no room
   engine::ui::RebuildLayout(canvas.gameObject());
-  auto item = [&](int i) { return row.transform().GetChild(i)->gameObject().GetComponent<RectTransform>()->ScreenRect(); };
+  auto item = [&](int i) { return row.transform().GetChild(i)->gameObject().GetComponent<UiRect>()->ScreenRect(); };
   // Two items of 80 and a gap of 10, centred in 400 around x = 360.
   ExpectRect(item(0), {275, 620, 80, 40}, "first, centred across the row");
   ExpectRect(item(2), {365, 600, 80, 80}, "third, after the hidden second");
@@ -112,9 +112,9 @@ TEST_F(LayoutTest, GroupsArrangeActiveChildrenInSiblingOrder) {
 }
 
 TEST_F(LayoutTest, APositionSetByHandStaysUntilTheLayoutAnswerChanges) {
-  RectTransform& canvas = Node("canvas", nullptr);
+  UiRect& canvas = Node("canvas", nullptr);
   canvas.Stretch();
-  RectTransform& badge = Node("badge", &canvas.gameObject());
+  UiRect& badge = Node("badge", &canvas.gameObject());
   badge.At({0, 0}, {100, 100}, {10, 10});
   auto x = [&] { return badge.transform().position().x; };
   engine::ui::UpdateLayout(canvas.gameObject());
@@ -133,10 +133,10 @@ TEST_F(LayoutTest, APositionSetByHandStaysUntilTheLayoutAnswerChanges) {
 }
 
 TEST_F(LayoutTest, ASliderFillsToItsValue) {
-  RectTransform& bar = Node("bar", nullptr);
+  UiRect& bar = Node("bar", nullptr);
   bar.At({0, 0}, {0, 0}, {400, 20});
   auto& slider = bar.gameObject().AddComponent<engine::ui::Slider>();
-  RectTransform& fill = Node("fill", &bar.gameObject());
+  UiRect& fill = Node("fill", &bar.gameObject());
   fill.Pivot({0, 0.5f}).Stretch();
   slider.fillRect = &fill;
   struct Case {

@@ -12,12 +12,12 @@
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace {
 
 using engine::GameObject;
-using engine::ui::RectTransform;
+using engine::ui::UiRect;
 
 // Notes every pointer state a game handler is shown, in fixed steps and in
 // per-frame handlers (steering reads one or the other).
@@ -55,7 +55,7 @@ class PointerTest : public ::testing::Test {
 
   GameObject& Element(const std::string& name, GameObject* parent, glm::vec2 corner, glm::vec2 size) {
     GameObject& o = world.CreateObject(name, parent ? &parent->transform() : nullptr);
-    o.AddComponent<RectTransform>().At({0, 0}, corner, size);
+    o.AddComponent<UiRect>().At({0, 0}, corner, size);
     return o;
   }
   engine::Button& MakeButton(const std::string& name, GameObject& parent, glm::vec2 corner, glm::vec2 size) {

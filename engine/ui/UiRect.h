@@ -32,7 +32,7 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-class RectTransform final : public Component {
+class UiRect final : public Component {
  public:
   glm::vec2 anchorMin{0.5f, 0.5f};
   glm::vec2 anchorMax{0.5f, 0.5f};
@@ -43,11 +43,11 @@ class RectTransform final : public Component {
   // Scene-data shorthands; each returns the rectangle for chaining.
   // Pinned to one point of the parent (0,0 bottom-left, 1,1 top-right), with
   // the pivot on that same point unless Pivot() says otherwise.
-  RectTransform& At(glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
+  UiRect& At(glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
   // Stretched over the parent's box from `min` to `max`, inset by `inset`
   // pixels on every side (set a pivot other than the centre first).
-  RectTransform& Stretch(glm::vec2 min = {0, 0}, glm::vec2 max = {1, 1}, float inset = 0.0f);
-  RectTransform& Pivot(glm::vec2 value);
+  UiRect& Stretch(glm::vec2 min = {0, 0}, glm::vec2 max = {1, 1}, float inset = 0.0f);
+  UiRect& Pivot(glm::vec2 value);
 
   // The rectangle as the last layout found it, in the object's own space
   // (the pivot at the origin).

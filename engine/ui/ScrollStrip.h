@@ -24,13 +24,13 @@
 #include "engine/Button.h"
 #include "engine/Object.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace engine::ui {
 
-class ScrollRect final : public Component {
+class ScrollStrip final : public Component {
  public:
-  Ref<RectTransform> content;
+  Ref<UiRect> content;
   float dragThreshold = 16.0f;  // screen pixels
 
   void OnCreate() override;

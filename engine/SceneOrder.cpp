@@ -1,4 +1,4 @@
-#include "engine/SceneBuildList.h"
+#include "engine/SceneOrder.h"
 
 #include <stdexcept>
 
@@ -12,11 +12,11 @@ std::vector<std::string>& Names() {
 
 }  // namespace
 
-void SceneBuildList::Set(std::vector<std::string> sceneNames) { Names() = std::move(sceneNames); }
+void SceneOrder::Set(std::vector<std::string> sceneNames) { Names() = std::move(sceneNames); }
 
-int SceneBuildList::Count() { return static_cast<int>(Names().size()); }
+int SceneOrder::Count() { return static_cast<int>(Names().size()); }
 
-const std::string& SceneBuildList::NameAt(int index) {
+const std::string& SceneOrder::NameAt(int index) {
   if (index < 0 || index >= Count()) throw std::out_of_range("no scene with build index " + std::to_string(index));
   return Names()[static_cast<std::size_t>(index)];
 }

@@ -1,4 +1,4 @@
-#include "engine/Collider2D.h"
+#include "engine/Shape2D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "engine/Outline.h"
 #include "engine/Physics2D.h"
-#include "engine/Rigidbody2D.h"
+#include "engine/Body2D.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -40,24 +40,24 @@ std::vector<b2Vec2> Acceptable(const std::vector<glm::vec2>& corners) {
 
 }  // namespace
 
-Collider2D::Collider2D() : serial(nextSerial++) {}
+Shape2D::Shape2D() : serial(nextSerial++) {}
 
-void Collider2D::OnCreate() {
+void Shape2D::OnCreate() {
   physics = &world().physics();
   physics->Register(*this);
 }
 
-Collider2D::~Collider2D() {
+Shape2D::~Shape2D() {
   if (physics) physics->Unregister(*this);
 }
 
-Rigidbody2D* Collider2D::attachedRigidbody() const {
+Body2D* Shape2D::attachedRigidbody() const {
   for (const Transform* t = &transform(); t; t = t->parent())
-    if (auto* body = t->gameObject().GetComponent<Rigidbody2D>()) return body;
+    if (auto* body = t->gameObject().GetComponent<Body2D>()) return body;
   return nullptr;
 }
 
-void Collider2D::Build(Rigidbody2D* body) {
+void Shape2D::Build(Body2D* body) {
   Transform& t = transform();
   if (body) {
     hostBody = body->body;
@@ -105,7 +105,7 @@ void Collider2D::Build(Rigidbody2D* body) {
   }
 }
 
-void Collider2D::Tear() {
+void Shape2D::Tear() {
   // Destroying a touching fixture makes Box2D report the end of its
   // contacts, which keeps the physics world's touching pairs right.
   if (hostBody && hostBody != ownBody)

@@ -1,4 +1,4 @@
-#include "engine/Rigidbody2D.h"
+#include "engine/Body2D.h"
 
 #include <box2d/box2d.h>
 
@@ -8,16 +8,16 @@
 
 namespace engine {
 
-void Rigidbody2D::OnCreate() {
+void Body2D::OnCreate() {
   physics = &world().physics();
   physics->Register(*this);
 }
 
-Rigidbody2D::~Rigidbody2D() {
+Body2D::~Body2D() {
   if (physics) physics->Unregister(*this);
 }
 
-void Rigidbody2D::OnFrame() {
+void Body2D::OnFrame() {
   if (interpolation != Interpolation::Interpolate || !simulated() || bodyType == BodyType::Static) return;
   Transform& t = transform();
   glm::vec3 p = t.position();
@@ -32,17 +32,17 @@ void Rigidbody2D::OnFrame() {
   lastPosition = t.position();
 }
 
-void Rigidbody2D::MovePosition(glm::vec2 position) { pendingPosition = position; }
+void Body2D::MovePosition(glm::vec2 position) { pendingPosition = position; }
 
-void Rigidbody2D::MoveRotation(float degrees) { pendingRotation = degrees; }
+void Body2D::MoveRotation(float degrees) { pendingRotation = degrees; }
 
-glm::vec2 Rigidbody2D::position() const {
+glm::vec2 Body2D::position() const {
   if (!body) return glm::vec2(transform().position());
   b2Vec2 p = body->GetPosition();
   return {p.x, p.y};
 }
 
-float Rigidbody2D::rotation() const {
+float Body2D::rotation() const {
   if (!body) {
     glm::vec3 right = transform().right();
     return std::atan2(right.y, right.x) * Rad2Deg;
@@ -50,6 +50,6 @@ float Rigidbody2D::rotation() const {
   return body->GetAngle() * Rad2Deg;
 }
 
-bool Rigidbody2D::simulated() const { return body && body->IsEnabled(); }
+bool Body2D::simulated() const { return body && body->IsEnabled(); }
 
 }  // namespace engine

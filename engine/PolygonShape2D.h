@@ -11,11 +11,11 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Collider2D.h"
+#include "engine/Shape2D.h"
 
 namespace engine {
 
-class PolygonCollider2D final : public Collider2D {
+class PolygonShape2D final : public Shape2D {
  public:
   // An outline of its own instead of the sprite's (object-local world
   // units, either orientation, may be concave); cut into pieces at once.

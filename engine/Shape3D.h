@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class Collider3D final : public Component {
+class Shape3D final : public Component {
  public:
   bool isTrigger = true;
 };
@@ -18,11 +18,11 @@ class Collider3D final : public Component {
 class TriggerHandler3D {
  public:
   virtual ~TriggerHandler3D() = default;
-  virtual void OnTriggerEnter3D(Collider3D& other) = 0;
+  virtual void OnTriggerEnter3D(Shape3D& other) = 0;
 };
 
 // A trigger contact between `touched` and `other` began: every active handler
 // on `touched` is told, in component order, each isolated like any handler.
-void SendTriggerEnter3D(GameObject& touched, Collider3D& other);
+void SendTriggerEnter3D(GameObject& touched, Shape3D& other);
 
 }  // namespace engine

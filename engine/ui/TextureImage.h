@@ -5,11 +5,11 @@
 
 #include "engine/Graphic.h"
 #include "engine/Resources.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 namespace engine::ui {
 
-class RawImage final : public Graphic {
+class TextureImage final : public Graphic {
  public:
   Texture texture;
   Rect uvRect{0.0f, 0.0f, 1.0f, 1.0f};

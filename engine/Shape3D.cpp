@@ -1,11 +1,11 @@
-#include "engine/Collider3D.h"
+#include "engine/Shape3D.h"
 
 #include "engine/World.h"
 
 namespace engine {
 
-void SendTriggerEnter3D(GameObject& touched, Collider3D& other) {
-  Ref<Collider3D> otherRef(other);
+void SendTriggerEnter3D(GameObject& touched, Shape3D& other) {
+  Ref<Shape3D> otherRef(other);
   std::vector<Ref<Component>> handlers;
   for (auto* c : touched.GetComponents<Component>())
     if (dynamic_cast<TriggerHandler3D*>(c)) handlers.emplace_back(c);

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class SceneBuildList final {
+class SceneOrder final {
  public:
   static void Set(std::vector<std::string> sceneNames);
   static int Count();

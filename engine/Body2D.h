@@ -29,7 +29,7 @@ namespace engine {
 
 class Physics2D;
 
-class Rigidbody2D final : public Component {
+class Body2D final : public Component {
  public:
   enum class BodyType { Dynamic, Kinematic, Static };
   enum class Interpolation { None, Interpolate };
@@ -56,11 +56,11 @@ class Rigidbody2D final : public Component {
 
   void OnCreate() override;
   void OnFrame() override;
-  ~Rigidbody2D() override;
+  ~Body2D() override;
 
  private:
   friend class Physics2D;
-  friend class Collider2D;
+  friend class Shape2D;
 
   Physics2D* physics = nullptr;
   b2Body* body = nullptr;

@@ -13,13 +13,13 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/ScrollStrip.h"
 
 namespace {
 
 using engine::GameObject;
-using engine::ui::RectTransform;
+using engine::ui::UiRect;
 
 // Notes whether a game handler was shown the pointer at all.
 class Probe final : public engine::Component {
@@ -40,13 +40,13 @@ class ScrollRectTest : public ::testing::Test {
     engine::Log::SetEcho(false);
     probe = &world.CreateObject("steering").AddComponent<Probe>();
     canvas = &world.CreateObject("canvas");
-    canvas->AddComponent<RectTransform>().At({0, 0}, {0, 0}, {720, 1280});
+    canvas->AddComponent<UiRect>().At({0, 0}, {0, 0}, {720, 1280});
     canvas->AddComponent<engine::ui::Canvas>();
     GameObject& strip = world.CreateObject("strip", &canvas->transform());
-    strip.AddComponent<RectTransform>().At({0, 0}, {100, 500}, {400, 200});
-    scroll = &strip.AddComponent<engine::ui::ScrollRect>();
+    strip.AddComponent<UiRect>().At({0, 0}, {100, 500}, {400, 200});
+    scroll = &strip.AddComponent<engine::ui::ScrollStrip>();
     GameObject& row = world.CreateObject("row", &strip.transform());
-    auto& rowRect = row.AddComponent<RectTransform>();
+    auto& rowRect = row.AddComponent<UiRect>();
     rowRect.anchorMin = {0, 0};
     rowRect.anchorMax = {0, 1};
     rowRect.pivot = {0, 0.5f};
@@ -56,7 +56,7 @@ class ScrollRectTest : public ::testing::Test {
     scroll->content = &rowRect;
     for (int i = 0; i < 5; ++i) {
       GameObject& entry = world.CreateObject("e" + std::to_string(i), &row.transform());
-      entry.AddComponent<RectTransform>().sizeDelta = {200, 200};
+      entry.AddComponent<UiRect>().sizeDelta = {200, 200};
       entry.AddComponent<engine::ui::Image>();
       auto& button = entry.AddComponent<engine::Button>();
       button.AddListener([this, i] { taps.push_back(i); });
@@ -73,13 +73,13 @@ class ScrollRectTest : public ::testing::Test {
     world.Frame(dt);
   }
   // The left edge of entry i on the screen.
-  float Left(int i) { return entries[static_cast<std::size_t>(i)]->gameObject().GetComponent<RectTransform>()->ScreenRect().x; }
+  float Left(int i) { return entries[static_cast<std::size_t>(i)]->gameObject().GetComponent<UiRect>()->ScreenRect().x; }
 
   static constexpr float dt = 1.0f / 60.0f;
   engine::World world;
   Probe* probe = nullptr;
   GameObject* canvas = nullptr;
-  engine::ui::ScrollRect* scroll = nullptr;
+  engine::ui::ScrollStrip* scroll = nullptr;
   std::vector<engine::Button*> entries;
   std::vector<int> taps;
 };
@@ -154,7 +154,7 @@ TEST_F(ScrollRectTest, ARowThatShrinksStaysInBoundsAndOneThatFitsSitsCentred) {
 
 TEST_F(ScrollRectTest, APanelOverTheStripKeepsItsPresses) {
   GameObject& panel = world.CreateObject("panel", &canvas->transform());
-  panel.AddComponent<RectTransform>().At({0, 0}, {0, 0}, {720, 1280});
+  panel.AddComponent<UiRect>().At({0, 0}, {0, 0}, {720, 1280});
   panel.AddComponent<engine::ui::Image>();
   world.Frame(dt);
   Press({350, 600});

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-class Rigidbody3D final : public Component {
+class Body3D final : public Component {
  public:
   bool isKinematic = false;
 };

@@ -1,11 +1,11 @@
-#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace engine::ui {
 
-RectTransform& RectTransform::At(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+UiRect& UiRect::At(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
   anchorMin = anchorMax = anchor;
   pivot = anchor;
   anchoredPosition = position;
@@ -13,7 +13,7 @@ RectTransform& RectTransform::At(glm::vec2 anchor, glm::vec2 position, glm::vec2
   return *this;
 }
 
-RectTransform& RectTransform::Stretch(glm::vec2 min, glm::vec2 max, float inset) {
+UiRect& UiRect::Stretch(glm::vec2 min, glm::vec2 max, float inset) {
   anchorMin = min;
   anchorMax = max;
   sizeDelta = {-2.0f * inset, -2.0f * inset};
@@ -23,12 +23,12 @@ RectTransform& RectTransform::Stretch(glm::vec2 min, glm::vec2 max, float inset)
   return *this;
 }
 
-RectTransform& RectTransform::Pivot(glm::vec2 value) {
+UiRect& UiRect::Pivot(glm::vec2 value) {
   pivot = value;
   return *this;
 }
 
-std::array<glm::vec2, 4> RectTransform::ScreenCorners() const {
+std::array<glm::vec2, 4> UiRect::ScreenCorners() const {
   const Rect& r = laidOut;
   const glm::vec3 local[4] = {{r.x, r.y, 0}, {r.x, r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.y, 0}};
   glm::mat4 m = transform().LocalToWorldMatrix();
@@ -37,7 +37,7 @@ std::array<glm::vec2, 4> RectTransform::ScreenCorners() const {
   return out;
 }
 
-Rect RectTransform::ScreenRect() const {
+Rect UiRect::ScreenRect() const {
   auto corners = ScreenCorners();
   glm::vec2 lo = corners[0];
   glm::vec2 hi = corners[0];
@@ -48,7 +48,7 @@ Rect RectTransform::ScreenRect() const {
   return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
-bool RectTransform::Contains(glm::vec2 screenPoint) const {
+bool UiRect::Contains(glm::vec2 screenPoint) const {
   // Back into the object's own space, where the rectangle is upright. A
   // rectangle squashed to nothing (a scale tween at 0) holds no point.
   glm::mat4 m = transform().LocalToWorldMatrix();

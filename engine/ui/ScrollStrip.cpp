@@ -1,4 +1,4 @@
-#include "engine/ui/ScrollRect.h"
+#include "engine/ui/ScrollStrip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,23 +25,23 @@ bool IsLastChild(const Transform& t) {
 
 }  // namespace
 
-void ScrollRect::OnCreate() {
+void ScrollStrip::OnCreate() {
   GameObject& catcher = world().CreateObject("DragSurface", &transform());
-  catcher.AddComponent<RectTransform>().Stretch();
+  catcher.AddComponent<UiRect>().Stretch();
   auto& image = catcher.AddComponent<Image>();
   image.color = Color::Clear();
   surface = &image;
   world().SetPointerHook(*this, [this] { HandlePointer(); });
 }
 
-void ScrollRect::OnHidden() {
+void ScrollStrip::OnHidden() {
   if (Button* button = pressed.get()) button->SetPressed(false);
   pressed.reset();
   tracking = false;
   dragging = false;
 }
 
-void ScrollRect::OnLateFrame() {
+void ScrollStrip::OnLateFrame() {
   // Whatever was added to the strip after the surface (the content, when
   // the strip was made first) must not stay over it: the canvas hit-tests
   // before the strip sees the next press.
@@ -50,17 +50,17 @@ void ScrollRect::OnLateFrame() {
   SetScrollOffset(offset);
 }
 
-glm::vec2 ScrollRect::ScrollLimits() const {
-  auto* own = gameObject().GetComponent<RectTransform>();
-  RectTransform* row = content.get();
+glm::vec2 ScrollStrip::ScrollLimits() const {
+  auto* own = gameObject().GetComponent<UiRect>();
+  UiRect* row = content.get();
   if (!own || !row) return {0.0f, 0.0f};
   float overhang = row->rect().width - own->rect().width;
   if (overhang <= 0.0f) return glm::vec2(-overhang * 0.5f);
   return {-overhang, 0.0f};
 }
 
-void ScrollRect::SetScrollOffset(float value) {
-  RectTransform* row = content.get();
+void ScrollStrip::SetScrollOffset(float value) {
+  UiRect* row = content.get();
   if (!row) return;
   // Measure the row as it stands now (it may have just been rebuilt).
   UpdateLayout(gameObject());
@@ -69,8 +69,8 @@ void ScrollRect::SetScrollOffset(float value) {
   Place();
 }
 
-void ScrollRect::Place() {
-  RectTransform& row = *content;
+void ScrollStrip::Place() {
+  UiRect& row = *content;
   row.anchorMin.x = 0.0f;
   row.anchorMax.x = 0.0f;
   row.pivot.x = 0.0f;
@@ -79,7 +79,7 @@ void ScrollRect::Place() {
   UpdateLayout(gameObject());
 }
 
-bool ScrollRect::TopmostAt(glm::vec2 screenPoint) const {
+bool ScrollStrip::TopmostAt(glm::vec2 screenPoint) const {
   const Image* own = surface.get();
   if (!own) return false;
   // The canvas above the strip, or the strip's root when there is none.
@@ -92,26 +92,26 @@ bool ScrollRect::TopmostAt(glm::vec2 screenPoint) const {
   // The canvas's own walk, so the strip agrees with it on what is on top.
   CollectPressTargets(*root, targets);
   for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
-    auto* rt = (*it)->gameObject().GetComponent<RectTransform>();
+    auto* rt = (*it)->gameObject().GetComponent<UiRect>();
     if (rt && rt->Contains(screenPoint)) return *it == own;
   }
   return false;
 }
 
-Button* ScrollRect::ButtonAt(glm::vec2 screenPoint) const {
-  RectTransform* row = content.get();
+Button* ScrollStrip::ButtonAt(glm::vec2 screenPoint) const {
+  UiRect* row = content.get();
   if (!row) return nullptr;
   std::vector<Button*> buttons;
   CollectButtons(row->gameObject(), buttons);
   // Drawn last is on top.
   for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
-    auto* rt = (*it)->gameObject().GetComponent<RectTransform>();
+    auto* rt = (*it)->gameObject().GetComponent<UiRect>();
     if (rt && rt->Contains(screenPoint)) return *it;
   }
   return nullptr;
 }
 
-void ScrollRect::HandlePointer() {
+void ScrollStrip::HandlePointer() {
   Input& input = world().input();
   glm::vec2 at = input.PointerPosition();
   if (input.PointerDown() && !tracking && TopmostAt(at)) {

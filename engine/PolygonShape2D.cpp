@@ -1,4 +1,4 @@
-#include "engine/PolygonCollider2D.h"
+#include "engine/PolygonShape2D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +70,7 @@ std::shared_ptr<const PixelPieces> TracedShape(const std::string& path, int w, i
 
 }  // namespace
 
-void PolygonCollider2D::SetPath(const std::vector<glm::vec2>& path) {
+void PolygonShape2D::SetPath(const std::vector<glm::vec2>& path) {
   hasOwnPath = true;
   outline::Polygon outlineCcw(path.begin(), path.end());
   if (outline::SignedArea(outlineCcw) < 0.0f) std::reverse(outlineCcw.begin(), outlineCcw.end());
@@ -78,7 +78,7 @@ void PolygonCollider2D::SetPath(const std::vector<glm::vec2>& path) {
   Refresh();
 }
 
-void PolygonCollider2D::TraceSprite() {
+void PolygonShape2D::TraceSprite() {
   hasOwnPath = false;
   shape.clear();
   Refresh();
@@ -99,9 +99,9 @@ void PolygonCollider2D::TraceSprite() {
   }
 }
 
-void PolygonCollider2D::OnCreate() {
+void PolygonShape2D::OnCreate() {
   if (!hasOwnPath) TraceSprite();
-  Collider2D::OnCreate();
+  Shape2D::OnCreate();
 }
 
 }  // namespace engine
