@@ -1,5 +1,7 @@
 #include "session/BigEnemyController.h"
 
+#include <functional>
+
 #include "config/GameConstants.h"
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
@@ -18,6 +20,13 @@ namespace session {
 using config::GameConstants;
 using config::GameData;
 using config::GameObjTags;
+
+namespace {
+
+// Centre to centre, a little more than a big enemy is wide.
+constexpr float bigEnemySpacing = 2.8f;
+
+}  // namespace
 
 void BigEnemyController::OnCreate() {
   if (!rigidbody2d) rigidbody2d = gameObject().GetComponent<engine::Body2D>();
@@ -78,6 +87,25 @@ void BigEnemyController::OnFrame() {
     glm::vec2 to = goal - self;
     float step = GameConstants::QUEST_MOVE_SPEED * world().time().deltaTime;
     glm::vec2 next = glm::length(to) <= step ? goal : self + glm::normalize(to) * step;
+    // Every big enemy of a session drifts to the same anchor (where the plane
+    // started). One that overlaps another (they may appear so) backs away
+    // from it, and one that would drive into another stops, so they gather
+    // side by side and one rocket cannot take several at once.
+    for (engine::GameObject* other : world().FindGameObjectsWithTag(GameObjTags::BIG_ENEMY)) {
+      if (other == &gameObject()) continue;
+      glm::vec2 there(other->transform().position());
+      glm::vec2 away = self - there;
+      if (glm::length(away) < bigEnemySpacing) {
+        // Two on the very same spot part along a fixed direction.
+        glm::vec2 dir = glm::length(away) > 1e-4f ? glm::normalize(away) : glm::vec2(std::less<const engine::GameObject*>()(other, &gameObject()) ? 1.0f : -1.0f, 0.0f);
+        next = self + dir * step;
+        break;
+      }
+      if (glm::distance(next, there) < bigEnemySpacing) {
+        next = self;
+        break;
+      }
+    }
     if (auto* body = rigidbody2d.get())
       body->MovePosition(next);
     else

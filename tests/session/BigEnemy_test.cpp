@@ -197,3 +197,19 @@ TEST_F(BigEnemyTest, DriftsToItsAnchorNoFasterThanItsSpeed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BigEnemyTest, BigEnemiesGatherSideBySideNotOnTopOfEachOther) {
+  Run("pref-set ENEMIES_KEY 3\nmode Enemies");
+  GamePlayManager::Instance()->OnPlayBtnClicked();
+  Run("advance 3");
+  auto enemies = world.FindGameObjectsWithTag(config::GameObjTags::BIG_ENEMY);
+  ASSERT_EQ(enemies.size(), 3u);
+  for (std::size_t i = 0; i < enemies.size(); ++i)
+    for (std::size_t j = i + 1; j < enemies.size(); ++j)
+      EXPECT_GE(glm::distance(glm::vec2(enemies[i]->transform().position()), glm::vec2(enemies[j]->transform().position())),
+                2.5f);
+}
+
+}  // namespace
