@@ -97,7 +97,8 @@ void BigEnemyController::OnFrame() {
       glm::vec2 away = self - there;
       if (glm::length(away) < bigEnemySpacing) {
         // Two on the very same spot part along a fixed direction.
-        glm::vec2 dir = glm::length(away) > 1e-4f ? glm::normalize(away) : glm::vec2(std::less<const engine::GameObject*>()(other, &gameObject()) ? 1.0f : -1.0f, 0.0f);
+        bool first = std::less<const engine::GameObject*>()(other, &gameObject());
+        glm::vec2 dir = glm::length(away) > 1e-4f ? glm::normalize(away) : glm::vec2(first ? 1.0f : -1.0f, 0.0f);
         next = self + dir * step;
         break;
       }
