@@ -26,6 +26,7 @@
 #include "scenes/SceneParts.h"
 #include "scenes/UiKit.h"
 #include "session/CameraOnTop.h"
+#include "session/ThreatMarkers.h"
 
 namespace scenes {
 namespace {
@@ -71,6 +72,8 @@ void BuildHud(World& world, GameObject& canvas, MenuObjects& out) {
   out.scoreText = &Label(world, "ScoreText", hud, "", top, {0.0f, -48.0f}, {420.0f, 120.0f}, big);
   out.coinText = &CoinFigure(world, hud, "CoinText", topRight, {-24.0f, -48.0f}, {200.0f, 72.0f}, 40);
   for (engine::Graphic* graphic : hud.GetComponentsInChildren<engine::Graphic>(true)) graphic->raycastTarget = false;
+  // Rockets chasing from outside the view show at the screen's edge.
+  Element(world, "ThreatMarkers", hud).AddComponent<session::ThreatMarkers>();
 }
 
 void BuildMainMenu(World& world, GameObject& canvas, MenuObjects& out) {
