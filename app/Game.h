@@ -17,6 +17,10 @@ namespace app {
 // broken or incomplete configuration asset), or empty.
 std::string StartGame(engine::World& world, const Options& options);
 
+// Notes the moment the process began, for the start-up report; main()
+// calls it before anything else.
+void NoteProcessStart();
+
 // The window game. Returns the process exit status.
 int RunWindowGame(const Options& options);
 

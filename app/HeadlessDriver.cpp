@@ -209,6 +209,10 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
     } else {
       return Fail(lineNumber, "pointer takes 'down X Y', 'move X Y' or 'up'");
     }
+  } else if (command == "key") {
+    // Escape is "back", as in the window; the game sees it in the next frame.
+    if (argc != 1 || words[1] != "escape") return Fail(lineNumber, "key takes escape");
+    world.input().RequestBack();
   } else if (command == "autopilot") {
     if (argc != 1 || (words[1] != "on" && words[1] != "off")) return Fail(lineNumber, "autopilot takes on or off");
     autopilot->SetEnabled(words[1] == "on");

@@ -25,6 +25,8 @@ std::string UsageText() {
          "  --seed N            seed the random source (same seed + same script = same game)\n"
          "  --prefs-dir DIR     keep saved progress in DIR (default: ~/.local/share/skydart)\n"
          "  --frames N          window: quit after N frames\n"
+         "  --startup-report    window: print one JSON line of start-up times and peak memory,\n"
+         "                      then quit as soon as the main menu takes a tap\n"
          "  --help              show this help\n"
          "  --version           show the version\n";
 }
@@ -77,6 +79,8 @@ Options ParseOptions(int argc, char** argv, std::string& error) {
         error = "--frames takes a non-negative whole number, not '" + *v + "'";
         return options;
       }
+    } else if (arg == "--startup-report") {
+      options.startupReport = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--version") {

@@ -15,6 +15,7 @@ struct Options {
   bool help = false;
   bool version = false;
   int frames = 0;                     // window: stop after N frames (for smoke tests)
+  bool startupReport = false;         // window: print start-up times and peak memory, then quit
 };
 
 // Parses argv. On a bad flag, fills `error` with a message for the user.

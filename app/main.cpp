@@ -7,6 +7,7 @@
 #include "app/Options.h"
 
 int main(int argc, char** argv) {
+  app::NoteProcessStart();
   std::string error;
   app::Options options = app::ParseOptions(argc, argv, error);
   if (!error.empty()) {

@@ -18,6 +18,8 @@ void Input::BeginFrame() {
   pressedLastFrame = pressedNow;
   pressedSinceLastFrame = false;
   releasedSinceLastFrame = false;
+  back = backRequested;
+  backRequested = false;
 }
 
 void Input::ConsumePointer() {

@@ -14,6 +14,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollStrip.h"
 #include "framework/ColorTween2.h"
+#include "menus/BackKey.h"
 #include "menus/ChallangeManager.h"
 #include "menus/ChallangeZone.h"
 #include "menus/GameOverAndCompleteManager.h"
@@ -591,6 +592,7 @@ MenuObjects BuildMenus(World& world) {
   canvas.AddComponent<engine::ui::UiRect>().Stretch();
   auto& ui = canvas.AddComponent<engine::ui::Canvas>();
   ui.overlayCamera = &camera;
+  canvas.AddComponent<menus::BackKey>();
 
   BuildHud(world, canvas, out);
   BuildMainMenu(world, canvas, out);

@@ -31,6 +31,15 @@ glm::vec2 MouseToLogical(int x, int y) {
   return {static_cast<float>(x), static_cast<float>(Screen::height) - static_cast<float>(y)};
 }
 
+// Between the window and full screen at the desktop's own resolution (no
+// mode switch, so it is quick and leaves other windows alone). The renderer
+// keeps its logical size, so the picture stays letterboxed either way.
+void ToggleFullscreen(SDL_Window* window) {
+  bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    Log::Warning(std::string("cannot switch full screen: ") + SDL_GetError());
+}
+
 }  // namespace
 
 int RunWindow(World& world, const WindowOptions& options, const std::function<void(bool)>& onPauseOrQuit) {
@@ -93,6 +102,17 @@ int RunWindow(World& world, const WindowOptions& options, const std::function<vo
             }
             break;
           case SDL_MOUSEMOTION: pointer = MouseToLogical(event.motion.x, event.motion.y); break;
+          case SDL_KEYDOWN: {
+            // A held key repeats; one press is one step back or one switch.
+            if (event.key.repeat) break;
+            SDL_Keycode key = event.key.keysym.sym;
+            bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            if (key == SDLK_ESCAPE || key == SDLK_AC_BACK)
+              world.input().RequestBack();
+            else if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
+              ToggleFullscreen(window);
+            break;
+          }
           case SDL_FINGERDOWN:
           case SDL_FINGERMOTION:
           case SDL_FINGERUP: {
@@ -127,6 +147,7 @@ int RunWindow(World& world, const WindowOptions& options, const std::function<vo
       last = now;
       world.Frame(dt);
       SDL_RenderPresent(sdl);
+      if (options.afterPresent && !options.afterPresent()) running = false;
       if (options.maxFrames > 0 && ++frames >= options.maxFrames) running = false;
     }
     world.SetRenderer(nullptr);

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Measures Sky Dart's start-up on a virtual display: builds the release game,
+# runs it RUNS times (default 7) with --startup-report under xvfb-run, and
+# prints the median of each figure as one JSON line, beside the goals:
+#   firstFrameMs  exec to the first presented frame showing the main menu (goal < 300)
+#   acceptsTapMs  exec to the first frame whose Play button takes a tap (goal < 500)
+#   peakRssMiB    peak resident memory up to then (goal < 130)
+# Each run's own line goes to standard error. Saved progress is kept in a
+# throw-away folder, never the player's. SKYDART_BUILD_DIR picks another
+# build folder (configured here as a release build if it is new).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${RUNS:-7}"
+if [ -n "${SKYDART_BUILD_DIR:-}" ]; then
+  build="$SKYDART_BUILD_DIR"
+  [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYDART_WERROR=ON >/dev/null
+  cmake --build "$build" --target skydart >&2
+else
+  bash scripts/setup.sh >&2
+  build=build/release
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target skydart >&2
+fi
+game="$(cd "$build" && pwd)/skydart"
+prefs="$(mktemp -d)"
+trap 'rm -rf "$prefs"' EXIT
+
+# One virtual display for every run, so each run times the game, not the X
+# server starting. A first run, not counted, fills the store and the caches.
+lines="$(xvfb-run -a -s '-screen 0 720x1280x24' bash -c '
+  "$1" --startup-report --prefs-dir "$2" >/dev/null
+  for _ in $(seq "$3"); do "$1" --startup-report --prefs-dir "$2"; done' _ "$game" "$prefs" "$runs")"
+echo "$lines" >&2
+
+echo "$lines" | python3 -c '
+import json, statistics, sys
+runs = [json.loads(line) for line in sys.stdin if line.startswith("{")]
+if not runs or any(r[k] is None for r in runs for k in r):
+    sys.exit("startup: the main menu did not come up in every run")
+median = {k: round(statistics.median(r[k] for r in runs), 1) for k in ("firstFrameMs", "acceptsTapMs", "peakRssMiB")}
+goals = {"firstFrameMs": 300, "acceptsTapMs": 500, "peakRssMiB": 130}
+median["runs"] = len(runs)
+median["withinGoals"] = all(median[k] < goals[k] for k in goals)
+print(json.dumps(median))
+'
