@@ -20,6 +20,8 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 
+#include "BareBody.h"
+
 namespace {
 
 constexpr int bodyCount = 200;
@@ -93,23 +95,7 @@ void BM_PhysicsStep_BareBox2D(benchmark::State& state) {
   box.SetContactListener(&listener);
   std::vector<b2Body*> bodies;
   for (const Start& s : Starts()) {
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.gravityScale = 0.0f;
-    def.position.Set(s.position.x, s.position.y);
-    def.linearVelocity.Set(s.velocity.x, s.velocity.y);
-    b2Body* body = box.CreateBody(&def);
-    for (const auto& piece : pieces) {
-      std::vector<b2Vec2> corners;
-      for (glm::vec2 c : piece) corners.emplace_back(c.x, c.y);
-      b2PolygonShape shape;
-      shape.Set(corners.data(), static_cast<int32>(corners.size()));
-      b2FixtureDef fixture;
-      fixture.shape = &shape;
-      fixture.isSensor = true;
-      body->CreateFixture(&fixture);
-    }
-    bodies.push_back(body);
+    bodies.push_back(AddBareSensorBody(box, s.position, s.velocity, pieces));
   }
   for (auto _ : state) {
     box.Step(dt, 8, 3);

@@ -44,6 +44,8 @@
 #include "session/GamePlayManager.h"
 #include "session/RocketEnemyController.h"
 
+#include "BareBody.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -75,24 +77,8 @@ class BareBox2D {
     std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
     for (glm::vec2 at : grid) {
       extent = std::max({extent, at.x, at.y});
-      b2BodyDef def;
-      def.type = b2_dynamicBody;
-      def.gravityScale = 0.0f;
-      def.position.Set(at.x, at.y);
       float a = angle(random);
-      def.linearVelocity.Set(std::cos(a) * speed, std::sin(a) * speed);
-      b2Body* body = box.CreateBody(&def);
-      for (const auto& piece : pieces) {
-        std::vector<b2Vec2> corners;
-        for (glm::vec2 c : piece) corners.emplace_back(c.x, c.y);
-        b2PolygonShape shape;
-        shape.Set(corners.data(), static_cast<int32>(corners.size()));
-        b2FixtureDef fixture;
-        fixture.shape = &shape;
-        fixture.isSensor = true;
-        body->CreateFixture(&fixture);
-      }
-      bodies.push_back(body);
+      bodies.push_back(AddBareSensorBody(box, at, glm::vec2(std::cos(a), std::sin(a)) * speed, pieces));
     }
   }
   void Step() {
