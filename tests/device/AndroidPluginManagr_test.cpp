@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../WorldFixture.h"
+
 #include <deque>
 #include <functional>
 #include <map>
@@ -88,13 +90,10 @@ class FakeBridge final : public JavaBridge {
   std::shared_ptr<FakeRuntime> rt;
 };
 
-class AndroidPluginBridge : public ::testing::Test {
+class AndroidPluginBridge : public WorldFixture {
  protected:
   void SetUp() override {
-    world.MakeCurrent();
-    engine::Log::SetEnabled(true);
-    engine::Log::SetEcho(false);
-    engine::Log::TakeLines();
+    WorldFixture::SetUp();
     JavaBridge::Install(std::make_unique<FakeBridge>(runtime));
   }
   void TearDown() override { JavaBridge::Install(nullptr); }
@@ -113,7 +112,6 @@ class AndroidPluginBridge : public ::testing::Test {
   }
 
   std::shared_ptr<FakeRuntime> runtime = std::make_shared<FakeRuntime>();
-  engine::World world;
 };
 
 TEST_F(AndroidPluginBridge, StartUpConnectsOnceInTheDocumentedOrder) {

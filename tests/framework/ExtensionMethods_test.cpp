@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../WorldFixture.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -32,14 +34,8 @@ using engine::Transform;
 using framework::C;
 using framework::ExtensionMethods;
 
-class SceneHelpers : public ::testing::Test {
+class SceneHelpers : public WorldFixture {
  protected:
-  void SetUp() override {
-    world.MakeCurrent();
-    engine::Log::SetEnabled(true);
-    engine::Log::SetEcho(false);
-    engine::Log::TakeLines();
-  }
   GameObject& Make(const std::string& name, GameObject* parent = nullptr) {
     return world.CreateObject(name, parent ? &parent->transform() : nullptr);
   }
@@ -48,7 +44,6 @@ class SceneHelpers : public ::testing::Test {
     for (auto* c : t.Children()) out.push_back(c->gameObject().name);
     return out;
   }
-  engine::World world;
 };
 
 void ExpectNear(const glm::vec3& a, const glm::vec3& b) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../WorldFixture.h"
+
 #include "engine/Log.h"
 #include "engine/MathUtil.h"
 #include "engine/World.h"
@@ -18,16 +20,7 @@ using engine::GameObject;
 
 constexpr float frame = 0.25f;
 
-class Movers : public ::testing::Test {
- protected:
-  void SetUp() override {
-    world.MakeCurrent();
-    engine::Log::SetEnabled(true);
-    engine::Log::SetEcho(false);
-    engine::Log::TakeLines();
-  }
-  engine::World world;
-};
+class Movers : public WorldFixture {};
 
 struct LerpCase {
   float moveZ;

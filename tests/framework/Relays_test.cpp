@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../WorldFixture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -27,16 +29,7 @@ namespace {
 using engine::GameObject;
 using framework::EventMethod;
 
-class EventRelays : public ::testing::Test {
- protected:
-  void SetUp() override {
-    world.MakeCurrent();
-    engine::Log::SetEnabled(true);
-    engine::Log::SetEcho(false);
-    engine::Log::TakeLines();
-  }
-  engine::World world;
-};
+class EventRelays : public WorldFixture {};
 
 TEST_F(EventRelays, LifecycleRelayFiresAtItsOwnMoment) {
   struct Case {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../WorldFixture.h"
+
 #include <string>
 #include <vector>
 
@@ -15,21 +17,14 @@ namespace {
 
 using engine::GameObject;
 
-class TextEffects : public ::testing::Test {
+class TextEffects : public WorldFixture {
  protected:
-  void SetUp() override {
-    world.MakeCurrent();
-    engine::Log::SetEnabled(true);
-    engine::Log::SetEcho(false);
-    engine::Log::TakeLines();
-  }
   GameObject& Label(const std::string& text) {
     GameObject& object = world.CreateObject("label");
     object.SetActive(false);
     object.AddComponent<engine::Text>().text = text;
     return object;
   }
-  engine::World world;
 };
 
 TEST_F(TextEffects, TextAnimShowsEachPhaseOnTheFramesItShould) {

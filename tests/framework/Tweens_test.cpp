@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../WorldFixture.h"
+
 #include <vector>
 
 #include "engine/Log.h"
@@ -19,18 +21,14 @@ using engine::GameObject;
 
 constexpr float frame = 0.25f;
 
-class Tweens : public ::testing::Test {
+class Tweens : public WorldFixture {
  protected:
   void SetUp() override {
-    world.MakeCurrent();
-    engine::Log::SetEnabled(true);
-    engine::Log::SetEcho(false);
-    engine::Log::TakeLines();
+    WorldFixture::SetUp();
     // The tweens read the frame time; let one steady frame go by before the
     // object under test appears, as in a running game.
     world.Frame(frame);
   }
-  engine::World world;
 };
 
 // A gradient from black to white whose red channel reads back the fraction.
