@@ -9,7 +9,9 @@ packages=(
   libbox2d-dev libglm-dev nlohmann-json3-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
-  xvfb xauth
+  xvfb xauth x11-apps
+  libsdl2-mixer-dev sox
+  desktop-file-utils appstream openbox dpkg-dev file
 )
 
 missing=()
