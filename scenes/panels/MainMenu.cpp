@@ -1,0 +1,48 @@
+// The main menu: the settings button, the balance, the logo, the selected
+// plane and the three ways on: play, the challenges and the hangar.
+
+#include "menus/MainMenuManager.h"
+#include "menus/MainMenuZone.h"
+#include "scenes/UiKit.h"
+#include "scenes/panels/Panels.h"
+
+namespace scenes::panels {
+
+using engine::GameObject;
+using engine::World;
+using glm::vec2;
+using namespace kit;
+
+void BuildMainMenu(World& world, GameObject& canvas, MenuObjects& out) {
+  GameObject& screen = Screen(world, "MainMenu", canvas);
+  auto& manager = screen.AddComponent<menus::MainMenuManager>();
+  auto& zone = screen.AddComponent<menus::MainMenuZone>();
+  out.mainMenu = &manager;
+
+  zone.bgIMG = &Backdrop(world, screen);
+  Veil(world, screen, {0.03f, 0.05f, 0.14f, 0.18f}).raycastTarget = false;
+
+  Bind(RoundButton(world, "SettingsButton", screen, "art/icon_settings.svg", topLeft, {28.0f, -36.0f}, 96.0f), manager,
+       &menus::MainMenuManager::OnSettingBtnCLicked, "OnSettingBtnCLicked");
+  zone.coinsText = &CoinFigure(world, screen, "Coins", topRight, {-28.0f, -48.0f}, {210.0f, 76.0f}, 42);
+
+  Picture(world, "Logo", screen, "art/logo_mark.svg", top, {0.0f, -120.0f}, {220.0f, 220.0f});
+  const LabelStyle title{.size = 96, .color = colors::gold};
+  Label(world, "Title", screen, "SKY DART", top, {0.0f, -340.0f}, {640.0f, 120.0f}, title);
+  const LabelStyle tagline{.size = 30, .bold = false, .color = {0.92f, 0.95f, 1.0f, 1.0f}};
+  Label(world, "Tagline", screen, "Lure the rockets into each other", top, {0.0f, -452.0f}, {640.0f, 50.0f}, tagline);
+
+  zone.planeIMG = &Picture(world, "Plane", screen, "art/plane_0_game.svg", bottom, {0.0f, 500.0f}, {200.0f, 200.0f});
+
+  Bind(MainButton(world, "PlayButton", screen, "PLAY", "art/icon_play.svg", bottom, {0.0f, 330.0f}, {500.0f, 140.0f}),
+       manager, &menus::MainMenuManager::OnPlayBtnClicked, "OnPlayBtnClicked");
+  Bind(SecondaryButton(world, "ChallengeButton", screen, "CHALLENGES", "art/icon_challenge.svg", bottom,
+                       {0.0f, 196.0f}, {500.0f, 110.0f}),
+       manager, &menus::MainMenuManager::OnChallangeBtnClicked, "OnChallangeBtnClicked");
+  auto& hangar = SecondaryButton(world, "HangarButton", screen, "HANGAR", "art/icon_hangar.svg", bottom,
+                                 {0.0f, 62.0f}, {500.0f, 110.0f});
+  Bind(hangar, manager, &menus::MainMenuManager::OnPlaneBtnCLicked, "OnPlaneBtnCLicked");
+  zone.planeNotificationObj = &Badge(world, hangar.gameObject());
+}
+
+}  // namespace scenes::panels
