@@ -118,6 +118,7 @@ constexpr IntDefault intDefaults[] = {
     {PrefsKey::WAVES_COIN_COUNTER_KEY, 1},
     {PrefsKey::ENEMIES_COIN_COUNTER_KEY, 1},
     {PrefsKey::BEST_SCORE, 0},
+    {PrefsKey::STEERING_LEARNT_KEY, 0},
 };
 
 }  // namespace

@@ -28,6 +28,9 @@ class PrefsKey final {
   static constexpr const char* LOCKED_PARTICLE_KEY = "LOCKED_PARTICLE_KEY";
   static constexpr const char* BEST_SCORE = "BEST_SCORE";
   static constexpr const char* PLANE_NOTIFICATION_INDEX = "PLANE_NOTIFICATION_INDEX";
+  // 1 once the player has steered the plane through a full turn; until then
+  // every flight shows the steering hint.
+  static constexpr const char* STEERING_LEARNT_KEY = "STEERING_LEARNT_KEY";
 
   // The fresh-install value of every int key above (0 for an unknown key).
   static int DefaultInt(const std::string& key);

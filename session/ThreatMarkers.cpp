@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/constants.hpp>
+
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
 #include "engine/Camera.h"
+#include "engine/MathUtil.h"
 #include "engine/Screen.h"
 #include "engine/World.h"
 #include "engine/ui/Image.h"
@@ -13,56 +16,123 @@
 
 namespace session {
 
-engine::ui::Image& ThreatMarkers::Marker(std::size_t index) {
-  while (markers.size() <= index || !markers[index]) {
-    engine::GameObject& object = world().CreateObject("ThreatMarker", &transform());
-    auto& rect = object.AddComponent<engine::ui::UiRect>();
-    rect.anchorMin = {0.0f, 0.0f};
-    rect.anchorMax = {0.0f, 0.0f};
-    rect.sizeDelta = {22.0f, 44.0f};
-    auto& image = object.AddComponent<engine::ui::Image>();
-    image.sprite = markerSprite;
-    image.preserveAspect = true;
-    image.raycastTarget = false;
-    // Warmer than a real rocket, so a marker never reads as one.
-    image.color = {1.0f, 0.6f, 0.5f, 1.0f};
-    if (markers.size() <= index)
-      markers.emplace_back(&image);
-    else
-      markers[index] = &image;
+namespace {
+
+const std::string& TagOf(ThreatMarkers::Kind kind) {
+  static const std::string tags[] = {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY,
+                                     config::GameObjTags::BIG_ENEMY};
+  return tags[static_cast<std::size_t>(kind)];
+}
+
+// SDL's software renderer (the headless screenshots) draws a picture turned
+// by an exact quarter or half turn as if it were not turned at all; a hair
+// off the exact angle draws right everywhere.
+float Turn(float degrees) {
+  const float off = std::remainder(degrees, 90.0f);
+  const bool upright = std::abs(std::remainder(degrees, 360.0f)) < 1e-3f;
+  return std::abs(off) < 1e-3f && !upright ? degrees + 0.05f : degrees;
+}
+
+engine::ui::Image& Layer(engine::World& world, const char* name, engine::GameObject& parent, float size) {
+  engine::GameObject& object = world.CreateObject(name, &parent.transform());
+  auto& rect = object.AddComponent<engine::ui::UiRect>();
+  rect.anchorMin = rect.anchorMax = {0.5f, 0.5f};
+  rect.sizeDelta = {size, size};
+  auto& image = object.AddComponent<engine::ui::Image>();
+  image.preserveAspect = true;
+  image.raycastTarget = false;
+  return image;
+}
+
+}  // namespace
+
+ThreatMarkers::Marker& ThreatMarkers::MarkerOf(Kind kind, std::size_t index) {
+  auto& pool = markers[static_cast<std::size_t>(kind)];
+  if (pool.size() <= index) pool.resize(index + 1);
+  Marker& marker = pool[index];
+  if (!marker.root || !marker.badge || !marker.icon) {
+    if (auto* old = marker.root.get()) world().Destroy(*old);
+    const Look& look = looks[static_cast<std::size_t>(kind)];
+    engine::GameObject& root = world().CreateObject("ThreatMarker", &transform());
+    auto& rect = root.AddComponent<engine::ui::UiRect>();
+    rect.anchorMin = rect.anchorMax = {0.0f, 0.0f};
+    rect.sizeDelta = {look.size, look.size};
+    // The badge's picture is twice its disc: the tip reaches out of it.
+    marker.badge = &Layer(world(), "Badge", root, look.size * 2.0f);
+    marker.badge->sprite = badgeSprite;
+    marker.badge->color = look.tint;
+    marker.icon = &Layer(world(), "Icon", root, look.size * 0.72f);
+    marker.icon->sprite = look.icon;
+    marker.root = &root;
+    marker.phase = 0.0f;
   }
-  return *markers[index];
+  return marker;
 }
 
 void ThreatMarkers::OnLateFrame() {
-  std::size_t used = 0;
+  std::array<std::size_t, kindCount> used{};
   engine::Camera* camera = engine::Camera::main();
+  const float dt = world().time().deltaTime;
   if (camera && config::GameData::Instance().isRotate) {
-    const glm::vec2 centre(engine::Screen::width * 0.5f, engine::Screen::height * 0.5f);
-    const glm::vec2 half = centre - glm::vec2(margin);
-    for (engine::GameObject* rocket : world().FindGameObjectsWithTag(config::GameObjTags::ROCKET_ENEMY)) {
-      glm::vec2 screen(camera->WorldToScreenPoint(rocket->transform().position()));
-      glm::vec2 d = screen - centre;
-      if (std::abs(d.x) <= centre.x && std::abs(d.y) <= centre.y) continue;  // in view
-      // Where the line from the centre to the rocket leaves the inset frame.
-      float t = std::min(std::abs(d.x) > 1e-3f ? half.x / std::abs(d.x) : 1e9f,
-                         std::abs(d.y) > 1e-3f ? half.y / std::abs(d.y) : 1e9f);
-      engine::ui::Image& marker = Marker(used++);
-      marker.gameObject().SetActive(true);
-      marker.gameObject().GetComponent<engine::ui::UiRect>()->anchoredPosition = centre + d * t;
-      // Full strength at the edge of the view, fading over about a screen away.
-      float beyond = glm::length(d) * (1.0f - t);
-      marker.color.a = std::clamp(1.0f - beyond / 900.0f, 0.35f, 0.95f);
+    const glm::vec2 screen(engine::Screen::width, engine::Screen::height);
+    const glm::vec2 centre = screen * 0.5f;
+    for (std::size_t k = 0; k < kindCount; ++k) {
+      const Kind kind = static_cast<Kind>(k);
+      for (engine::GameObject* threat : world().FindGameObjectsWithTag(TagOf(kind))) {
+        if (!threat->activeInHierarchy()) continue;
+        glm::vec2 at(camera->WorldToScreenPoint(threat->transform().position()));
+        glm::vec2 d = at - centre;
+        if (std::abs(d.x) <= centre.x && std::abs(d.y) <= centre.y) continue;  // in view
+        // How far beyond the view's edge the threat is, and so how close it
+        // is to coming into view.
+        const float toEdge = std::min(std::abs(d.x) > 1e-3f ? centre.x / std::abs(d.x) : 1e9f,
+                                      std::abs(d.y) > 1e-3f ? centre.y / std::abs(d.y) : 1e9f);
+        const float beyond = glm::length(d) * (1.0f - toEdge);
+        const float close = 1.0f - std::clamp(beyond / nearPixels, 0.0f, 1.0f);
+
+        Marker& marker = MarkerOf(kind, used[k]++);
+        // Bigger as it closes in, and a heartbeat that quickens.
+        marker.phase = std::fmod(marker.phase + dt * (0.8f + 2.6f * close), 1.0f);
+        const float beat = 0.12f * close * std::sin(marker.phase * 2.0f * glm::pi<float>());
+        const float grown = 0.85f + 0.45f * close;
+        const float scale = grown * (1.0f + beat);
+        // The badge sits where the line from the centre to the threat crosses
+        // a frame inset far enough for the whole badge, tip included (at the
+        // top of its beat, so the beat does not shake it about).
+        const float reach = tipReach * looks[k].size * grown * 1.12f;
+        const float reachX = centre.x - std::max(sideInset, reach);
+        const float reachY = d.y >= 0.0f ? centre.y - std::max(topInset, reach) : centre.y - std::max(bottomInset, reach);
+        const float t = std::min(std::abs(d.x) > 1e-3f ? reachX / std::abs(d.x) : 1e9f,
+                                 std::abs(d.y) > 1e-3f ? reachY / std::abs(d.y) : 1e9f);
+
+        engine::GameObject& root = *marker.root;
+        root.SetActive(true);
+        root.GetComponent<engine::ui::UiRect>()->anchoredPosition = centre + d * t;
+        root.transform().localScale = {scale, scale, 1.0f};
+        // The tip points at the threat; the icon flies as the threat does.
+        marker.badge->transform().SetLocalEulerAngles({0.0f, 0.0f, Turn(std::atan2(d.y, d.x) * engine::Rad2Deg)});
+        const glm::vec3 flying = threat->transform().up();
+        marker.icon->transform().SetLocalEulerAngles(
+            {0.0f, 0.0f, Turn(std::atan2(flying.y, flying.x) * engine::Rad2Deg - 90.0f)});
+        marker.badge->color.a = 0.72f + 0.28f * close;
+        marker.icon->color.a = 0.85f + 0.15f * close;
+      }
     }
   }
-  for (std::size_t i = used; i < markers.size(); ++i)
-    if (auto* marker = markers[i].get()) marker->gameObject().SetActive(false);
+  for (std::size_t k = 0; k < kindCount; ++k)
+    for (std::size_t i = used[k]; i < markers[k].size(); ++i)
+      if (auto* root = markers[k][i].root.get()) root->SetActive(false);
+}
+
+int ThreatMarkers::shownCount(Kind kind) const {
+  const auto& pool = markers[static_cast<std::size_t>(kind)];
+  return static_cast<int>(std::count_if(pool.begin(), pool.end(), [](const Marker& m) {
+    return m.root && m.root->activeSelf();
+  }));
 }
 
 int ThreatMarkers::shownCount() const {
-  return static_cast<int>(std::count_if(markers.begin(), markers.end(), [](const auto& m) {
-    return m && m->gameObject().activeSelf();
-  }));
+  return shownCount(Kind::Rocket) + shownCount(Kind::RedRocket) + shownCount(Kind::BigEnemy);
 }
 
 }  // namespace session

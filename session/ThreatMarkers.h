@@ -1,10 +1,15 @@
 #pragma once
-// Small rocket markers at the edge of the screen, one for each ordinary
-// rocket that is chasing the plane from outside the view, so a player can
-// see what is coming from behind. Closer rockets show stronger.
+// Markers at the edge of the screen for what chases the plane from outside
+// the view: ordinary rockets, red rockets and big enemies, each kind with its
+// own colour and its own picture inside a round badge whose tip points at
+// the threat. The closer a threat is to coming into view, the bigger,
+// brighter and faster-pulsing its marker, so the one to watch stands out.
 
+#include <array>
+#include <string>
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/Object.h"
 #include "engine/Resources.h"
 
@@ -16,16 +21,45 @@ namespace session {
 
 class ThreatMarkers final : public engine::Component {
  public:
-  engine::Sprite markerSprite{"art/rocket.svg"};
-  float margin = 34.0f;  // logical pixels kept between a marker and the edge
+  enum class Kind { Rocket, RedRocket, BigEnemy };
+  static constexpr std::size_t kindCount = 3;
+
+  struct Look {
+    engine::Sprite icon;   // the threat's own picture, drawn turned as it flies
+    engine::Color tint;    // the badge's colour
+    float size = 80.0f;    // the badge's diameter, before it grows
+  };
+  std::array<Look, kindCount> looks{{
+      {engine::Sprite{"art/rocket.svg"}, {1.0f, 0.58f, 0.16f, 1.0f}, 80.0f},
+      {engine::Sprite{"art/red_rocket.svg"}, {1.0f, 0.22f, 0.36f, 1.0f}, 80.0f},
+      {engine::Sprite{"art/big_enemy.svg"}, {0.74f, 0.46f, 1.0f, 1.0f}, 112.0f},
+  }};
+  engine::Sprite badgeSprite{"art/marker_badge.svg"};
+  // Logical pixels kept at least between a badge's centre and the edges;
+  // the top keeps clear of the score and the coins. A bigger badge keeps
+  // further in, so its tip stays on the screen.
+  float sideInset = 56.0f;
+  float bottomInset = 64.0f;
+  float topInset = 210.0f;
+  float tipReach = 0.9f;  // the tip's distance from the centre, in badge diameters
+  // How far outside the view a threat is still "closing in": at this many
+  // pixels or more its marker is at its calmest.
+  float nearPixels = 720.0f;
 
   void OnLateFrame() override;
-  // How many markers are showing now.
+  // How many markers are showing now, of one kind or of all.
   int shownCount() const;
+  int shownCount(Kind kind) const;
 
  private:
-  engine::ui::Image& Marker(std::size_t index);
-  std::vector<engine::Ref<engine::ui::Image>> markers;
+  struct Marker {
+    engine::Ref<engine::GameObject> root;
+    engine::Ref<engine::ui::Image> badge;
+    engine::Ref<engine::ui::Image> icon;
+    float phase = 0.0f;  // of the pulse, in turns
+  };
+  Marker& MarkerOf(Kind kind, std::size_t index);
+  std::array<std::vector<Marker>, kindCount> markers;
 };
 
 }  // namespace session

@@ -1,8 +1,11 @@
-// The in-flight displays: the score or goal and the coin balance, and the
-// markers of rockets chasing from outside the view.
+// The in-flight displays: the score or goal and the coin balance, the
+// first flights' steering hint, a challenge's goal banner, and the markers
+// of threats chasing from outside the view.
 
 #include "scenes/UiKit.h"
 #include "scenes/panels/Panels.h"
+#include "session/GoalBanner.h"
+#include "session/SteeringHint.h"
 #include "session/ThreatMarkers.h"
 
 namespace scenes::panels {
@@ -12,16 +15,71 @@ using engine::World;
 using glm::vec2;
 using namespace kit;
 
+namespace {
+
+// A hint around the plane: the ring the finger draws, the finger, and the
+// words under them. The component places it on the plane every frame.
+void BuildSteeringHint(World& world, GameObject& hud) {
+  GameObject& holder = Element(world, "SteeringHint", hud);
+  auto& hint = holder.AddComponent<session::SteeringHint>();
+  GameObject& root = Element(world, "Hint", holder);
+  Rect(root).At({0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+  root.SetActive(false);
+  hint.hintObj = &root;
+  // The ring's art has a radius of 140 in 320.
+  const float ring = hint.radius * 320.0f / 140.0f;
+  hint.ring = &Picture(world, "Ring", root, "art/hint_ring.svg", middle, {0.0f, 0.0f}, {ring, ring});
+  hint.ring->color.a = 0.9f;
+  hint.finger = &Picture(world, "Finger", root, "art/hint_finger.svg", middle, {0.0f, 0.0f}, {84.0f, 112.0f});
+  Rect(hint.finger->gameObject()).Pivot({0.396f, 0.953f});  // the fingertip
+  auto& pill = Pill(world, "TextPill", root, middle, {0.0f, -hint.radius - 150.0f}, {600.0f, 82.0f});
+  pill.color.a = 0.9f;
+  const LabelStyle words{.size = 36};
+  hint.hintText = &Label(world, "Text", pill.gameObject(), "Drag around your plane to turn", middle, {0.0f, 2.0f},
+                         {560.0f, 60.0f}, words);
+}
+
+// A challenge's goal as its flight starts, under the score.
+void BuildGoalBanner(World& world, GameObject& hud) {
+  GameObject& holder = Element(world, "GoalBanner", hud);
+  auto& banner = holder.AddComponent<session::GoalBanner>();
+  banner.trialSprite = {"art/challenge_trail.svg"};
+  banner.counterSprite = {"art/challenge_counter.svg"};
+  banner.waveSprite = {"art/challenge_waves.svg"};
+  banner.enemiesSprite = {"art/challenge_enemies.svg"};
+  auto& panel = Panel(world, "Banner", holder, top, {0.0f, -180.0f}, {640.0f, 180.0f}, true);
+  panel.sliceScale = 0.6f;
+  GameObject& face = panel.gameObject();
+  banner.bannerObj = &face;
+  banner.challengeIMG =
+      &Picture(world, "Picture", face, "art/challenge_trail.svg", {0.0f, 0.5f}, {20.0f, 0.0f}, {140.0f, 140.0f});
+  const LabelStyle title{.size = 26, .color = colors::gold, .align = engine::Text::Align::Left, .shadow = false};
+  banner.titleText = &Label(world, "Title", face, "", topLeft, {180.0f, -20.0f}, {420.0f, 36.0f}, title);
+  const LabelStyle goal{.size = 50, .align = engine::Text::Align::Left};
+  banner.goalText = &Label(world, "Goal", face, "", topLeft, {180.0f, -56.0f}, {440.0f, 64.0f}, goal);
+  const LabelStyle how{.size = 28, .bold = false, .color = colors::muted, .align = engine::Text::Align::Left,
+                       .shadow = false};
+  banner.howText = &Label(world, "How", face, "", topLeft, {180.0f, -122.0f}, {440.0f, 40.0f}, how);
+}
+
+}  // namespace
+
 // The in-flight displays: score or goal at the top, the coin balance at the
-// top right. They catch no presses, so steering works through them.
+// top right. They catch no presses, so steering works through them. The
+// score sits on a dark pill like the coins, so it reads over white clouds
+// and bright sand alike.
 void BuildHud(World& world, GameObject& canvas, MenuObjects& out) {
   GameObject& hud = Element(world, "HUD", canvas);
+  Pill(world, "ScorePill", hud, top, {0.0f, -42.0f}, {250.0f, 128.0f}).color.a = 0.82f;
   const LabelStyle big{.size = 92};
-  out.scoreText = &Label(world, "ScoreText", hud, "", top, {0.0f, -48.0f}, {420.0f, 120.0f}, big);
+  out.scoreText = &Label(world, "ScoreText", hud, "", top, {0.0f, -46.0f}, {228.0f, 120.0f}, big);
   out.coinText = &CoinFigure(world, hud, "CoinText", topRight, {-24.0f, -48.0f}, {200.0f, 72.0f}, 40);
-  for (engine::Graphic* graphic : hud.GetComponentsInChildren<engine::Graphic>(true)) graphic->raycastTarget = false;
-  // Rockets chasing from outside the view show at the screen's edge.
+  BuildSteeringHint(world, hud);
+  BuildGoalBanner(world, hud);
+  // Threats chasing from outside the view show at the screen's edge, over
+  // everything else in flight.
   Element(world, "ThreatMarkers", hud).AddComponent<session::ThreatMarkers>();
+  for (engine::Graphic* graphic : hud.GetComponentsInChildren<engine::Graphic>(true)) graphic->raycastTarget = false;
 }
 
 }  // namespace scenes::panels

@@ -76,6 +76,7 @@ TEST_F(PrefsKeyTest, AFreshInstallReadsItsDefaultsAndWritesNothing) {
       {PrefsKey::WAVES_COIN_COUNTER_KEY, 1},
       {PrefsKey::ENEMIES_COIN_COUNTER_KEY, 1},
       {"BEST_SCORE", 0},
+      {"STEERING_LEARNT_KEY", 0},
   };
   for (const auto& [key, value] : fresh) {
     EXPECT_EQ(PrefsKey::DefaultInt(key), value) << key;

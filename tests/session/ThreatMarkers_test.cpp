@@ -29,7 +29,7 @@ TEST_F(DriverFixture, ARocketOutOfViewShowsAtTheEdgeAndOneInViewDoesNot) {
   EXPECT_EQ(markers->shownCount(), 1);
   auto* marker = world.Find("ThreatMarker");
   ASSERT_NE(marker, nullptr);
-  EXPECT_NEAR(marker->GetComponent<engine::ui::UiRect>()->anchoredPosition.x, 720.0f - markers->margin, 1.0f)
+  EXPECT_NEAR(marker->GetComponent<engine::ui::UiRect>()->anchoredPosition.x, 720.0f - markers->sideInset, 1.0f)
       << "on the right edge, where the rocket is";
 
   world.DestroyNow(far);

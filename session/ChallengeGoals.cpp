@@ -1,0 +1,75 @@
+#include "session/ChallengeGoals.h"
+
+#include "config/PrefsKey.h"
+
+namespace session {
+
+using config::PrefsKey;
+
+namespace {
+
+std::string Count(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+int ChallengeGoal(ChallengeMode mode) {
+  switch (mode) {
+    case ChallengeMode::Trail: return PrefsKey::GetInt(PrefsKey::TRIAL_TIME_KEY, 10);
+    case ChallengeMode::Counter: return PrefsKey::GetInt(PrefsKey::COUNTER_KEY, 1);
+    case ChallengeMode::Waves: return PrefsKey::GetInt(PrefsKey::WAVES_KEY, 5);
+    case ChallengeMode::Enemies: return PrefsKey::GetInt(PrefsKey::ENEMIES_KEY, 1);
+    case ChallengeMode::None: break;
+  }
+  return 0;
+}
+
+int ChallengeLevel(ChallengeMode mode) {
+  switch (mode) {
+    case ChallengeMode::Trail: return PrefsKey::GetInt(PrefsKey::TRIAL_COIN_COUNTER_KEY, 1);
+    case ChallengeMode::Counter: return PrefsKey::GetInt(PrefsKey::COUNTER_COIN_COUNTER_KEY, 1);
+    case ChallengeMode::Waves: return PrefsKey::GetInt(PrefsKey::WAVES_COIN_COUNTER_KEY, 1);
+    case ChallengeMode::Enemies: return PrefsKey::GetInt(PrefsKey::ENEMIES_COIN_COUNTER_KEY, 1);
+    case ChallengeMode::None: break;
+  }
+  return 0;
+}
+
+const char* ChallengeName(ChallengeMode mode) {
+  switch (mode) {
+    case ChallengeMode::Trail: return "TRIAL";
+    case ChallengeMode::Counter: return "COUNTER";
+    case ChallengeMode::Waves: return "WAVES";
+    case ChallengeMode::Enemies: return "ENEMIES";
+    case ChallengeMode::None: break;
+  }
+  return "";
+}
+
+std::string ChallengeGoalText(ChallengeMode mode) {
+  const int goal = ChallengeGoal(mode);
+  switch (mode) {
+    case ChallengeMode::Trail: return "Survive " + std::to_string(goal) + " s";
+    // Red rockets leave red mines behind; a rocket flying into one blows it up.
+    case ChallengeMode::Counter: return "Destroy " + Count(goal, "red mine", "red mines");
+    // Each rocket that meets another counts, so one collision makes two.
+    case ChallengeMode::Waves: return "Destroy " + Count(goal, "rocket", "rockets");
+    case ChallengeMode::Enemies: return "Destroy " + Count(goal, "mothership", "motherships");
+    case ChallengeMode::None: break;
+  }
+  return "";
+}
+
+const char* ChallengeHowText(ChallengeMode mode) {
+  switch (mode) {
+    case ChallengeMode::Trail: return "Dodge every rocket";
+    case ChallengeMode::Counter: return "Lure rockets into the red mines";
+    case ChallengeMode::Waves: return "Make rockets collide";
+    case ChallengeMode::Enemies: return "Lure their rockets into them";
+    case ChallengeMode::None: break;
+  }
+  return "";
+}
+
+}  // namespace session
