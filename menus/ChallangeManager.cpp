@@ -6,6 +6,7 @@
 #include "config/PrefsKey.h"
 #include "menus/MainMenuManager.h"
 #include "menus/MenuSupport.h"
+#include "session/ChallengeGoals.h"
 
 namespace menus {
 namespace {
@@ -16,6 +17,13 @@ using Mode = config::GameConstants::GameMode;
 
 std::string Reward(const char* levelKey) { return "+" + std::to_string(PrefsKey::GetInt(levelKey, 1) * 5); }
 
+// What the card asks for now and how far the player has come, read afresh
+// each time the screen opens. A card without those labels keeps its place.
+void Describe(Mode mode, engine::Text* goal, engine::Text* level) {
+  if (goal) goal->text = session::ChallengeGoalText(mode);
+  if (level) level->text = "LEVEL " + std::to_string(session::ChallengeLevel(mode));
+}
+
 }  // namespace
 
 void ChallangeZone::VisitFields(framework::ZoneFieldVisitor& visitor) {
@@ -24,6 +32,14 @@ void ChallangeZone::VisitFields(framework::ZoneFieldVisitor& visitor) {
   visitor.Text("counterPoints", counterPoints.get());
   visitor.Text("wavesPoints", wavesPoints.get());
   visitor.Text("enamiesPoints", enamiesPoints.get());
+  visitor.Text("trialGoal", trialGoal.get());
+  visitor.Text("counterGoal", counterGoal.get());
+  visitor.Text("wavesGoal", wavesGoal.get());
+  visitor.Text("enamiesGoal", enamiesGoal.get());
+  visitor.Text("trialLevel", trialLevel.get());
+  visitor.Text("counterLevel", counterLevel.get());
+  visitor.Text("wavesLevel", wavesLevel.get());
+  visitor.Text("enamiesLevel", enamiesLevel.get());
 }
 
 void ChallangeManager::OnShown() { Setdata(); }
@@ -36,6 +52,10 @@ void ChallangeManager::Setdata() {
   z.counterPoints->text = Reward(PrefsKey::COUNTER_COIN_COUNTER_KEY);
   z.wavesPoints->text = Reward(PrefsKey::WAVES_COIN_COUNTER_KEY);
   z.enamiesPoints->text = Reward(PrefsKey::ENEMIES_COIN_COUNTER_KEY);
+  Describe(Mode::Trail, z.trialGoal.get(), z.trialLevel.get());
+  Describe(Mode::Counter, z.counterGoal.get(), z.counterLevel.get());
+  Describe(Mode::Waves, z.wavesGoal.get(), z.wavesLevel.get());
+  Describe(Mode::Enemies, z.enamiesGoal.get(), z.enamiesLevel.get());
 }
 
 void ChallangeManager::StartChallenge(Mode mode) {

@@ -1,7 +1,8 @@
 #pragma once
 // The challenge screen, opened over the main menu: one button per challenge,
-// each showing the coins its next completion pays, starting a session in
-// that mode at once; and a back button that returns to free play.
+// each showing the coins its next completion pays, with the challenge's
+// level and its goal now, starting a session in that mode at once; and a
+// back button that returns to free play.
 
 #include "config/GameConstants.h"
 #include "engine/Object.h"

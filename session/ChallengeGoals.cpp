@@ -64,7 +64,7 @@ std::string ChallengeGoalText(ChallengeMode mode) {
 const char* ChallengeHowText(ChallengeMode mode) {
   switch (mode) {
     case ChallengeMode::Trail: return "Dodge every rocket";
-    case ChallengeMode::Counter: return "Lure rockets into the red mines";
+    case ChallengeMode::Counter: return "Lure rockets into red mines";
     case ChallengeMode::Waves: return "Make rockets collide";
     case ChallengeMode::Enemies: return "Lure their rockets into them";
     case ChallengeMode::None: break;

@@ -1,11 +1,12 @@
 // The challenge screen: a card for each of the four challenges, with what
-// it asks and what it pays.
+// it asks now, its level and what it pays.
 
 #include "engine/ui/LayoutGroup.h"
 #include "menus/ChallangeManager.h"
 #include "menus/ChallangeZone.h"
 #include "scenes/UiKit.h"
 #include "scenes/panels/Panels.h"
+#include "session/ChallengeGoals.h"
 
 namespace scenes::panels {
 
@@ -38,38 +39,50 @@ void BuildChallenges(World& world, GameObject& canvas, MenuObjects& out) {
   grid.spacing = {20.0f, 20.0f};
   grid.columns = 2;
 
+  // Each card: the challenge's picture and name, its goal now and how it is
+  // done, and along the bottom its level beside what the next win pays.
   struct Card {
-    const char* name;
+    session::ChallengeMode mode;
     const char* picture;
-    const char* caption;
-    const char* goal;
     void (menus::ChallangeManager::*handler)();
     const char* handlerName;
     engine::Ref<engine::Text> menus::ChallangeZone::*points;
+    engine::Ref<engine::Text> menus::ChallangeZone::*goal;
+    engine::Ref<engine::Text> menus::ChallangeZone::*level;
   };
+  using Zone = menus::ChallangeZone;
+  using Manager = menus::ChallangeManager;
   const Card list[] = {
-      {"TRIAL", "art/challenge_trail.svg", "TRIAL", "Survive the\ncountdown", &menus::ChallangeManager::OnTrialBtnClicked,
-       "OnTrialBtnClicked", &menus::ChallangeZone::trialPoints},
-      {"COUNTER", "art/challenge_counter.svg", "COUNTER", "Blow up the\nred mines", &menus::ChallangeManager::OnCounterBtnClicked,
-       "OnCounterBtnClicked", &menus::ChallangeZone::counterPoints},
-      {"WAVES", "art/challenge_waves.svg", "WAVES", "Make rockets\ncollide", &menus::ChallangeManager::OnWavesBtnClicked,
-       "OnWavesBtnClicked", &menus::ChallangeZone::wavesPoints},
-      {"ENEMIES", "art/challenge_enemies.svg", "ENEMIES", "Bring down the\nmotherships",
-       &menus::ChallangeManager::OnEnamiesBtnClicked, "OnEnamiesBtnClicked", &menus::ChallangeZone::enamiesPoints},
+      {session::ChallengeMode::Trail, "art/challenge_trail.svg", &Manager::OnTrialBtnClicked, "OnTrialBtnClicked",
+       &Zone::trialPoints, &Zone::trialGoal, &Zone::trialLevel},
+      {session::ChallengeMode::Counter, "art/challenge_counter.svg", &Manager::OnCounterBtnClicked,
+       "OnCounterBtnClicked", &Zone::counterPoints, &Zone::counterGoal, &Zone::counterLevel},
+      {session::ChallengeMode::Waves, "art/challenge_waves.svg", &Manager::OnWavesBtnClicked, "OnWavesBtnClicked",
+       &Zone::wavesPoints, &Zone::wavesGoal, &Zone::wavesLevel},
+      {session::ChallengeMode::Enemies, "art/challenge_enemies.svg", &Manager::OnEnamiesBtnClicked,
+       "OnEnamiesBtnClicked", &Zone::enamiesPoints, &Zone::enamiesGoal, &Zone::enamiesLevel},
   };
   for (const Card& card : list) {
-    auto& face = Panel(world, std::string(card.name) + "Card", cards, middle, {0.0f, 0.0f}, {320.0f, 450.0f}, true);
+    const std::string name = session::ChallengeName(card.mode);
+    auto& face = Panel(world, name + "Card", cards, middle, {0.0f, 0.0f}, {320.0f, 450.0f}, true);
     face.sliceScale = 0.7f;
     GameObject& object = face.gameObject();
     auto& button = object.AddComponent<engine::Button>();
     button.targetGraphic = &face;
     Bind(button, manager, card.handler, card.handlerName);
-    Picture(world, "Picture", object, card.picture, top, {0.0f, -18.0f}, {200.0f, 200.0f});
-    const LabelStyle name{.size = 44};
-    Label(world, "Name", object, card.caption, top, {0.0f, -222.0f}, {280.0f, 56.0f}, name);
-    const LabelStyle goal{.size = 26, .bold = false, .color = colors::muted};
-    Label(world, "Goal", object, card.goal, top, {0.0f, -280.0f}, {280.0f, 70.0f}, goal);
-    zone.*card.points = &CoinFigure(world, object, "Reward", bottom, {0.0f, 24.0f}, {170.0f, 64.0f}, 36);
+    Picture(world, "Picture", object, card.picture, top, {0.0f, -16.0f}, {168.0f, 168.0f});
+    const LabelStyle caption{.size = 42};
+    Label(world, "Name", object, name, top, {0.0f, -190.0f}, {280.0f, 52.0f}, caption);
+    const LabelStyle goal{.size = 28};
+    zone.*card.goal = &Label(world, "Goal", object, "", top, {0.0f, -246.0f}, {292.0f, 40.0f}, goal);
+    const LabelStyle how{.size = 22, .bold = false, .color = colors::muted, .shadow = false};
+    Label(world, "How", object, session::ChallengeHowText(card.mode), top, {0.0f, -290.0f}, {292.0f, 32.0f}, how);
+
+    auto& level = Pill(world, "Level", object, bottom, {-74.0f, 24.0f}, {132.0f, 60.0f});
+    const LabelStyle levelStyle{.size = 24, .color = colors::muted};
+    zone.*card.level = &Label(world, "LevelValue", level.gameObject(), "LEVEL 1", middle, {0.0f, 1.0f},
+                              {116.0f, 40.0f}, levelStyle);
+    zone.*card.points = &CoinFigure(world, object, "Reward", bottom, {70.0f, 24.0f}, {140.0f, 60.0f}, 34);
     (zone.*card.points)->color = colors::gold;
   }
 }
