@@ -27,6 +27,7 @@
 #include "menus/PlaneManager.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
+#include "session/ThreatMarkers.h"
 
 namespace app {
 namespace {
@@ -295,6 +296,16 @@ std::string HeadlessDriver::DumpJson() {
                                 config::GameObjTags::RED_ENEMY.c_str(), config::GameObjTags::RED_ROCKET_ENEMY.c_str()})
     tags[tag] = world.FindGameObjectsWithTag(tag).size();
   dump["tags"] = tags;
+
+  // The edge markers showing now, by the kind of threat they point at.
+  json markers = {{"rocket", 0}, {"redRocket", 0}, {"bigEnemy", 0}};
+  if (auto* threat = world.FindComponent<session::ThreatMarkers>()) {
+    using Kind = session::ThreatMarkers::Kind;
+    markers = {{"rocket", threat->shownCount(Kind::Rocket)},
+               {"redRocket", threat->shownCount(Kind::RedRocket)},
+               {"bigEnemy", threat->shownCount(Kind::BigEnemy)}};
+  }
+  dump["markers"] = markers;
 
   json player = {{"active", false}, {"x", 0.0}, {"y", 0.0}, {"heading", 0.0}};
   if (zone && zone->player) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <glm/gtc/constants.hpp>
 
@@ -71,6 +72,7 @@ ThreatMarkers::Marker& ThreatMarkers::MarkerOf(Kind kind, std::size_t index) {
 
 void ThreatMarkers::OnLateFrame() {
   std::array<std::size_t, kindCount> used{};
+  std::vector<std::pair<float, engine::Transform*>> shown;
   engine::Camera* camera = engine::Camera::main();
   const float dt = world().time().deltaTime;
   if (camera && config::GameData::Instance().isRotate) {
@@ -82,7 +84,9 @@ void ThreatMarkers::OnLateFrame() {
         if (!threat->activeInHierarchy()) continue;
         glm::vec2 at(camera->WorldToScreenPoint(threat->transform().position()));
         glm::vec2 d = at - centre;
-        if (std::abs(d.x) <= centre.x && std::abs(d.y) <= centre.y) continue;  // in view
+        // In view once less than half of its picture is outside.
+        const float showing = looks[k].reach * 0.5f;
+        if (std::abs(d.x) <= centre.x + showing && std::abs(d.y) <= centre.y + showing) continue;
         // How far beyond the view's edge the threat is, and so how close it
         // is to coming into view.
         const float toEdge = std::min(std::abs(d.x) > 1e-3f ? centre.x / std::abs(d.x) : 1e9f,
@@ -100,8 +104,8 @@ void ThreatMarkers::OnLateFrame() {
         // a frame inset far enough for the whole badge, tip included (at the
         // top of its beat, so the beat does not shake it about).
         const float reach = tipReach * looks[k].size * grown * 1.12f;
-        const float reachX = centre.x - std::max(sideInset, reach);
-        const float reachY = d.y >= 0.0f ? centre.y - std::max(topInset, reach) : centre.y - std::max(bottomInset, reach);
+        const float reachX = centre.x - sideInset - reach;
+        const float reachY = centre.y - (d.y >= 0.0f ? topInset : bottomInset) - reach;
         const float t = std::min(std::abs(d.x) > 1e-3f ? reachX / std::abs(d.x) : 1e9f,
                                  std::abs(d.y) > 1e-3f ? reachY / std::abs(d.y) : 1e9f);
 
@@ -116,9 +120,13 @@ void ThreatMarkers::OnLateFrame() {
             {0.0f, 0.0f, Turn(std::atan2(flying.y, flying.x) * engine::Rad2Deg - 90.0f)});
         marker.badge->color.a = 0.72f + 0.28f * close;
         marker.icon->color.a = 0.85f + 0.15f * close;
+        shown.emplace_back(close, &root.transform());
       }
     }
   }
+  // Where markers overlap, the closest threat's is drawn on top.
+  std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [close, marker] : shown) marker->SetAsLastSibling();
   for (std::size_t k = 0; k < kindCount; ++k)
     for (std::size_t i = used[k]; i < markers[k].size(); ++i)
       if (auto* root = markers[k][i].root.get()) root->SetActive(false);

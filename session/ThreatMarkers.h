@@ -2,7 +2,8 @@
 // Markers at the edge of the screen for what chases the plane from outside
 // the view: ordinary rockets, red rockets and big enemies, each kind with its
 // own colour and its own picture inside a round badge whose tip points at
-// the threat. The closer a threat is to coming into view, the bigger,
+// the threat. A threat counts as off screen until a good part of it shows.
+// The closer a threat is to coming into view, the bigger,
 // brighter and faster-pulsing its marker, so the one to watch stands out.
 
 #include <array>
@@ -28,19 +29,19 @@ class ThreatMarkers final : public engine::Component {
     engine::Sprite icon;   // the threat's own picture, drawn turned as it flies
     engine::Color tint;    // the badge's colour
     float size = 80.0f;    // the badge's diameter, before it grows
+    float reach = 30.0f;   // how far the threat's picture reaches from its centre
   };
   std::array<Look, kindCount> looks{{
-      {engine::Sprite{"art/rocket.svg"}, {1.0f, 0.58f, 0.16f, 1.0f}, 80.0f},
-      {engine::Sprite{"art/red_rocket.svg"}, {1.0f, 0.22f, 0.36f, 1.0f}, 80.0f},
-      {engine::Sprite{"art/big_enemy.svg"}, {0.74f, 0.46f, 1.0f, 1.0f}, 112.0f},
+      {engine::Sprite{"art/rocket.svg"}, {1.0f, 0.58f, 0.16f, 1.0f}, 80.0f, 30.0f},
+      {engine::Sprite{"art/red_rocket.svg"}, {1.0f, 0.22f, 0.36f, 1.0f}, 80.0f, 34.0f},
+      {engine::Sprite{"art/big_enemy.svg"}, {0.74f, 0.46f, 1.0f, 1.0f}, 112.0f, 120.0f},
   }};
   engine::Sprite badgeSprite{"art/marker_badge.svg"};
-  // Logical pixels kept at least between a badge's centre and the edges;
-  // the top keeps clear of the score and the coins. A bigger badge keeps
-  // further in, so its tip stays on the screen.
-  float sideInset = 56.0f;
-  float bottomInset = 64.0f;
-  float topInset = 210.0f;
+  // Logical pixels kept clear between a badge (its tip included) and the
+  // edges; the top keeps clear of the score and the coins.
+  float sideInset = 10.0f;
+  float bottomInset = 10.0f;
+  float topInset = 180.0f;
   float tipReach = 0.9f;  // the tip's distance from the centre, in badge diameters
   // How far outside the view a threat is still "closing in": at this many
   // pixels or more its marker is at its calmest.

@@ -70,9 +70,9 @@ void BuildGoalBanner(World& world, GameObject& hud) {
 // and bright sand alike.
 void BuildHud(World& world, GameObject& canvas, MenuObjects& out) {
   GameObject& hud = Element(world, "HUD", canvas);
-  Pill(world, "ScorePill", hud, top, {0.0f, -42.0f}, {250.0f, 128.0f}).color.a = 0.82f;
+  Pill(world, "ScorePill", hud, top, {0.0f, -42.0f}, {260.0f, 128.0f});
   const LabelStyle big{.size = 92};
-  out.scoreText = &Label(world, "ScoreText", hud, "", top, {0.0f, -46.0f}, {228.0f, 120.0f}, big);
+  out.scoreText = &Label(world, "ScoreText", hud, "", top, {0.0f, -46.0f}, {236.0f, 120.0f}, big);
   out.coinText = &CoinFigure(world, hud, "CoinText", topRight, {-24.0f, -48.0f}, {200.0f, 72.0f}, 40);
   BuildSteeringHint(world, hud);
   BuildGoalBanner(world, hud);

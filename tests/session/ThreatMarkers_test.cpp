@@ -98,10 +98,10 @@ TEST_F(ThreatMarkersTest, AMarkerGrowsAsItsThreatClosesIn) {
 TEST_F(ThreatMarkersTest, NoMarkersOnceTheFlightIsOver) {
   Threat(config::GameObjTags::BIG_ENEMY, {0.0f, 20.0f, 0.0f});
   Run("frames 1");
-  EXPECT_EQ(markers->shownCount(Kind::BigEnemy), 1);
+  EXPECT_EQ(Dump()["markers"], (nlohmann::json{{"rocket", 0}, {"redRocket", 0}, {"bigEnemy", 1}}));
   GamePlayManager::Instance()->OnPlayerDestroyed(false);
   Run("frames 1");
-  EXPECT_EQ(markers->shownCount(), 0);
+  EXPECT_EQ(Dump()["markers"]["bigEnemy"], 0);
 }
 
 }  // namespace
