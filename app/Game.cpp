@@ -113,6 +113,20 @@ class StartupReport final {
   std::optional<double> acceptsTapMs;
 };
 
+// Why a packaged GameData.json was not read at all, or nothing when it was:
+// the asset loader passes over a file that does not say it is a GameData.
+std::string WhyGameDataUnread() {
+  const auto text = engine::Resources::LoadDataAsset(config::GameData::TypeName);
+  if (!text) return {};
+  const auto json = nlohmann::json::parse(*text, nullptr, false);
+  if (!json.is_object()) return "is not a JSON object";
+  const auto type = json.find("$type");
+  if (type == json.end()) return "has no \"$type\": \"GameData\" entry, so none of it was read";
+  if (*type != config::GameData::TypeName)
+    return "says \"$type\": " + type->dump() + " where \"GameData\" belongs, so none of it was read";
+  return {};
+}
+
 }  // namespace
 
 void NoteProcessStart() { processStart = Clock::now() - TimeBeforeMain(); }
@@ -124,10 +138,13 @@ std::string StartGame(engine::World& world, const Options& options) {
     config::GameData& data = config::GameData::Instance();
     if (std::string missing = data.MissingCatalogue(); !missing.empty()) {
       bool packaged = engine::Resources::Find("GameData.json").has_value();
+      const std::string unread = packaged ? WhyGameDataUnread() : std::string();
       return std::string("the configuration asset GameData ") +
              (packaged ? "(" + (engine::Resources::Root() / "GameData.json").string() + ")" : "is missing from " +
                                                                                              engine::Resources::Root().string()) +
-             (packaged ? " has " + missing : "; the game has no catalogue (" + missing + ")");
+             (!packaged ? "; the game has no catalogue (" + missing + ")"
+              : !unread.empty() ? " " + unread
+                                : " has " + missing);
     }
   } catch (const std::exception& error) {
     return std::string("the configuration asset is broken: ") + error.what();

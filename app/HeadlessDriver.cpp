@@ -34,6 +34,10 @@ namespace {
 
 using nlohmann::json;
 
+// The most frames one script line may run (about 10 hours at 60 fps): a
+// count beyond it is a mistake in the script, not a long wait.
+constexpr long long maxFramesPerLine = 2'000'000'000;
+
 // Floats as the game holds them, without the noise of widening to double.
 double Tidy(float value) { return std::round(static_cast<double>(value) * 1e6) / 1e6; }
 
@@ -146,7 +150,7 @@ void HeadlessDriver::RunFrames(int count) {
   }
 }
 
-bool HeadlessDriver::Press(const std::string& handler, int index, std::string& error) {
+bool HeadlessDriver::Press(const std::string& handler, std::size_t index, std::string& error) {
   std::vector<engine::GameObject*> order;
   for (const auto& object : world.Objects())
     if (!object->transform().parent()) LayoutOrder(*object, order);
@@ -163,8 +167,8 @@ bool HeadlessDriver::Press(const std::string& handler, int index, std::string& e
     for (engine::Button* button : object->GetComponents<engine::Button>())
       if (button->enabled() && button->interactable && button->IsBoundTo(handler)) matches.push_back(button);
   }
-  if (index < static_cast<int>(matches.size())) {
-    matches[static_cast<std::size_t>(index)]->Tap();
+  if (index < matches.size()) {
+    matches[index]->Tap();
     return true;
   }
   if (matches.empty())
@@ -182,20 +186,27 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
   auto argc = words.size() - 1;
 
   if (command == "advance") {
+    // A time that is not a finite number, or one longer than the most
+    // frames a line may run, is a malformed line rather than no time at all.
     double seconds = 0;
-    if (argc != 1 || !ToDouble(words[1], seconds) || seconds < 0)
-      return Fail(lineNumber, "advance takes a number of seconds, e.g. advance 1.5");
-    RunFrames(static_cast<int>(std::ceil(seconds / backend->frameTime() - 1e-6)));
+    const double frames = argc == 1 && ToDouble(words[1], seconds) ? std::ceil(seconds / backend->frameTime() - 1e-6) : -1;
+    if (!std::isfinite(seconds) || seconds < 0 || !(frames >= 0 && frames <= maxFramesPerLine))
+      return Fail(lineNumber, "advance takes a number of seconds up to " +
+                                  std::to_string(static_cast<long long>(maxFramesPerLine * backend->frameTime())) +
+                                  ", e.g. advance 1.5");
+    RunFrames(static_cast<int>(frames));
   } else if (command == "frames") {
     long long n = 0;
-    if (argc != 1 || !ToInt(words[1], n) || n < 0) return Fail(lineNumber, "frames takes a whole number, e.g. frames 10");
+    if (argc != 1 || !ToInt(words[1], n) || n < 0 || n > maxFramesPerLine)
+      return Fail(lineNumber, "frames takes a whole number up to " + std::to_string(maxFramesPerLine) +
+                                  ", e.g. frames 10");
     RunFrames(static_cast<int>(n));
   } else if (command == "press") {
     long long index = 0;
     if (argc < 1 || argc > 2 || (argc == 2 && (!ToInt(words[2], index) || index < 0)))
       return Fail(lineNumber, "press takes a handler name and an optional index, e.g. press OnPlayBtnClicked");
     std::string error;
-    if (!Press(words[1], static_cast<int>(index), error)) return Fail(lineNumber, error);
+    if (!Press(words[1], static_cast<std::size_t>(index), error)) return Fail(lineNumber, error);
   } else if (command == "pointer") {
     double x = 0;
     double y = 0;
@@ -244,8 +255,11 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
     if (argc != 0) return Fail(lineNumber, "dump takes no arguments");
     out << DumpJson() << std::endl;
   } else if (command == "screenshot") {
-    if (argc != 1) return Fail(lineNumber, "screenshot takes a file name, e.g. screenshot menu.png");
-    if (std::string error = backend->Screenshot(words[1]); !error.empty()) return Fail(lineNumber, error);
+    // A quoted name may hold blanks; the quotes are not part of it.
+    std::string path = argc == 1 ? words[1] : std::string();
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    if (argc != 1 || path.empty()) return Fail(lineNumber, "screenshot takes a file name, e.g. screenshot menu.png");
+    if (std::string error = backend->Screenshot(path); !error.empty()) return Fail(lineNumber, error);
   } else if (command == "quit") {
     return false;
   } else {

@@ -4,6 +4,7 @@
 // language). Output is flushed after every command, so another program can
 // drive the game interactively.
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -40,7 +41,7 @@ class HeadlessDriver final {
 
  private:
   bool Fail(int lineNumber, const std::string& message);
-  bool Press(const std::string& handler, int index, std::string& error);
+  bool Press(const std::string& handler, std::size_t index, std::string& error);
   void RunFrames(int count);
   bool GameSceneStarted() const;
 

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Log.h"
+
 namespace config {
 namespace {
 
@@ -22,6 +24,14 @@ BGAndParticleData ReadItem(const nlohmann::json& json) {
   item.selectSprite = {json.value("selectSprite", std::string())};
   item.gameTexture = {json.value("gameTexture", std::string())};
   item.points = json.value("points", 0);
+  // A background's or trail colour's points are its price, paid from the
+  // balance: a negative one cannot be played with, and reads as the price
+  // of an entry that names none.
+  if (item.points < 0) {
+    engine::Log::Warning("GameData: " + item.name + " has the price " + std::to_string(item.points) +
+                         ", which cannot be negative; it is free");
+    item.points = 0;
+  }
   item.isLock = json.value("isLock", true);
   if (json.contains("particleColor")) item.particleColor = ReadColor(json["particleColor"]);
   return item;

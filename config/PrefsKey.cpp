@@ -121,6 +121,32 @@ constexpr IntDefault intDefaults[] = {
     {PrefsKey::STEERING_LEARNT_KEY, 0},
 };
 
+// Why a stored integer cannot be played with, or nothing when it can. A
+// selection must index its catalogue (the session start and the hangar look
+// the entry up), a countdown or a level below zero would end a Trail at once
+// or pay a negative reward. Every other integer is taken as it stands: a
+// goal of 0 or below simply never completes.
+std::optional<std::string> Unplayable(const std::string& key, int value) {
+  const GameData& data = GameData::Instance();
+  const std::pair<const char*, std::size_t> catalogues[] = {
+      {PrefsKey::SELECTED_PLANE_KEY, data.planeData.size()},
+      {PrefsKey::SELECTED_BG_KEY, data.bgData.size()},
+      {PrefsKey::SELECTED_PARTICLE_KEY, data.particleData.size()},
+  };
+  for (const auto& [selection, size] : catalogues)
+    if (key == selection) {
+      if (value >= 0 && static_cast<std::size_t>(value) < size) return std::nullopt;
+      return key + " holds " + std::to_string(value) + ", which is not one of the " + std::to_string(size) +
+             " entries of its catalogue";
+    }
+  const char* neverNegative[] = {PrefsKey::TRIAL_TIME_KEY, PrefsKey::TRIAL_COIN_COUNTER_KEY,
+                                 PrefsKey::COUNTER_COIN_COUNTER_KEY, PrefsKey::WAVES_COIN_COUNTER_KEY,
+                                 PrefsKey::ENEMIES_COIN_COUNTER_KEY};
+  for (const char* counter : neverNegative)
+    if (key == counter && value < 0) return key + " holds " + std::to_string(value) + ", which cannot be negative";
+  return std::nullopt;
+}
+
 }  // namespace
 
 int PrefsKey::DefaultInt(const std::string& key) {
@@ -136,7 +162,18 @@ void PrefsKey::SetCoins(int coins) {
   Store().Flush();
 }
 
-int PrefsKey::GetInt(const std::string& key, int defaultValue) { return Store().GetInt(key, defaultValue); }
+// A value the game could not play with (a hand-edited selection outside its
+// catalogue, say) reads as the caller's default, with one warning and a copy
+// of the store kept aside, like an unreadable lock list.
+int PrefsKey::GetInt(const std::string& key, int defaultValue) {
+  const int value = Store().GetInt(key, defaultValue);
+  if (value == defaultValue) return value;
+  if (auto problem = Unplayable(key, value)) {
+    Store().ReportUnreadable(key, *problem + "; it reads as " + std::to_string(defaultValue));
+    return defaultValue;
+  }
+  return value;
+}
 
 void PrefsKey::SetInt(int value, const std::string& key) {
   Store().SetInt(key, value);

@@ -21,19 +21,31 @@ class BManager : public engine::Component, public IManager {
   static inline T* _Instance = nullptr;
 };
 
-// The two-argument form keeps a zone of type U found on the manager's own
-// object. It tests only for a missing reference (the game's own managers use
-// the stricter rule of ZoneCache below).
-template <class T, class U>
-class BManagerWithZone : public BManager<T> {
+// The zone cache kept across frames: a cached zone that has been removed
+// counts as absent and is looked up again on the owner's object.
+template <class U>
+class ZoneCache {
  public:
-  U* mZone() {
-    if (!_mZone) _mZone = this->gameObject().template GetComponent<U>();
-    return _mZone;
+  U* Get(const engine::Component& owner) {
+    if (U* zone = cached.get()) return zone;
+    cached = owner.gameObject().template GetComponent<U>();
+    return cached.get();
   }
 
  private:
-  U* _mZone = nullptr;
+  engine::Ref<U> cached;
+};
+
+// The two-argument form keeps a zone of type U found on the manager's own
+// object, with the same rule: once that zone is removed it is never handed
+// out again.
+template <class T, class U>
+class BManagerWithZone : public BManager<T> {
+ public:
+  U* mZone() { return _mZone.Get(*this); }
+
+ private:
+  ZoneCache<U> _mZone;
 };
 
 // Not generic: an empty manager base.
@@ -47,21 +59,6 @@ class BController : public engine::Component, public IController {
 
  private:
   static inline T* _Instance = nullptr;
-};
-
-// The game's rule for `mZone`: a cached zone that has been removed counts as
-// absent and is looked up again on the owner's object.
-template <class U>
-class ZoneCache {
- public:
-  U* Get(const engine::Component& owner) {
-    if (U* zone = cached.get()) return zone;
-    cached = owner.gameObject().template GetComponent<U>();
-    return cached.get();
-  }
-
- private:
-  engine::Ref<U> cached;
 };
 
 }  // namespace framework

@@ -3,6 +3,8 @@
 // shown, with one decimal ("3.3"). The first frame already shows its own
 // frame time, not 0.0. Without a text it only counts.
 
+#include <string>
+
 #include "engine/Object.h"
 #include "engine/Text.h"
 
@@ -15,6 +17,9 @@ class TextTimer final : public engine::Component {
 
   void OnShown() override;
   void OnFrame() override;
+
+  // What the timer shows for a count of seconds ("0.3" for 0.25).
+  static std::string TenthsText(float seconds);
 };
 
 }  // namespace framework

@@ -7,6 +7,7 @@
 #include "engine/Device.h"
 #include "engine/World.h"
 #include "framework/ExtensionMethods.h"
+#include "framework/Saturating.h"
 #include "menus/MainMenuManager.h"
 #include "menus/MenuSupport.h"
 #include "menus/PlaneManager.h"
@@ -100,24 +101,24 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
   gameObject().SetActive(true);
 
   if (isComplete && levelKey) {
-    int reward = PrefsKey::GetInt(levelKey, 1) * 5;
+    int reward = framework::SaturatingMul(PrefsKey::GetInt(levelKey, 1), 5);
     int balance = PrefsKey::GetCoins();
     StartRoutine(IncreaseCoins(reward, balance), "IncreaseCoins");
-    PrefsKey::SetCoins(balance + reward);
+    PrefsKey::SetCoins(framework::SaturatingAdd(balance, reward));
   }
   SetBadge();
 }
 
+// The earned label keeps showing what the completion paid while the balance
+// beside it counts up to the new total: a label that ran down to "+0" read
+// as "you earned nothing" once the count was over.
 engine::Routine GameOverAndCompleteManager::IncreaseCoins(int earnedCoins, int totalCoins) {
   Must(mZone()).earnedCoinText->text = "+" + std::to_string(earnedCoins);
   int length = earnedCoins;
   co_await engine::WaitSeconds{0.8f};
   for (int i = 0; i < length; ++i) {
-    --earnedCoins;
-    ++totalCoins;
-    GameOverAndCompleteZone& z = Must(mZone());
-    z.earnedCoinText->text = "+" + std::to_string(earnedCoins);
-    z.totalCoinText->text = std::to_string(totalCoins);
+    totalCoins = framework::SaturatingAdd(totalCoins, 1);
+    Must(mZone()).totalCoinText->text = std::to_string(totalCoins);
     co_await engine::WaitSeconds{0.1f};
   }
 }

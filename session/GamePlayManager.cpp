@@ -8,7 +8,9 @@
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/World.h"
+#include "framework/Saturating.h"
 #include "menus/ChallangeManager.h"
 #include "menus/GameOverAndCompleteManager.h"
 #include "menus/MainMenuManager.h"
@@ -25,10 +27,20 @@ using config::GameData;
 using config::GameObjTags;
 using config::PrefsKey;
 using Mode = config::GameConstants::GameMode;
+using framework::SaturatingAdd;
 
 namespace {
 
 const char* TrueFalse(bool value) { return value ? "True" : "False"; }
+
+constexpr float coinFadeSeconds = 0.5f;
+
+// Objects with the tag that are not already on their way out.
+std::vector<engine::GameObject*> Live(engine::World& world, const std::string& tag) {
+  auto objects = world.FindGameObjectsWithTag(tag);
+  std::erase_if(objects, [](engine::GameObject* object) { return object->IsRemoving(); });
+  return objects;
+}
 
 }  // namespace
 
@@ -75,6 +87,17 @@ void GamePlayManager::OnPlayBtnClicked() { StartRoutine(OnPlay(), "OnPlay"); }
 engine::Routine GamePlayManager::OnPlay() {
   GamePlayZone& z = *mZone();
   z.rocketEnemyRoutine.Stop();
+  // Whatever the last session's end left pending belongs to it: its result
+  // step must not stop or cover this one, and its sweep is done now, so its
+  // enemies do not fly on into this session.
+  z.openMenuRoutine.Stop();
+  z.bigEnemyRoutine.Stop();
+  z.redEnemyRoutine.Stop();
+  if (IsInvoking("DestroyAllEnemies")) {
+    CancelInvoke("DestroyAllEnemies");
+    DestroyAllEnemies();
+  }
+  z.isGameOver = false;
   z.sessionScore = 0;
   z.enemyKillCounter = 0;
   z.sessionCoinCounter = 0;
@@ -107,7 +130,7 @@ engine::Routine GamePlayManager::OnPlay() {
           StartRoutine(InstantiateEnemyWithDelay(GameConstants::GetEarning(), 2.0f, true), "InstantiateEnemyWithDelay");
       break;
     case Mode::Enemies:
-      StartRoutine(InstantiateBigEnemyWithDelay(), "InstantiateBigEnemyWithDelay");
+      z.bigEnemyRoutine = StartRoutine(InstantiateBigEnemyWithDelay(), "InstantiateBigEnemyWithDelay");
       break;
   }
   z.player->gameObject().SetActive(false);
@@ -164,11 +187,16 @@ engine::Routine GamePlayManager::Timer(int startFrom) {
   GameData::Instance().isRotate = false;
   GameOver(true, true);
   // The raised goal is stored before the result screen is filled, 3 s later.
-  PrefsKey::SetInt(PrefsKey::GetInt(PrefsKey::TRIAL_TIME_KEY, 10) + 5, PrefsKey::TRIAL_TIME_KEY);
+  PrefsKey::SetInt(SaturatingAdd(PrefsKey::GetInt(PrefsKey::TRIAL_TIME_KEY, 10), 5), PrefsKey::TRIAL_TIME_KEY);
 }
 
 void GamePlayManager::GameOver(bool isHidePlayer, bool isGameComplete) {
   GamePlayZone& z = *mZone();
+  // A session ends once. A red enemy a slowed rocket destroys after a crash
+  // still counts, but it cannot turn the crash into a completion, show the
+  // crashed plane again or fill the result screen a second time.
+  if (z.isGameOver) return;
+  z.isGameOver = true;
   GameData::Instance().isRotate = false;
   z.rocketEnemyRoutine.Stop();
   engine::Log::Error(std::string("Game Over|") + TrueFalse(isHidePlayer) + "<" + TrueFalse(isGameComplete));
@@ -176,7 +204,7 @@ void GamePlayManager::GameOver(bool isHidePlayer, bool isGameComplete) {
   SetSlowSpeed();
   z.player->gameObject().SetActive(isHidePlayer);
   z.player->IsShowParticle(false);
-  StartRoutine(OpenMenuScene(isGameComplete), "OpenMenuScene");
+  z.openMenuRoutine = StartRoutine(OpenMenuScene(isGameComplete), "OpenMenuScene");
   Invoke("DestroyAllEnemies", 2.0f, [this] { DestroyAllEnemies(); });
 }
 
@@ -239,7 +267,10 @@ void GamePlayManager::GenerateRedEnemy() {
 engine::Routine GamePlayManager::InstantiateRedEnemyWithDelay() {
   co_await engine::WaitSeconds{GameConstants::RED_ROCKET_ENEMY_INIT_TIME};
   for (int i = 0; i < PrefsKey::GetInt(PrefsKey::COUNTER_KEY, 1); ++i) {
-    if (!GameData::Instance().isRotate) continue;
+    // Once play is off the remaining passes would spawn nothing and wait
+    // for nothing, all in this frame: a large stored goal would make that
+    // frame as long as the goal, so they are skipped together.
+    if (!GameData::Instance().isRotate) break;
     GamePlayZone& z = *mZone();
     glm::vec3 at = z.smallEnemySpwan.at(2)->position();
     engine::GameObject& rocket = world().Instantiate(z.redRocketEnemyTemplate, at);
@@ -254,6 +285,10 @@ engine::Routine GamePlayManager::InstantiateRedEnemyWithDelay() {
 
 engine::Routine GamePlayManager::InstantiateBigEnemyWithDelay() {
   for (int i = 0; i < PrefsKey::GetInt(PrefsKey::ENEMIES_KEY, 1); ++i) {
+    while (static_cast<int>(Live(world(), GameObjTags::BIG_ENEMY).size()) >= maxLiveBigEnemies) {
+      if (!GameData::Instance().isRotate) co_return;
+      co_await engine::NextFrame{};
+    }
     GamePlayZone& z = *mZone();
     glm::vec3 a = z.bigEnemirsTransform.at(0)->position();
     glm::vec3 b = z.bigEnemirsTransform.at(1)->position();
@@ -284,6 +319,34 @@ void GamePlayManager::DestroyAllEnemies() {
 
 void GamePlayManager::DestroyAllCoins() {
   for (engine::GameObject* coin : world().FindGameObjectsWithTag(GameObjTags::COIN_TAG)) world().Destroy(*coin);
+  for (const auto& coin : fadingCoins)
+    if (engine::GameObject* object = coin.get()) world().Destroy(*object);
+  fadingCoins.clear();
+}
+
+void GamePlayManager::DropCoin(const glm::vec3& at) {
+  world().Instantiate(mZone()->coinTemplate, at);
+  auto coins = Live(world(), GameObjTags::COIN_TAG);
+  for (std::size_t i = 0; i + static_cast<std::size_t>(maxLiveCoins) < coins.size(); ++i) {
+    // Untagged, the fading coin can no longer be picked up or counted.
+    engine::GameObject& oldest = *coins[i];
+    oldest.tag.clear();
+    std::erase_if(fadingCoins, [](const engine::Ref<engine::GameObject>& coin) { return !coin; });
+    fadingCoins.emplace_back(oldest);
+    StartRoutine(FadeCoin(oldest), "FadeCoin");
+  }
+}
+
+engine::Routine GamePlayManager::FadeCoin(engine::GameObject& coin) {
+  engine::Ref<engine::GameObject> fading(coin);
+  auto* renderer = coin.GetComponent<engine::SpriteRenderer>();
+  const float alpha = renderer ? renderer->color.a : 1.0f;
+  for (float t = 0.0f; t < coinFadeSeconds; t += world().time().deltaTime) {
+    if (!fading) co_return;
+    if (renderer) renderer->color.a = alpha * (1.0f - t / coinFadeSeconds);
+    co_await engine::NextFrame{};
+  }
+  if (fading) world().Destroy(*fading);
 }
 
 void GamePlayManager::DestroyAllEnemySmokes() {
@@ -304,7 +367,7 @@ void GamePlayManager::OnRocketEnemyDestroyed(engine::Transform& trans, bool canI
   if (GameData::Instance().currentGameMode == Mode::Waves) SetAndCheckWaveScore();
   if (z.isCoinAccept) {
     z.isCoinAccept = false;
-    if (canInstentiateCoin) world().Instantiate(z.coinTemplate, trans.position());
+    if (canInstentiateCoin) DropCoin(trans.position());
     Invoke("EnableIsCoinAccept", 0.3f, [this] { EnableIsCoinAccept(); });
   }
   if (GameData::Instance().currentGameMode != Mode::Enemies) InstantiateEnemy(1);
@@ -327,8 +390,7 @@ void GamePlayManager::OnBigEnemyDestroyed(BigEnemyController& bigEnemyController
   }
   GamePlayZone& z = *mZone();
   ++z.bigEnemyKillCounter;
-  for (auto& point : bigEnemyController.enemyTransforms)
-    world().Instantiate(z.coinTemplate, point->position());
+  for (auto& point : bigEnemyController.enemyTransforms) DropCoin(point->position());
   SetAndCheckBigEnemyScore();
 }
 
@@ -347,8 +409,8 @@ void GamePlayManager::OnCoinReceived() {
 void GamePlayManager::SetNoneScoreData(bool isIncrement) {
   if (!isIncrement || GameData::Instance().currentGameMode != Mode::None) return;
   GamePlayZone& z = *mZone();
-  ++z.enemyKillCounter;
-  ++z.sessionScore;
+  z.enemyKillCounter = SaturatingAdd(z.enemyKillCounter, 1);
+  z.sessionScore = SaturatingAdd(z.sessionScore, 1);
   SetScoreText(std::to_string(z.sessionScore));
 }
 
@@ -357,8 +419,8 @@ void GamePlayManager::SetAndCheckCounterScore() {
   int goal = PrefsKey::GetInt(PrefsKey::COUNTER_KEY, 1);
   ++z.enemyKillCounter;
   SetScoreText(std::to_string(z.enemyKillCounter) + "/" + std::to_string(goal));
-  if (z.enemyKillCounter == goal) {
-    PrefsKey::SetInt(z.enemyKillCounter + 1, PrefsKey::COUNTER_KEY);
+  if (z.enemyKillCounter == goal && !z.isGameOver) {
+    PrefsKey::SetInt(SaturatingAdd(z.enemyKillCounter, 1), PrefsKey::COUNTER_KEY);
     GameOver(true, true);
   }
 }
@@ -368,8 +430,8 @@ void GamePlayManager::SetAndCheckWaveScore() {
   int goal = PrefsKey::GetInt(PrefsKey::WAVES_KEY, 5);
   ++z.enemyKillCounter;
   SetScoreText(std::to_string(z.enemyKillCounter) + "/" + std::to_string(goal));
-  if (z.enemyKillCounter == goal) {
-    PrefsKey::SetInt(z.enemyKillCounter + 5, PrefsKey::WAVES_KEY);
+  if (z.enemyKillCounter == goal && !z.isGameOver) {
+    PrefsKey::SetInt(SaturatingAdd(z.enemyKillCounter, 5), PrefsKey::WAVES_KEY);
     GameOver(true, true);
   }
 }
@@ -378,8 +440,8 @@ void GamePlayManager::SetAndCheckBigEnemyScore() {
   GamePlayZone& z = *mZone();
   int goal = PrefsKey::GetInt(PrefsKey::ENEMIES_KEY, 1);
   SetScoreText(std::to_string(z.bigEnemyKillCounter) + "/" + std::to_string(goal));
-  if (goal == z.bigEnemyKillCounter) {
-    PrefsKey::SetInt(goal + 1, PrefsKey::ENEMIES_KEY);
+  if (goal == z.bigEnemyKillCounter && !z.isGameOver) {
+    PrefsKey::SetInt(SaturatingAdd(goal, 1), PrefsKey::ENEMIES_KEY);
     VivrateDevice();
     GameOver(true, true);
   }
@@ -412,7 +474,7 @@ void GamePlayManager::SetAndSaveCoinsData(bool isIncrement) {
   GamePlayZone& z = *mZone();
   int balance = PrefsKey::GetCoins();
   if (isIncrement) {
-    balance = PrefsKey::GetCoins() + 1;
+    balance = SaturatingAdd(PrefsKey::GetCoins(), 1);
     ++z.sessionCoinCounter;
   }
   PrefsKey::SetCoins(balance);
@@ -430,7 +492,7 @@ void GamePlayManager::SetCoinLevelData() {
     case Mode::Enemies: key = PrefsKey::ENEMIES_COIN_COUNTER_KEY; break;
     case Mode::None: return;
   }
-  PrefsKey::SetInt(PrefsKey::GetInt(key, 1) + 1, key);
+  PrefsKey::SetInt(SaturatingAdd(PrefsKey::GetInt(key, 1), 1), key);
 }
 
 }  // namespace session

@@ -15,6 +15,15 @@ namespace session {
 
 class GamePlayManager final : public framework::BManager<GamePlayManager>, public IGameEvents {
  public:
+  // A stored goal may be as large as a player makes it, but what it puts on
+  // the field at once is bounded: beyond this many live big enemies the next
+  // waits until one is destroyed, so the goal stays reachable and a frame's
+  // work stays small.
+  static constexpr int maxLiveBigEnemies = 12;
+  // Coins nobody picks up would otherwise pile up for as long as a session
+  // lasts: past this many the oldest fades away.
+  static constexpr int maxLiveCoins = 20;
+
   GamePlayZone* mZone() { return zone.Get(*this); }
 
   void OnStart() override;
@@ -63,8 +72,11 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
 
  private:
   void SpawnOneRocket();
+  void DropCoin(const glm::vec3& at);
+  engine::Routine FadeCoin(engine::GameObject& coin);
   void SetScoreText(const std::string& text);
   framework::ZoneCache<GamePlayZone> zone;
+  std::vector<engine::Ref<engine::GameObject>> fadingCoins;
 };
 
 // The loader scene's start-up: keeps itself alive, switches logging, and

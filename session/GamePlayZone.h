@@ -46,6 +46,11 @@ class GamePlayZone final : public framework::BZone {
   engine::RoutineHandle timerRoutine;
   engine::RoutineHandle redEnemyRoutine;
   engine::RoutineHandle rocketEnemyRoutine;
+  // A session ends once: set by its first game over, cleared when the next
+  // session starts, which also cancels the steps the last end left pending.
+  bool isGameOver = false;
+  engine::RoutineHandle openMenuRoutine;
+  engine::RoutineHandle bigEnemyRoutine;
 
   const char* ZoneName() const override { return "GamePlayZone"; }
   void VisitFields(framework::ZoneFieldVisitor& visitor) override;

@@ -18,6 +18,7 @@
 
 #include <jni.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,8 +98,49 @@ JavaRef Global(JNIEnv* env, jobject local) {
 
 jobject Raw(const JavaRef& ref) { return static_cast<jobject>(ref.get()); }
 
+// The game's text is standard UTF-8; Java strings are UTF-16. NewStringUTF
+// would want Java's own modified UTF-8 (no four-byte forms, no raw NUL) and
+// garble or cut short anything else, so the text is converted here: a
+// character above U+FFFF becomes its surrogate pair, a NUL stays a NUL, and
+// bytes that are not UTF-8 each become U+FFFD.
+std::u16string Utf16(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = byte(i);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    bool valid = length != 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      valid = (byte(i + k) & 0xC0) == 0x80;
+      code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (valid && (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)) valid = false;
+    if (!valid) {
+      out.push_back(u'\uFFFD');
+      ++i;
+      continue;
+    }
+    if (code > 0xFFFF) {
+      code -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(code));
+    }
+    i += length;
+  }
+  return out;
+}
+
 Local<jstring> NewString(JNIEnv* env, const std::string& text) {
-  jstring s = env->NewStringUTF(text.c_str());
+  const std::u16string units = Utf16(text);
+  if (units.size() > static_cast<std::size_t>(std::numeric_limits<jsize>::max()))
+    throw JavaError("a text of " + std::to_string(text.size()) + " bytes is too long for Java");
+  jstring s = env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
   Check(env, "cannot make a Java string");
   return Local<jstring>(env, s);
 }

@@ -75,6 +75,9 @@ TEST_F(SoakTest, FreePlayRunsSessionAfterSessionWithinItsBounds) {
     // per session at the Counter goal's default of 1.
     ASSERT_LE(rockets, earning + 1) << "at " << now;
     ASSERT_LE(redRockets, config::PrefsKey::GetInt(config::PrefsKey::COUNTER_KEY, 1)) << "at " << now;
+    // Coins nobody picks up fade once there are too many, however long a
+    // session lasts.
+    ASSERT_LE(coins, session::GamePlayManager::maxLiveCoins) << "at " << now;
 
     // Trails left behind free themselves 6 s later (or at the next start).
     std::erase_if(looseSmoke, [](const Loose& l) { return !l.smoke; });
@@ -114,9 +117,7 @@ TEST_F(SoakTest, FreePlayRunsSessionAfterSessionWithinItsBounds) {
   EXPECT_GE(maxRockets, 1) << "the autopilot must actually meet rockets";
   // Explosions remove themselves within a second or so.
   EXPECT_LE(maxUnaccounted, 60);
-  // Coins lie where they dropped until picked up or swept at the session's
-  // end; the throttle lets at most one drop every 0.3 s.
-  EXPECT_LE(maxCoins, 100);
+  EXPECT_GE(maxCoins, 1) << "the autopilot must actually make kills that drop coins";
 }
 
 // Two in-process runs of the same seed under the autopilot.

@@ -222,6 +222,59 @@ TEST_P(PrefsKeyOddValue, ReadsWhatCanBeReadAndKeepsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrefsKeyOddValue, testing::ValuesIn(oddValues));
 
+// Stored integers the game could not play with read as the caller's
+// default, warned about once and kept in a copy; the rest stand as stored,
+// whatever they are (a goal of 0 or below simply never completes). The
+// catalogues here hold 3 planes, 4 backgrounds and 5 trail colours.
+struct OddInt {
+  const char* key;
+  int stored;
+  int reads;
+  bool reported;
+};
+
+const OddInt oddInts[] = {
+    {"SELECTED_PLANE_KEY", 99, 0, true},
+    {"SELECTED_PLANE_KEY", -1, 0, true},
+    {"SELECTED_PLANE_KEY", 3, 0, true},
+    {"SELECTED_PLANE_KEY", 2, 2, false},
+    {"SELECTED_BG_KEY", 4, 0, true},
+    {"SELECTED_BG_KEY", 3, 3, false},
+    {"SELECTED_PARTICLE_KEY", 99, 0, true},
+    {"SELECTED_PARTICLE_KEY", 4, 4, false},
+    {"TRIAL_TIME_KEY", -1, 10, true},
+    {"TRIAL_TIME_KEY", 0, 0, false},
+    {"TRIAL_COIN_COUNTER_KEY", -2147483647 - 1, 1, true},
+    {"ENEMIES_COIN_COUNTER_KEY", -3, 1, true},
+    {"WAVES_COIN_COUNTER_KEY", 2147483647, 2147483647, false},
+    {"COUNTER_KEY", -5, -5, false},
+    {"ENEMIES_KEY", 1000000, 1000000, false},
+    {"COIN_KEY", 2147483647, 2147483647, false},
+};
+
+void PrintTo(const OddInt& odd, std::ostream* out) { *out << odd.key << " = " << odd.stored; }
+
+class PrefsKeyOddInt : public PrefsKeyTest, public testing::WithParamInterface<OddInt> {};
+
+TEST_P(PrefsKeyOddInt, AnUnplayableValueReadsAsTheDefaultAndIsKept) {
+  const OddInt& odd = GetParam();
+  PrefStore::Get().SetInt(odd.key, odd.stored);
+  for (int reading = 0; reading < 2; ++reading)
+    EXPECT_EQ(PrefsKey::GetInt(odd.key, PrefsKey::DefaultInt(odd.key)), odd.reads);
+  const auto warnings = StoreDir::Take(LogLevel::Warning);
+  ASSERT_EQ(warnings.size(), odd.reported ? 1u : 0u);
+  if (!odd.reported) {
+    EXPECT_TRUE(dir.FilesNamed(".damaged-").empty());
+    return;
+  }
+  EXPECT_NE(warnings[0].find(std::string(odd.key) + " holds " + std::to_string(odd.stored)), std::string::npos)
+      << warnings[0];
+  EXPECT_EQ(dir.FilesNamed(".damaged-").size(), 1u) << "the value is kept before anything is written over it";
+  EXPECT_EQ(PrefStore::Get().GetInt(odd.key, 0), odd.stored) << "reading changes nothing stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrefsKeyOddInt, testing::ValuesIn(oddInts));
+
 TEST_F(PrefsKeyTest, UnlockingWritesBackTheListAsStored) {
   const std::pair<const char*, const char*> unlocks[] = {
       // Shorter than the catalogue (it grew since): the rest take their defaults.

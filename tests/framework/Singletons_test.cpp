@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/GameData.h"
+#include "engine/Log.h"
 #include "engine/World.h"
 #include "framework/BData.h"
 #include "framework/BManager.h"
@@ -24,6 +25,8 @@ class RadarZone final : public framework::BZone {
   const char* ZoneName() const override { return "RadarZone"; }
   void VisitFields(framework::ZoneFieldVisitor&) override {}
 };
+
+class Sonar final : public framework::BManagerWithZone<Sonar, RadarZone> {};
 
 class Screen final : public engine::Component {
  public:
@@ -93,6 +96,39 @@ TEST(ZoneLookup, ARemovedZoneCountsAsAbsentAndALateOneIsFound) {
   world.CreateObject("elsewhere").AddComponent<RadarZone>();
   engine::GameObject& lonely = world.CreateObject("lonely");
   EXPECT_EQ(lonely.AddComponent<Screen>().mZone(), nullptr) << "a zone on another object is never found";
+}
+
+// The two-argument manager's cached zone used to be a raw pointer that
+// handed back the freed zone after its removal.
+TEST(ZoneLookup, AManagerWithAZoneNeverHandsBackARemovedOne) {
+  engine::World world;
+  world.MakeCurrent();
+  engine::GameObject& object = world.CreateObject("sonar");
+  auto& manager = object.AddComponent<Sonar>();
+  auto& zone = object.AddComponent<RadarZone>();
+  EXPECT_EQ(manager.mZone(), &zone);
+  object.RemoveComponentNow(zone);
+  EXPECT_EQ(manager.mZone(), nullptr);
+  auto& again = object.AddComponent<RadarZone>();
+  EXPECT_EQ(manager.mZone(), &again);
+  world.DestroyNow(object);
+}
+
+TEST_F(StoreFixture, ANegativePriceReadsAsFreeWithAWarning) {
+  Write("GameData.json", R"({"$type": "GameData", "bgData": [{"name": "Dusk", "points": -40}, {"name": "Dawn", "points": 25}],
+                             "particleData": [{"name": "Ember", "points": -1}]})");
+  engine::Log::SetEnabled(true);
+  engine::Log::SetEcho(false);
+  engine::Log::TakeLines();
+  config::GameData::Unload();
+  config::GameData& data = config::GameData::Instance();
+  EXPECT_EQ(data.bgData.at(0).points, 0);
+  EXPECT_EQ(data.bgData.at(1).points, 25);
+  EXPECT_EQ(data.particleData.at(0).points, 0);
+  int warnings = 0;
+  for (const auto& line : engine::Log::TakeLines())
+    if (line.level == engine::LogLevel::Warning && line.text.find("cannot be negative") != std::string::npos) ++warnings;
+  EXPECT_EQ(warnings, 2);
 }
 
 TEST_F(StoreFixture, DataAssetsLoadOnceByClassNameAtTheTopLevel) {

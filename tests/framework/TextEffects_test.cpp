@@ -92,4 +92,20 @@ TEST_F(TextEffects, TextTimerCountsFromItsFirstFrameAndRestartsOnShow) {
   EXPECT_EQ(text.text, "0.1");
 }
 
+// A half shows rounded up, as on a stopwatch; printf's halves-to-even made
+// 0.25 s read 0.2.
+TEST_F(TextEffects, TextTimerRoundsHalvesUp) {
+  const std::pair<float, const char*> shown[] = {
+      {0.0f, "0.0"},  {0.04f, "0.0"}, {0.05f, "0.1"},   {0.15f, "0.2"},    {0.25f, "0.3"},
+      {0.35f, "0.4"}, {1.45f, "1.5"}, {3.26f, "3.3"},   {9.95f, "10.0"},   {12345.25f, "12345.3"},
+  };
+  for (const auto& [seconds, text] : shown) EXPECT_EQ(framework::TextTimer::TenthsText(seconds), text) << seconds;
+
+  GameObject& object = Label("");
+  object.AddComponent<framework::TextTimer>();
+  object.SetActive(true);
+  world.Frame(0.25f);
+  EXPECT_EQ(object.GetComponent<engine::Text>()->text, "0.3");
+}
+
 }  // namespace

@@ -161,12 +161,15 @@ TEST_F(MenusTest, ACompletedChallengePaysFiveTimesItsLevelAndRaisesIt) {
     EXPECT_FALSE(Shown(d, "GameOverAndCompleteZone.bestScoreObj"));
     EXPECT_EQ(Pref(d, "WAVES_COIN_COUNTER_KEY"), level + 1) << what << ": the level rises after the screen is filled";
 
-    // 0.8 s, then one coin every 0.1 s: +1 is left just before the end.
+    // 0.8 s, then one coin every 0.1 s: one is left just before the end.
+    // The earned label keeps what was paid, never running down to "+0".
     Advance(0.8 + 0.1 * (reward - 2) + 0.05);
-    EXPECT_EQ(Text(Dump(), "GameOverAndCompleteZone.earnedCoinText"), "+1") << what;
+    d = Dump();
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.totalCoinText"), std::to_string(Pref(d, "COIN_KEY") - 1)) << what;
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+" + std::to_string(reward)) << what;
     Advance(0.1);
     d = Dump();
-    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+0") << what;
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+" + std::to_string(reward)) << what;
     EXPECT_EQ(Text(d, "GameOverAndCompleteZone.totalCoinText"), std::to_string(Pref(d, "COIN_KEY"))) << what;
   }
   Run("press OnHomeBtnClicked\npress OnChallangeBtnClicked");
@@ -184,8 +187,9 @@ TEST_F(MenusTest, GoingHomeStopsTheCountUpAndTheMenuShowsTheWholeBalance) {
   json d = Dump();
   std::string earned = Text(d, "GameOverAndCompleteZone.earnedCoinText");
   std::string total = Text(d, "GameOverAndCompleteZone.totalCoinText");
-  EXPECT_NE(earned, "+5") << "counting has begun";
-  EXPECT_NE(earned, "+0") << "and not finished";
+  const int toCount = Pref(d, "COIN_KEY") - std::stoi(total);
+  EXPECT_LT(toCount, 5) << "counting has begun";
+  EXPECT_GT(toCount, 0) << "and not finished";
   Run("press OnHomeBtnClicked");
   Advance(2.0);
   d = Dump();

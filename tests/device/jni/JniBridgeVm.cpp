@@ -234,6 +234,29 @@ class JniBridgeVm : public ::testing::Test {
     return text;
   }
 
+  // A Java string as its UTF-16 code units, exactly as Java holds it.
+  std::u16string Units(jobject string) {
+    auto javaString = static_cast<jstring>(string);
+    const jsize length = env->GetStringLength(javaString);
+    std::u16string units(static_cast<std::size_t>(length), u'\0');
+    env->GetStringRegion(javaString, 0, length, reinterpret_cast<jchar*>(units.data()));
+    NoException("GetStringRegion");
+    return units;
+  }
+
+  // The same journal as code units, for texts beyond ASCII.
+  std::vector<std::u16string> TakeJournalUnits() {
+    auto lines = static_cast<jobjectArray>(
+        CallStaticObject(Class(PluginClass), "takeJournal", "()[Ljava/lang/String;"));
+    std::vector<std::u16string> journal;
+    for (jsize i = 0; lines && i < env->GetArrayLength(lines); ++i) {
+      jobject line = env->GetObjectArrayElement(lines, i);
+      journal.push_back(Units(line));
+      env->DeleteLocalRef(line);
+    }
+    return journal;
+  }
+
   // What reached the plug-in so far, each call with the thread it ran on.
   std::vector<std::string> TakeJournal() {
     auto lines = static_cast<jobjectArray>(
@@ -366,6 +389,47 @@ TEST_F(JniBridgeVm, CallsOfOneFrameRunLaterOnTheUiThreadInOrderWithTheirArgument
                                                      "share(subject=a, text=b) on ui"}));
   jobject failure = CallObject(Activity(), "failure", "()Ljava/lang/String;");
   EXPECT_EQ(Text(failure), "") << "a queued call threw on the UI thread";
+}
+
+// Text reaches Java as the player would read it: a character above U+FFFF
+// as its surrogate pair, a NUL inside the text kept, a long text whole, and
+// a byte that is not UTF-8 as the replacement character.
+TEST_F(JniBridgeVm, TextReachesJavaWholeWhateverItHolds) {
+  InstallPlugin();
+  AndroidPluginManagr& manager = Start();
+  ASSERT_TRUE(manager.IsConnected()) << "start-up failed";
+  TakeJournal();
+
+  std::string longText;
+  std::u16string longUnits;
+  for (int i = 0; i < 20000; ++i) {
+    longText += i % 2 ? "\xC3\xA9" : "\xF0\x9F\x9A\x80";  // é and a rocket
+    longUnits += i % 2 ? u"\u00E9" : u"\U0001F680";
+  }
+  const struct {
+    std::string sent;
+    std::u16string received;
+  } texts[] = {
+      {"Smile \xF0\x9F\x98\x80!", u"Smile \U0001F600!"},
+      {std::string("before\0after", 12), std::u16string(u"before\0after", 12)},
+      {longText, longUnits},
+      {"bad \xFF\xC3 end \xED\xA0\x80", u"bad \uFFFD\uFFFD end \uFFFD\uFFFD\uFFFD"},
+  };
+  CallActivity("hold");
+  for (const auto& text : texts) manager.ShowToast(text.sent);
+  manager.Share("\xF0\x9F\x98\x80", "x");
+  CallActivity("release");
+  ASSERT_TRUE(AwaitUiThread()) << "the UI thread did not get through its queue";
+
+  std::vector<std::u16string> expected;
+  for (const auto& text : texts) expected.push_back(u"showToast(" + text.received + u") on ui");
+  expected.push_back(u"share(subject=\U0001F600, text=x) on ui");
+  const auto journal = TakeJournalUnits();
+  ASSERT_EQ(journal.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_TRUE(journal[i] == expected[i]) << "call " << i << " arrived with " << journal[i].size()
+                                           << " code units, not " << expected[i].size();
+  EXPECT_EQ(Text(CallObject(Activity(), "failure", "()Ljava/lang/String;")), "");
 }
 
 }  // namespace
