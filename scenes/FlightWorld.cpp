@@ -27,8 +27,10 @@ constexpr int planeOrder = 10;
 
 // The background art is a 512-pixel tile, drawn at 100 pixels to the unit.
 constexpr float tileSize = 5.12f;
-// The quad covers the whole view (7.2 x 12.8 units) with a margin.
-constexpr glm::vec2 backgroundSize{7.68f, 12.8f};
+// The quad covers the whole view (7.2 x 12.8 units) with a margin on every
+// side: an edge exactly on the screen's edge could round a pixel short of
+// it and leave the last row unpainted.
+constexpr glm::vec2 backgroundSize{7.68f, 13.44f};
 
 // How far the plane's child rolls about its nose when it banks.
 constexpr float bankDegrees = 25.0f;

@@ -1,5 +1,7 @@
 #include "scenes/UiKit.h"
 
+#include <algorithm>
+
 #include "engine/AnimationCurve.h"
 #include "framework/CurveTween2.h"
 
@@ -134,7 +136,8 @@ engine::Button& SecondaryButton(engine::World& world, const std::string& name, e
 }
 
 engine::Button& RoundButton(engine::World& world, const std::string& name, engine::GameObject& parent,
-                            const std::string& icon, glm::vec2 anchor, glm::vec2 position, float diameter) {
+                            const std::string& icon, glm::vec2 anchor, glm::vec2 position, float diameter,
+                            const std::string& caption) {
   engine::GameObject& object = Element(world, name, parent);
   Rect(object).At(anchor, position, {diameter, diameter});
   auto& face = object.AddComponent<engine::ui::Image>();
@@ -143,6 +146,20 @@ engine::Button& RoundButton(engine::World& world, const std::string& name, engin
   auto& button = object.AddComponent<engine::Button>();
   button.targetGraphic = &face;
   Picture(world, name + "Icon", object, icon, {0.5f, 0.5f}, {0.0f, diameter * 0.03f}, glm::vec2(diameter * 0.52f));
+  if (caption.empty()) return button;
+
+  // The caption hangs under the face. An invisible area from the face's top
+  // to the caption's foot, as wide as the wider of the two, takes the
+  // presses there for the button.
+  constexpr float captionHeight = 30.0f;
+  constexpr float captionWidth = 120.0f;
+  constexpr float captionDrop = 34.0f;  // from the face's foot to the caption's middle
+  const LabelStyle small{.size = 20, .color = colors::muted, .shadow = false};
+  Label(world, "Caption", object, caption, {0.5f, 0.0f}, {0.0f, -captionDrop}, {captionWidth, captionHeight}, small);
+  engine::GameObject& area = Element(world, name + "HitArea", object);
+  Rect(area).Pivot({0.5f, 1.0f}).At({0.5f, 1.0f}, {0.0f, 0.0f},
+                                    {std::max(diameter, captionWidth), diameter + captionDrop + captionHeight * 0.5f});
+  area.AddComponent<engine::ui::Image>().color = engine::Color::Clear();
   return button;
 }
 

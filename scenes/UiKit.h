@@ -30,6 +30,11 @@ inline constexpr engine::Color good{0.45f, 0.92f, 0.6f, 1.0f};
 inline constexpr engine::Color bad{1.0f, 0.45f, 0.42f, 1.0f};
 inline constexpr engine::Color onButton{0.36f, 0.16f, 0.02f, 1.0f};  // dark brown on the orange pill
 inline constexpr engine::Color veil{0.03f, 0.05f, 0.14f, 0.62f};
+// Behind a dialog: dark enough that nothing of the screen under it reads.
+inline constexpr engine::Color dialogVeil{0.03f, 0.05f, 0.14f, 0.95f};
+// A whole screen over another (the hangar over the main menu): nothing of
+// the one below shows.
+inline constexpr engine::Color screenVeil{0.03f, 0.05f, 0.14f, 1.0f};
 }  // namespace colors
 
 // A bare element: an object under `parent` with a UiRect that fills
@@ -42,6 +47,7 @@ engine::ui::UiRect& Rect(engine::GameObject& object);
 engine::ui::Image& Veil(engine::World& world, engine::GameObject& parent, engine::Color color = colors::veil);
 
 // The dark rounded panel (art/panel.svg), or the smaller one for dialogs.
+// Its body is opaque: nothing behind a panel shows through it.
 engine::ui::Image& Panel(engine::World& world, const std::string& name, engine::GameObject& parent, glm::vec2 anchor,
                          glm::vec2 position, glm::vec2 size, bool small = false);
 
@@ -74,9 +80,12 @@ engine::Button& MainButton(engine::World& world, const std::string& name, engine
 engine::Button& SecondaryButton(engine::World& world, const std::string& name, engine::GameObject& parent,
                                 const std::string& caption, const std::string& icon, glm::vec2 anchor,
                                 glm::vec2 position, glm::vec2 size);
-// A round blue button with a white icon.
+// A round blue button with a white icon, and optionally a small caption
+// under it (HOME). The caption is part of the button: a tap on it, or in
+// the gap between it and the icon, is a tap on the button.
 engine::Button& RoundButton(engine::World& world, const std::string& name, engine::GameObject& parent,
-                            const std::string& icon, glm::vec2 anchor, glm::vec2 position, float diameter);
+                            const std::string& icon, glm::vec2 anchor, glm::vec2 position, float diameter,
+                            const std::string& caption = "");
 
 // A bar that shows a value between the slider's bounds: the dark groove,
 // and the green fill stretched from its left end to the value. It shows and

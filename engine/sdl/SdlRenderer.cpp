@@ -283,8 +283,17 @@ void SdlRenderer::DrawMesh(const MeshRenderer& mesh, const Camera& camera, const
   const float insetV = 1.0f / static_cast<float>(std::max(2, textureH));
   auto texU = [&](float u) { return insetU + u * (1.0f - 2.0f * insetU); };
   auto texV = [&](float v) { return insetV + v * (1.0f - 2.0f * insetV); };
-  const float overlapX = 1.0f / std::max(1e-3f, std::abs(scale.x) * ppu);
-  const float overlapY = 1.0f / std::max(1e-3f, std::abs(scale.y) * ppu);
+  // Pieces overlap their neighbours by a pixel and a half of the window,
+  // whatever its size: drawn as blits, a piece's place and size are each
+  // cut to whole pixels, which can take up to a pixel off its far edge. At
+  // one logical pixel, a window smaller than the logical screen overlapped
+  // by less than that, and the sky showed through in a line.
+  float renderScaleX = 1.0f;
+  float renderScaleY = 1.0f;
+  SDL_RenderGetScale(sdl, &renderScaleX, &renderScaleY);
+  const float overlapPixels = 1.5f / std::max(1e-3f, std::min({1.0f, renderScaleX, renderScaleY}));
+  const float overlapX = overlapPixels / std::max(1e-3f, std::abs(scale.x) * ppu);
+  const float overlapY = overlapPixels / std::max(1e-3f, std::abs(scale.y) * ppu);
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
   for (float cu = std::floor(u0); cu < u1; cu += 1.0f)
@@ -298,8 +307,6 @@ void SdlRenderer::DrawMesh(const MeshRenderer& mesh, const Camera& camera, const
       // Corners from the top left, clockwise on screen, as for sprites (the
       // software renderer blits such quads instead of filling triangles).
       // Texture rows run top-down; v runs up.
-      // Pieces overlap their neighbours by a pixel: drawn as blits, their
-      // edges round to whole pixels separately and could leave a gap.
       float right = localX(ub) + overlapX;
       float top = localY(vb) + overlapY;
       vertices.push_back({at(localX(ua), top), tint, {texU(ua - cu), texV(1.0f - (vb - cv))}});

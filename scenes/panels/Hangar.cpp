@@ -153,7 +153,7 @@ void BuildUnlockPopup(World& world, GameObject& screen, menus::PlaneManager& man
   GameObject& popup = Element(world, "UnlockPopup", screen);
   popup.SetActive(false);
   zone.planeUnlockInfoObj = &popup;
-  Veil(world, popup, {0.03f, 0.05f, 0.14f, 0.72f});
+  Veil(world, popup, colors::dialogVeil);
   GameObject& panel = Panel(world, "Panel", popup, middle, {0.0f, 0.0f}, {600.0f, 700.0f}, true).gameObject();
   const LabelStyle title{.size = 56, .color = colors::gold};
   Label(world, "Title", panel, "LOCKED", top, {0.0f, -36.0f}, {400.0f, 80.0f}, title);
@@ -176,14 +176,14 @@ void BuildUnlockPopup(World& world, GameObject& screen, menus::PlaneManager& man
 }  // namespace
 
 // The hangar, over the main menu: the balance, three rows of entries rebuilt
-// each time it opens, and the unlock pop-up. Its veil all but hides the main
-// menu, leaving only a hint of its sky, so the rows read cleanly.
+// each time it opens, and the unlock pop-up. Its veil hides the main menu
+// whole, so no ghost of its logo or plane shows between the rows.
 void BuildHangar(World& world, GameObject& canvas, MenuObjects& out) {
   GameObject& screen = Screen(world, "Hangar", canvas);
   auto& manager = screen.AddComponent<menus::PlaneManager>();
   auto& zone = screen.AddComponent<menus::PlaneZone>();
   out.hangar = &manager;
-  Veil(world, screen, {0.03f, 0.05f, 0.14f, 0.94f});
+  Veil(world, screen, colors::screenVeil);
 
   Bind(RoundButton(world, "BackButton", screen, "art/icon_back.svg", topLeft, {28.0f, -36.0f}, 96.0f), manager,
        &menus::PlaneManager::OnBackBtnClicked, "OnBackBtnClicked");

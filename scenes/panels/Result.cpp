@@ -119,11 +119,9 @@ void BuildResult(World& world, GameObject& canvas, MenuObjects& out, menus::Game
       {"SettingsButton", "art/icon_settings.svg", "SETTINGS", &menus::GameOverAndCompleteManager::OnSettingBtnClicked,
        "OnSettingBtnClicked"},
   };
-  const LabelStyle small{.size = 20, .color = colors::muted, .shadow = false};
   for (const RoundAction& action : actions) {
-    auto& button = RoundButton(world, action.name, buttons, action.icon, middle, {0.0f, 0.0f}, 104.0f);
+    auto& button = RoundButton(world, action.name, buttons, action.icon, middle, {0.0f, 0.0f}, 104.0f, action.caption);
     Bind(button, manager, action.handler, action.handlerName);
-    Label(world, "Caption", button.gameObject(), action.caption, bottom, {0.0f, -34.0f}, {120.0f, 30.0f}, small);
     if (action.handler == &menus::GameOverAndCompleteManager::OnPlaneBtnClicked)
       zone.planeNotificationObj = &Badge(world, button.gameObject());
   }

@@ -18,7 +18,7 @@ void BuildSettings(World& world, GameObject& canvas, menus::GameOverAndCompleteM
                    menus::GameOverAndCompleteZone& zone) {
   GameObject& screen = Screen(world, "Settings", canvas);
   zone.settingObj = &screen;
-  Veil(world, screen, {0.03f, 0.05f, 0.14f, 0.7f});
+  Veil(world, screen, colors::dialogVeil);
   GameObject& panel = Panel(world, "Panel", screen, middle, {0.0f, 0.0f}, {600.0f, 340.0f}, true).gameObject();
   const LabelStyle title{.size = 56, .color = colors::gold};
   Label(world, "Title", panel, "SETTINGS", top, {0.0f, -36.0f}, {400.0f, 80.0f}, title);

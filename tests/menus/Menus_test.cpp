@@ -282,4 +282,31 @@ TEST_F(MenusTest, ASecondTapWhileTheSessionStartsIsIgnored) {
   EXPECT_EQ(d["mode"], "Waves");
 }
 
+// A round button's caption (HOME under its icon) is part of the button: a
+// tap on the word, or between the word and the icon, takes the player home.
+TEST_F(MenusTest, ARoundButtonTakesATapOnItsCaption) {
+  for (bool onTheWord : {true, false}) {
+    Run("press OnPlayBtnClicked");
+    Advance(0.5);
+    Crash();
+    ToResult();
+    engine::GameObject* home = world.Find("HomeButton");
+    ASSERT_TRUE(home);
+    engine::GameObject* caption = nullptr;
+    for (engine::Transform* child : home->transform().Children())
+      if (child->gameObject().name == "Caption") caption = &child->gameObject();
+    ASSERT_TRUE(caption);
+    const auto face = home->GetComponent<engine::ui::UiRect>()->ScreenRect();
+    const auto word = caption->GetComponent<engine::ui::UiRect>()->ScreenRect();
+    // The caption's middle, or a point in the gap above it.
+    const float gap = (word.y + word.height + face.y) * 0.5f;
+    const glm::vec2 at = onTheWord ? word.center() : glm::vec2(word.center().x, gap);
+    ASSERT_LT(at.y, face.y) << "the point lies under the icon's face";
+    Run("pointer down " + std::to_string(at.x) + " " + std::to_string(1280.0f - at.y) + "\nframes 1\npointer up\nframes 1");
+    json d = Dump();
+    EXPECT_FALSE(d["screens"]["result"]) << onTheWord;
+    EXPECT_TRUE(d["screens"]["mainMenu"]) << onTheWord;
+  }
+}
+
 }  // namespace
