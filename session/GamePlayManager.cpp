@@ -339,7 +339,7 @@ void GamePlayManager::DropCoin(const glm::vec3& at) {
 
 engine::Routine GamePlayManager::FadeCoin(engine::GameObject& coin) {
   engine::Ref<engine::GameObject> fading(coin);
-  auto* renderer = coin.GetComponent<engine::SpriteRenderer>();
+  engine::Ref<engine::SpriteRenderer> renderer(coin.GetComponent<engine::SpriteRenderer>());
   const float alpha = renderer ? renderer->color.a : 1.0f;
   for (float t = 0.0f; t < coinFadeSeconds; t += world().time().deltaTime) {
     if (!fading) co_return;
