@@ -191,9 +191,8 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
     double seconds = 0;
     const double frames = argc == 1 && ToDouble(words[1], seconds) ? std::ceil(seconds / backend->frameTime() - 1e-6) : -1;
     if (!std::isfinite(seconds) || seconds < 0 || !(frames >= 0 && frames <= maxFramesPerLine))
-      return Fail(lineNumber, "advance takes a number of seconds up to " +
-                                  std::to_string(static_cast<long long>(maxFramesPerLine * backend->frameTime())) +
-                                  ", e.g. advance 1.5");
+      return Fail(lineNumber, "advance takes a number of seconds, at most " + std::to_string(maxFramesPerLine) +
+                                  " frames' worth, e.g. advance 1.5");
     RunFrames(static_cast<int>(frames));
   } else if (command == "frames") {
     long long n = 0;

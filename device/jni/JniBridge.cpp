@@ -64,40 +64,6 @@ class Local {
   T ref;
 };
 
-// Turns a pending Java exception into a JavaError with its text.
-void Check(JNIEnv* env, const std::string& what) {
-  if (!env->ExceptionCheck()) return;
-  Local<jthrowable> error(env, env->ExceptionOccurred());
-  env->ExceptionClear();
-  std::string text = what;
-  Local<jclass> objectClass(env, env->FindClass("java/lang/Object"));
-  jmethodID toString = objectClass ? env->GetMethodID(objectClass.get(), "toString", "()Ljava/lang/String;") : nullptr;
-  if (toString) {
-    Local<jstring> message(env, static_cast<jstring>(env->CallObjectMethod(error.get(), toString)));
-    if (!env->ExceptionCheck() && message) {
-      const char* chars = env->GetStringUTFChars(message.get(), nullptr);
-      if (chars) {
-        text += ": ";
-        text += chars;
-        env->ReleaseStringUTFChars(message.get(), chars);
-      }
-    }
-    env->ExceptionClear();
-  }
-  throw JavaError(text);
-}
-
-JavaRef Global(JNIEnv* env, jobject local) {
-  if (!local) return nullptr;
-  jobject global = env->NewGlobalRef(local);
-  env->DeleteLocalRef(local);
-  return JavaRef(global, [](void* ref) {
-    if (javaVm && ref) Env()->DeleteGlobalRef(static_cast<jobject>(ref));
-  });
-}
-
-jobject Raw(const JavaRef& ref) { return static_cast<jobject>(ref.get()); }
-
 // The game's text is standard UTF-8; Java strings are UTF-16. NewStringUTF
 // would want Java's own modified UTF-8 (no four-byte forms, no raw NUL) and
 // garble or cut short anything else, so the text is converted here: a
@@ -135,6 +101,66 @@ std::u16string Utf16(const std::string& text) {
   }
   return out;
 }
+
+// A Java string back as standard UTF-8, for the same reason: GetStringUTFChars
+// would hand over Java's modified form. An unpaired surrogate becomes U+FFFD.
+std::string Utf8(JNIEnv* env, jstring string) {
+  const jsize length = env->GetStringLength(string);
+  std::u16string units(static_cast<std::size_t>(length), u'\0');
+  env->GetStringRegion(string, 0, length, reinterpret_cast<jchar*>(units.data()));
+  std::string out;
+  out.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t code = units[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+      code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+    else if (code >= 0xD800 && code <= 0xDFFF)
+      code = 0xFFFD;
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Turns a pending Java exception into a JavaError with its text.
+void Check(JNIEnv* env, const std::string& what) {
+  if (!env->ExceptionCheck()) return;
+  Local<jthrowable> error(env, env->ExceptionOccurred());
+  env->ExceptionClear();
+  std::string text = what;
+  Local<jclass> objectClass(env, env->FindClass("java/lang/Object"));
+  jmethodID toString = objectClass ? env->GetMethodID(objectClass.get(), "toString", "()Ljava/lang/String;") : nullptr;
+  if (toString) {
+    Local<jstring> message(env, static_cast<jstring>(env->CallObjectMethod(error.get(), toString)));
+    if (!env->ExceptionCheck() && message) text += ": " + Utf8(env, message.get());
+    env->ExceptionClear();
+  }
+  throw JavaError(text);
+}
+
+JavaRef Global(JNIEnv* env, jobject local) {
+  if (!local) return nullptr;
+  jobject global = env->NewGlobalRef(local);
+  env->DeleteLocalRef(local);
+  return JavaRef(global, [](void* ref) {
+    if (javaVm && ref) Env()->DeleteGlobalRef(static_cast<jobject>(ref));
+  });
+}
+
+jobject Raw(const JavaRef& ref) { return static_cast<jobject>(ref.get()); }
 
 Local<jstring> NewString(JNIEnv* env, const std::string& text) {
   const std::u16string units = Utf16(text);
@@ -190,10 +216,7 @@ jmethodID FindMethod(JNIEnv* env, jclass javaClass, const std::string& name, int
     Local<jobject> method(env, env->GetObjectArrayElement(methods.get(), i));
     Local<jstring> methodName(env, static_cast<jstring>(env->CallObjectMethod(method.get(), getName)));
     Check(env, "cannot read a method name");
-    const char* chars = env->GetStringUTFChars(methodName.get(), nullptr);
-    bool sameName = chars && name == chars;
-    if (chars) env->ReleaseStringUTFChars(methodName.get(), chars);
-    if (!sameName) continue;
+    if (Utf8(env, methodName.get()) != name) continue;
     Local<jobjectArray> types(env, static_cast<jobjectArray>(env->CallObjectMethod(method.get(), getParameterTypes)));
     Check(env, "cannot read the parameters of " + name);
     if (env->GetArrayLength(types.get()) != arity) continue;
