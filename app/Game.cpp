@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -127,11 +128,85 @@ std::string WhyGameDataUnread() {
   return {};
 }
 
+// The window's place, kept beside the saves in a small file of its own: it
+// is the desktop's business, not progress, so it stays out of the store. A
+// file that cannot be read is set aside (as a damaged store is) with one
+// warning, and the window opens at its default place.
+std::filesystem::path PlacementFile() {
+  std::filesystem::path dir = engine::PrefStore::Get().Directory();
+  if (dir.empty()) dir = engine::PrefStore::DefaultDirectory();
+  return dir / "window.json";
+}
+
+engine::WindowPlacement LoadPlacement() {
+  engine::WindowPlacement placement;
+  std::filesystem::path file = PlacementFile();
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return placement;
+  try {
+    std::ifstream in(file);
+    nlohmann::json j = nlohmann::json::parse(in);
+    placement.width = j.at("width").get<int>();
+    placement.height = j.at("height").get<int>();
+    if (j.contains("x") && j.contains("y") && j["x"].is_number_integer() && j["y"].is_number_integer()) {
+      placement.x = j["x"].get<int>();
+      placement.y = j["y"].get<int>();
+    }
+    placement.fullscreen = j.value("fullscreen", false);
+    if (placement.width <= 0 || placement.height <= 0 || placement.width > 16384 || placement.height > 16384)
+      throw std::runtime_error("a size out of range");
+  } catch (const std::exception& error) {
+    auto aside = file;
+    aside += ".damaged";
+    std::filesystem::rename(file, aside, ec);
+    engine::Log::Warning("the window's place in " + file.string() + " cannot be read (" + error.what() +
+                         "); it is kept as " + aside.string() + " and the window opens at its default place");
+    return {};
+  }
+  return placement;
+}
+
+void SavePlacement(const engine::WindowPlacement& placement) {
+  nlohmann::ordered_json j = {{"width", placement.width}, {"height", placement.height}};
+  if (placement.x && placement.y) {
+    j["x"] = *placement.x;
+    j["y"] = *placement.y;
+  }
+  j["fullscreen"] = placement.fullscreen;
+  std::filesystem::path file = PlacementFile();
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  // Written beside and renamed over, so a crash mid-write leaves the old one.
+  auto temporary = file;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << j.dump() << "\n";
+    if (!out) {
+      engine::Log::Warning("cannot remember the window's place in " + file.string());
+      return;
+    }
+  }
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) engine::Log::Warning("cannot remember the window's place in " + file.string() + ": " + ec.message());
+}
+
 }  // namespace
+
+engine::Identity GameIdentity() {
+  return {.title = "Sky Dart",
+          .appId = "io.skydart.game",
+          .dataFolder = "skydart",
+          .assetsVariable = "SKYDART_ASSETS",
+          .iconAsset = "art/logo_mark.svg"};
+}
+
+void InstallIdentity() { engine::AppIdentity::Set(GameIdentity()); }
 
 void NoteProcessStart() { processStart = Clock::now() - TimeBeforeMain(); }
 
 std::string StartGame(engine::World& world, const Options& options) {
+  InstallIdentity();
   if (options.prefsDir) engine::PrefStore::Get().SetDirectory(*options.prefsDir);
   if (options.seed) engine::Random::Seed(*options.seed);
   try {
@@ -163,6 +238,8 @@ int RunWindowGame(const Options& options) {
   }
   engine::WindowOptions window;
   window.maxFrames = options.frames;
+  window.placement = LoadPlacement();
+  window.onClose = SavePlacement;
   StartupReport report(world);
   if (options.startupReport) window.afterPresent = [&report] { return report.AfterPresent(); };
   return engine::RunWindow(world, window, [](bool quitting) {

@@ -7,11 +7,20 @@
 
 #include "app/Options.h"
 
+#include "engine/Identity.h"
+
 namespace engine {
 class World;
 }
 
 namespace app {
+
+// The game's one identity, handed to the engine before anything starts: the
+// window title, the application id (which names the desktop entry, the
+// metainfo and the store link), the folder its saves and installed assets
+// live under, the asset override variable and the window icon.
+engine::Identity GameIdentity();
+void InstallIdentity();
 
 // Returns an error message for the player when the game cannot run (a
 // broken or incomplete configuration asset), or empty.

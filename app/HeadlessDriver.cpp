@@ -24,6 +24,8 @@
 #include "menus/ChallangeManager.h"
 #include "menus/GameOverAndCompleteManager.h"
 #include "menus/MainMenuManager.h"
+#include "menus/MenuKeys.h"
+#include "menus/PauseManager.h"
 #include "menus/PlaneManager.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
@@ -221,9 +223,42 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
       return Fail(lineNumber, "pointer takes 'down X Y', 'move X Y' or 'up'");
     }
   } else if (command == "key") {
-    // Escape is "back", as in the window; the game sees it in the next frame.
-    if (argc != 1 || words[1] != "escape") return Fail(lineNumber, "key takes escape");
-    world.input().RequestBack();
+    // Keys as the window reports them; the game sees a press in the next
+    // frame. A key without down or up is pressed and let go at once.
+    auto key = argc >= 1 ? engine::KeyFromName(words[1]) : std::nullopt;
+    bool shift = argc == 2 && words[2] == "shift";
+    bool valid = key && (argc == 1 || (argc == 2 && (words[2] == "down" || words[2] == "up" || shift)));
+    if (!valid)
+      return Fail(lineNumber, "key takes a key (left right up down a d tab enter space escape p r) and down, up, "
+                              "shift (pressed with Shift) or nothing, e.g. key left down");
+    if (argc == 2 && !shift) {
+      world.input().SetKey(*key, words[2] == "down");
+    } else {
+      world.input().SetKey(*key, true, shift);
+      world.input().SetKey(*key, false);
+    }
+  } else if (command == "pad") {
+    // The game pad: buttons like keys, and the left stick by its axes.
+    double x = 0;
+    double y = 0;
+    auto button = argc >= 1 ? engine::PadButtonFromName(words[1]) : std::nullopt;
+    if (argc == 3 && words[1] == "stick" && ToDouble(words[2], x) && ToDouble(words[3], y)) {
+      world.input().SetPadStick({static_cast<float>(x), static_cast<float>(y)});
+    } else if (button && (argc == 1 || (argc == 2 && (words[2] == "down" || words[2] == "up")))) {
+      if (argc == 2) {
+        world.input().SetPadButton(*button, words[2] == "down");
+      } else {
+        world.input().SetPadButton(*button, true);
+        world.input().SetPadButton(*button, false);
+      }
+    } else {
+      return Fail(lineNumber, "pad takes a button (a b start left right up down) and down, up or nothing, "
+                              "or 'stick X Y' with each axis from -1 to 1 and y up");
+    }
+  } else if (command == "focus") {
+    // The window losing focus (or being minimised), as a desktop reports it.
+    if (argc != 1 || words[1] != "lost") return Fail(lineNumber, "focus takes lost");
+    world.input().ReportFocusLost();
   } else if (command == "autopilot") {
     if (argc != 1 || (words[1] != "on" && words[1] != "off")) return Fail(lineNumber, "autopilot takes on or off");
     autopilot->SetEnabled(words[1] == "on");
@@ -285,11 +320,18 @@ std::string HeadlessDriver::DumpJson() {
   session::GamePlayZone* zone = manager && world.ActiveScene() == data.GAME_SCENE_NAME ? manager->mZone() : nullptr;
   auto shown = [](engine::Component* c) { return c && c->gameObject().activeInHierarchy(); };
   engine::GameObject* settings = world.Find("Settings");
+  auto* pause = world.FindComponent<menus::PauseManager>();
   dump["screens"] = {{"mainMenu", zone && shown(zone->mainMenuManager.get())},
                      {"hangar", zone && shown(zone->planeManager.get())},
                      {"challenge", zone && shown(zone->challangeManager.get())},
                      {"result", zone && shown(zone->gameOverAndCompleteManager.get())},
-                     {"settings", settings != nullptr}};
+                     {"settings", settings != nullptr},
+                     {"pause", pause && pause->IsPaused()}};
+  // The button the keyboard's focus is on, by the operation it is bound to.
+  json focus = nullptr;
+  if (auto* keys = world.FindComponent<menus::MenuKeys>(); keys && keys->Focused())
+    focus = keys->Focused()->gameObject().name;
+  dump["focus"] = focus;
 
   json texts = json::object();
   json objects = json::object();

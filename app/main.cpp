@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
   app::NoteProcessStart();
+  app::InstallIdentity();
   std::string error;
   app::Options options = app::ParseOptions(argc, argv, error);
   if (!error.empty()) {

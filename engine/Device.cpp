@@ -1,5 +1,6 @@
 #include "engine/Device.h"
 
+#include "engine/Identity.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -18,7 +19,7 @@ void Device::Install(std::unique_ptr<Device> device) {
   if (device) Slot() = std::move(device);
 }
 
-std::string QuietDevice::ApplicationIdentifier() const { return "io.skydart.game"; }
+std::string QuietDevice::ApplicationIdentifier() const { return AppIdentity::Get().appId; }
 
 void QuietDevice::Share(const std::string& title, const std::string& text) {
   lastShareTitle = title;

@@ -18,6 +18,11 @@ class Device {
   virtual void KeepScreenAwake(bool awake) = 0;
   virtual std::string ApplicationIdentifier() const = 0;
   virtual void Share(const std::string& title, const std::string& text) = 0;
+  // Whether the game may offer to quit: a desktop window yes, a phone no
+  // (a phone's app is left, not quit).
+  virtual bool CanQuit() const { return false; }
+  // Asks the platform to end the game as its close button would.
+  virtual void Quit() {}
 
   static Device& Get();
   static void Install(std::unique_ptr<Device> device);
@@ -30,8 +35,11 @@ class QuietDevice final : public Device {
   void KeepScreenAwake(bool awake) override { screenAwake = awake; }
   std::string ApplicationIdentifier() const override;
   void Share(const std::string& title, const std::string& text) override;
+  bool CanQuit() const override { return true; }
+  void Quit() override { ++quitRequests; }
 
   int vibrations = 0;
+  int quitRequests = 0;
   bool screenAwake = false;
   std::string lastShareTitle;
   std::string lastShareText;

@@ -6,11 +6,29 @@
 //
 // Also the "back" request: the phone's back button, or Escape on a desktop.
 // The engine does not decide what back means; it only shows the request for
-// one frame, and the game's user interface answers it.
+// one frame, and the game's user interface answers it. Keys and a game pad
+// come the same way: held keys and the stick as they are now (for
+// steering), presses as one-frame actions (for menus and pause).
+
+#include <bitset>
+#include <optional>
+#include <string_view>
 
 #include <glm/glm.hpp>
 
 namespace engine {
+
+// Keys and pad controls the game answers, named the same way by every
+// backend (the window maps its key codes here, the driver its key names).
+enum class Key { Left, Right, Up, Down, A, D, Tab, Enter, Space, Escape, P, R, Count };
+enum class PadButton { A, B, Start, DpadLeft, DpadRight, DpadUp, DpadDown, Count };
+
+// What the keys and pad mean in a frame. Each shows for one frame after
+// the press that asked for it.
+enum class Action { Confirm, Replay, Pause, FocusNext, FocusPrevious, Count };
+
+std::optional<Key> KeyFromName(std::string_view name);
+std::optional<PadButton> PadButtonFromName(std::string_view name);
 
 class Input final {
  public:
@@ -31,6 +49,33 @@ class Input final {
   // between two frames.
   void RequestBack() { backRequested = true; }
   bool BackPressed() const { return back; }
+  // Whoever answered back (or an action) takes it, so that nothing later in
+  // the frame answers it a second time.
+  void ConsumeBack() { back = false; }
+
+  // Keys and the pad, reported by backends as they go down and up. Shift
+  // turns Tab backwards.
+  void SetKey(Key key, bool pressed, bool shift = false);
+  void SetPadButton(PadButton button, bool pressed);
+  // The left stick, each axis from -1 to 1, y up.
+  void SetPadStick(glm::vec2 stick);
+  // Everything let go at once (the window lost the keyboard).
+  void ReleaseAll();
+
+  bool Pressed(Action action) const { return actions.test(static_cast<std::size_t>(action)); }
+  void Consume(Action action) { actions.reset(static_cast<std::size_t>(action)); }
+
+  // Steering by keys and d-pad: +1 turns left (anticlockwise), -1 right, 0
+  // with neither or both held.
+  float Turn() const;
+  // Steering by stick: the direction the stick points, once it is pushed
+  // past its dead zone.
+  std::optional<glm::vec2> StickDirection() const;
+
+  // The window lost focus or was minimised since the last frame: a flight
+  // pauses itself. Shows for one frame.
+  void ReportFocusLost() { focusLostRequested = true; }
+  bool FocusLost() const { return focusLost; }
 
  private:
   bool pressedNow = false;
@@ -42,6 +87,13 @@ class Input final {
   bool up = false;
   bool backRequested = false;
   bool back = false;
+  bool focusLostRequested = false;
+  bool focusLost = false;
+  std::bitset<static_cast<std::size_t>(Key::Count)> keys;
+  std::bitset<static_cast<std::size_t>(PadButton::Count)> pad;
+  std::bitset<static_cast<std::size_t>(Action::Count)> requested;
+  std::bitset<static_cast<std::size_t>(Action::Count)> actions;
+  glm::vec2 stick{0.0f};
   glm::vec2 position{0.0f};
 };
 

@@ -19,6 +19,7 @@
 #include <set>
 #include <thread>
 
+#include "engine/Identity.h"
 #include "engine/Log.h"
 
 // The store is one SQLite file in WAL mode with synchronous=NORMAL. A commit
@@ -943,7 +944,7 @@ std::filesystem::path PrefStore::Directory() const {
 
 std::filesystem::path PrefStore::DefaultDirectory() {
   // The XDG rule: a relative XDG_DATA_HOME is ignored.
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return fs::path(data) / "skydart";
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return fs::path(data) / AppIdentity::Get().dataFolder;
   std::string home;
   if (const char* env = std::getenv("HOME"); env && *env) home = env;
   if (home.empty()) {
@@ -954,7 +955,7 @@ std::filesystem::path PrefStore::DefaultDirectory() {
       home = found->pw_dir;
   }
   if (home.empty()) home = ".";
-  return fs::path(home) / ".local" / "share" / "skydart";
+  return fs::path(home) / ".local" / "share" / AppIdentity::Get().dataFolder;
 }
 
 std::int32_t PrefStore::GetInt(const std::string& key, std::int32_t defaultValue) {

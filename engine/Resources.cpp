@@ -5,32 +5,65 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <SDL.h>
+
+#include "engine/Identity.h"
+
 namespace engine {
 namespace {
 
-std::filesystem::path& RootSlot() {
-  static std::filesystem::path root = [] {
-    if (const char* env = std::getenv("SKYDART_ASSETS"); env && *env) return std::filesystem::path(env);
-    return std::filesystem::path(SKYDART_ASSET_DIR);
-  }();
+namespace fs = std::filesystem;
+
+fs::path& RootSlot() {
+  static fs::path root;
   return root;
+}
+
+bool HoldsStore(const fs::path& dir) {
+  std::error_code ec;
+  return !dir.empty() && fs::is_directory(dir, ec);
+}
+
+// The installed layout: the game in <prefix>/bin, its assets in
+// <prefix>/share/<data folder>. The executable's own folder is asked of the
+// system, so the game runs from wherever the prefix was put.
+fs::path BesideExecutable() {
+  char* base = SDL_GetBasePath();
+  if (!base) return {};
+  fs::path dir = fs::path(base) / ".." / "share" / AppIdentity::Get().dataFolder;
+  SDL_free(base);
+  return dir.lexically_normal();
 }
 
 }  // namespace
 
-std::filesystem::path Resources::Root() { return RootSlot(); }
+fs::path Resources::SearchRoot() {
+  // An override is an override: it wins even over an installed copy, so a
+  // test's fixture or a modder's folder can stand in for the store.
+  const Identity& identity = AppIdentity::Get();
+  if (!identity.assetsVariable.empty())
+    if (const char* env = std::getenv(identity.assetsVariable.c_str()); env && *env) return fs::path(env);
+  if (fs::path installed = BesideExecutable(); HoldsStore(installed)) return installed;
+  return fs::path(BUILD_TREE_ASSET_DIR);
+}
 
-void Resources::SetRoot(std::filesystem::path root) { RootSlot() = std::move(root); }
+fs::path Resources::Root() {
+  fs::path& root = RootSlot();
+  if (root.empty()) root = SearchRoot();
+  return root;
+}
 
-std::optional<std::filesystem::path> Resources::Find(const std::string& relativePath) {
+void Resources::SetRoot(fs::path root) { RootSlot() = std::move(root); }
+
+std::optional<fs::path> Resources::Find(const std::string& relativePath) {
   // Entries are names inside the store; a name that climbs out of it is not one.
-  std::filesystem::path rel(relativePath);
+  fs::path rel(relativePath);
   if (rel.is_absolute()) return std::nullopt;
   for (const auto& part : rel)
     if (part == "..") return std::nullopt;
   auto full = Root() / rel;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(full, ec)) return std::nullopt;
+  if (!fs::is_regular_file(full, ec)) return std::nullopt;
   return full;
 }
 

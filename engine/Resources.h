@@ -25,10 +25,14 @@ struct Texture {
 
 class Resources final {
  public:
-  // The folder that holds the store; the build's assets/ by default, or
-  // $SKYDART_ASSETS when set (an installed game, or a test's own fixture).
+  // The folder that holds the store, searched once: the folder named by the
+  // identity's override variable when it is set (a test's own fixture), then
+  // ../share/<data folder> beside the executable (an installed game), then
+  // the source tree's assets/ (a build run in place).
   static std::filesystem::path Root();
+  // Puts the store somewhere else; an empty path searches again.
   static void SetRoot(std::filesystem::path root);
+  static std::filesystem::path SearchRoot();
 
   // The full path of an entry, or nothing when the store has no such file.
   static std::optional<std::filesystem::path> Find(const std::string& relativePath);

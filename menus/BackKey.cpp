@@ -26,7 +26,27 @@ void CollectBackButtons(engine::GameObject& object, std::vector<engine::Button*>
   for (engine::Transform* child : object.transform().Children()) CollectBackButtons(child->gameObject(), out);
 }
 
+void CollectButtons(engine::GameObject& object, std::vector<engine::Button*>& out) {
+  if (!object.activeSelf() || object.IsRemoving()) return;
+  for (engine::Button* button : object.GetComponents<engine::Button>())
+    if (button->enabled() && button->interactable) out.push_back(button);
+  for (engine::Transform* child : object.transform().Children()) CollectButtons(child->gameObject(), out);
+}
+
 }  // namespace
+
+std::vector<engine::Button*> ReachableButtons(engine::GameObject& canvasObject) {
+  std::vector<engine::Button*> reachable;
+  auto* canvas = canvasObject.GetComponent<engine::ui::Canvas>();
+  if (!canvas || !canvas->Visible()) return reachable;
+  std::vector<engine::Button*> buttons;
+  CollectButtons(canvasObject, buttons);
+  for (engine::Button* button : buttons) {
+    auto* rect = button->gameObject().GetComponent<engine::ui::UiRect>();
+    if (rect && canvas->ButtonAt(rect->ScreenRect().center()) == button) reachable.push_back(button);
+  }
+  return reachable;
+}
 
 void BackKey::OnCreate() {
   world().SetPointerHook(*this, [this] {
@@ -51,7 +71,10 @@ engine::Button* BackKey::Target() const {
 void BackKey::HandleBack() {
   // A tap earlier in this frame may have opened or closed a panel.
   engine::ui::UpdateLayout(gameObject());
-  if (engine::Button* button = Target()) button->Tap();
+  if (engine::Button* button = Target()) {
+    world().input().ConsumeBack();
+    button->Tap();
+  }
 }
 
 }  // namespace menus

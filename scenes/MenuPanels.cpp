@@ -3,12 +3,14 @@
 // session controller shows the main menu. The canvas draws its children in
 // order, so later panels cover earlier ones: the hangar and the challenges
 // open over the main menu, and the settings dialog over everything (it opens
-// from the main menu while the result screen is hidden).
+// from the main menu while the result screen is hidden), and the pause panel
+// over that.
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
 #include "menus/BackKey.h"
 #include "menus/GameOverAndCompleteManager.h"
+#include "menus/MenuKeys.h"
 #include "scenes/SceneParts.h"
 #include "scenes/panels/Panels.h"
 #include "session/CameraOnTop.h"
@@ -34,6 +36,7 @@ MenuObjects BuildMenus(World& world) {
   auto& ui = canvas.AddComponent<engine::ui::Canvas>();
   ui.overlayCamera = &camera;
   canvas.AddComponent<menus::BackKey>();
+  canvas.AddComponent<menus::MenuKeys>();
 
   panels::BuildHud(world, canvas, out);
   panels::BuildMainMenu(world, canvas, out);
@@ -42,6 +45,7 @@ MenuObjects BuildMenus(World& world) {
   menus::GameOverAndCompleteZone* resultZone = nullptr;
   panels::BuildResult(world, canvas, out, resultZone);
   panels::BuildSettings(world, canvas, *out.result, *resultZone);
+  panels::BuildPause(world, canvas);
   return out;
 }
 

@@ -216,6 +216,23 @@ engine::Routine GamePlayManager::OpenMenuScene(bool isComplete) {
   if (isComplete) SetCoinLevelData();
 }
 
+void GamePlayManager::LeaveFlight() {
+  GamePlayZone& z = *mZone();
+  StopAllRoutines();
+  CancelInvoke("DestroyAllEnemies");
+  StopRotateAndMovement();
+  SetNormalSpeed();
+  for (const char* tag : {GameObjTags::ROCKET_ENEMY, GameObjTags::BIG_ENEMY, GameObjTags::COIN_TAG,
+                          GameObjTags::ENEMY_SMOKE})
+    for (engine::GameObject* object : world().FindGameObjectsWithTag(tag)) world().Destroy(*object);
+  for (const std::string& tag : {GameObjTags::RED_ROCKET_ENEMY, GameObjTags::RED_ENEMY})
+    for (engine::GameObject* object : world().FindGameObjectsWithTag(tag)) world().Destroy(*object);
+  z.player->gameObject().SetActive(false);
+  z.player->IsShowParticle(false);
+  HideAllScreens(true);
+  engine::Log::Info("Left the flight for the main menu");
+}
+
 void GamePlayManager::VivrateDevice() {
   if (PrefsKey::GetInt(PrefsKey::VIBRATE_KEY, 1) == 1) engine::Device::Get().Vibrate();
 }

@@ -43,6 +43,11 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
   void GameOver(bool isHidePlayer, bool isGameComplete);
   engine::Routine OpenMenuScene(bool isComplete);
   void VivrateDevice();
+  // Home from the pause panel: the flight ends as a crash would end it for
+  // the menus, with no result screen, no reward and no best score. Coins
+  // already picked up stay banked (each was saved as it was picked up); the
+  // session's counters keep their values until the next Play zeroes them.
+  void LeaveFlight();
 
   // Spawning.
   bool CanInstentiateEnemy();

@@ -59,6 +59,30 @@ void RotationHandler::Rotate() {
     plane.SetRotation(engine::SlerpClamped(plane.rotation(), target, factor));
   }
   if (input.PointerUp()) Invoke("OutAnimation", 0.5f, [this] { OutAnimation(); });
+  RotateByKeysAndPad(input, plane);
+}
+
+void RotationHandler::RotateByKeysAndPad(engine::Input& input, engine::Transform& plane) {
+  // A desktop's keys and pad, beside the finger: the keys (and the d-pad)
+  // turn at the rate of a brisk sweep around the plane; the stick points
+  // where the plane should head, and it turns there as it would follow a
+  // finger. Both bank the plane while they turn it.
+  float dt = world().time().deltaTime;
+  glm::vec3 right = plane.right();
+  float heading = std::atan2(right.y, right.x) * engine::Rad2Deg;
+  bool turning = false;
+  if (float turn = input.Turn(); turn != 0.0f) {
+    plane.SetRotation(engine::RotationZ(heading + turn * keyTurnDegreesPerSecond * dt));
+    turning = true;
+  } else if (auto stick = input.StickDirection()) {
+    glm::quat target = engine::RotationZ(std::atan2(stick->y, stick->x) * engine::Rad2Deg);
+    float factor = config::GameData::Instance().playerRotationSpeed * dt;
+    plane.SetRotation(engine::SlerpClamped(plane.rotation(), target, factor));
+    turning = std::abs(std::remainder(std::atan2(stick->y, stick->x) * engine::Rad2Deg - heading, 360.0f)) > 3.0f;
+  }
+  if (turning && !steeringByKeys && ChildRoll() == 0.0f) playerController->PlayInAnimation();
+  if (!turning && steeringByKeys) Invoke("OutAnimation", 0.5f, [this] { OutAnimation(); });
+  steeringByKeys = turning;
 }
 
 void RotationHandler::OutAnimation() {

@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/Camera.h"
+#include "engine/Input.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Object.h"
 #include "engine/Resources.h"
@@ -43,7 +44,11 @@ class RotationHandler final : public engine::Component {
   void OnFrame() override;
 
  private:
+  // Degrees a second that a held turn key gives: a brisk finger sweep.
+  static constexpr float keyTurnDegreesPerSecond = 240.0f;
+  void RotateByKeysAndPad(engine::Input& input, engine::Transform& plane);
   float ChildRoll() const;
+  bool steeringByKeys = false;
 };
 
 }  // namespace session

@@ -1,5 +1,6 @@
 #include "engine/sdl/SdlDevice.h"
 
+#include "engine/Identity.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
@@ -39,6 +40,8 @@ void SdlDevice::HandleEvent(const SDL_Event& event) {
   }
 }
 
+std::string SdlDevice::ApplicationIdentifier() const { return AppIdentity::Get().appId; }
+
 void SdlDevice::Vibrate() {
   // A controller without a motor reports an error; then the overlay shakes.
   if (controller && SDL_GameControllerRumble(controller, 0xC000, 0xFFFF, rumbleMilliseconds) == 0) return;
@@ -57,6 +60,18 @@ void SdlDevice::Share(const std::string& title, const std::string& text) {
   bool copied = SDL_SetClipboardText(text.c_str()) == 0;
   if (!copied) Log::Warning(std::string("cannot copy the link: ") + SDL_GetError());
   if (ui::Canvas* canvas = ui::Canvas::Find(world)) canvas->ShowMessage(copied ? SharedMessage : NotSharedMessage);
+}
+
+bool SdlDevice::CanQuit() const {
+  const char* platform = SDL_GetPlatform();
+  return std::string(platform) != "Android" && std::string(platform) != "iOS" &&
+         std::string(platform) != "Emscripten";
+}
+
+void SdlDevice::Quit() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
 }
 
 }  // namespace engine

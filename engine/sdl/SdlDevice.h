@@ -18,7 +18,6 @@ class World;
 
 class SdlDevice final : public Device {
  public:
-  static constexpr const char* ApplicationId = "io.skydart.game";
   static constexpr const char* SharedMessage = "Link copied to clipboard";
   static constexpr const char* NotSharedMessage = "Could not copy the link";
 
@@ -31,8 +30,10 @@ class SdlDevice final : public Device {
 
   void Vibrate() override;
   void KeepScreenAwake(bool awake) override;
-  std::string ApplicationIdentifier() const override { return ApplicationId; }
+  std::string ApplicationIdentifier() const override;
   void Share(const std::string& title, const std::string& text) override;
+  bool CanQuit() const override;
+  void Quit() override;
 
   // Controllers plugged in or pulled out while the game runs.
   void HandleEvent(const SDL_Event& event);

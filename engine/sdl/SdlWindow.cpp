@@ -7,7 +7,9 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include "engine/Identity.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlDevice.h"
@@ -31,134 +33,363 @@ glm::vec2 MouseToLogical(int x, int y) {
   return {static_cast<float>(x), static_cast<float>(Screen::height) - static_cast<float>(y)};
 }
 
-// Between the window and full screen at the desktop's own resolution (no
-// mode switch, so it is quick and leaves other windows alone). The renderer
-// keeps its logical size, so the picture stays letterboxed either way.
-void ToggleFullscreen(SDL_Window* window) {
-  bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-    Log::Warning(std::string("cannot switch full screen: ") + SDL_GetError());
+std::optional<Key> KeyOf(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_a: return Key::A;
+    case SDLK_d: return Key::D;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return Key::Escape;
+    case SDLK_p: return Key::P;
+    case SDLK_r: return Key::R;
+    default: return std::nullopt;
+  }
 }
 
-}  // namespace
+std::optional<PadButton> PadButtonOf(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
+    default: return std::nullopt;
+  }
+}
 
-int RunWindow(World& world, const WindowOptions& options, const std::function<void(bool)>& onPauseOrQuit) {
+// A saved position is used only while some display still shows the
+// window's middle; a monitor unplugged since would hide it.
+bool OnSomeDisplay(int x, int y, int w, int h) {
+  SDL_Point middle{x + w / 2, y + h / 2};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) return true;
+  }
+  return false;
+}
+
+class Window final {
+ public:
+  Window(World& world, const WindowOptions& options, const std::function<void(bool)>& onPauseOrQuit)
+      : world(world), options(options), onPauseOrQuit(onPauseOrQuit) {}
+
+  bool Open();
+  void Run();
+  void Close();
+
+ private:
+  void Pump();
+  float Tick();
+  void Present();
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void HandleFinger(const SDL_TouchFingerEvent& finger, Uint32 type);
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  void ToggleFullscreen();
+  void RefreshOutput();
+  void SetIcon();
+  void NoteWindowedPlacement();
+  double FramePeriod() const;
+
+  World& world;
+  const WindowOptions& options;
+  const std::function<void(bool)>& onPauseOrQuit;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* sdl = nullptr;
+  std::unique_ptr<SdlRenderer> renderer;
+  SdlDevice* device = nullptr;
+  WindowPlacement placement;  // the last windowed size and position
+  bool running = true;
+  bool pointerDown = false;
+  glm::vec2 pointer{0.0f};
+  SDL_FingerID finger = 0;
+  bool fingerActive = false;
+  int frames = 0;
+  Uint64 last = 0;
+  Uint64 frameStart = 0;
+  double frequency = 1.0;
+};
+
+bool Window::Open() {
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  // A window manager's close button ends the game at once; SDL's default
+  // of also minimising on focus loss in full screen would hide the pause.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::Error(std::string("cannot start the window: ") + SDL_GetError());
-    return 1;
+    return false;
   }
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   IMG_Init(IMG_INIT_PNG);
   TTF_Init();
-  SDL_Window* window = SDL_CreateWindow("Sky Dart", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                        options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  placement = options.placement;
+  placement.width = std::max(placement.width, minimumWindowWidth);
+  placement.height = std::max(placement.height, minimumWindowHeight);
+  int x = SDL_WINDOWPOS_CENTERED;
+  int y = SDL_WINDOWPOS_CENTERED;
+  if (placement.x && placement.y && OnSomeDisplay(*placement.x, *placement.y, placement.width, placement.height)) {
+    x = *placement.x;
+    y = *placement.y;
+  } else {
+    placement.x.reset();
+    placement.y.reset();
+  }
+  window = SDL_CreateWindow(AppIdentity::Get().title.c_str(), x, y, placement.width, placement.height,
+                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     Log::Error(std::string("cannot open the window: ") + SDL_GetError());
     SDL_Quit();
-    return 1;
+    return false;
   }
+  SDL_SetWindowMinimumSize(window, minimumWindowWidth, minimumWindowHeight);
+  SetIcon();
   Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, flags);
+  sdl = SDL_CreateRenderer(window, -1, flags);
   if (!sdl) sdl = SDL_CreateRenderer(window, -1, 0);
   if (!sdl) {
     Log::Error(std::string("cannot draw in the window: ") + SDL_GetError());
     SDL_DestroyWindow(window);
     SDL_Quit();
-    return 1;
+    return false;
   }
-  {
-    // The desktop's device services, for as long as SDL runs.
-    auto ownDevice = std::make_unique<SdlDevice>(world);
-    SdlDevice* device = ownDevice.get();
-    Device::Install(std::move(ownDevice));
-    SdlRenderer renderer(sdl);
-    world.SetRenderer(&renderer);
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    bool running = true;
-    bool pointerDown = false;
-    glm::vec2 pointer{0.0f};
-    SDL_FingerID finger = 0;
-    bool fingerActive = false;
-    int frames = 0;
-    while (running) {
-      SDL_Event event;
-      while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-          case SDL_QUIT: running = false; break;
-          case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) {
-              pointerDown = true;
-              pointer = MouseToLogical(event.button.x, event.button.y);
-            }
-            break;
-          case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT) {
-              pointerDown = false;
-              pointer = MouseToLogical(event.button.x, event.button.y);
-            }
-            break;
-          case SDL_MOUSEMOTION: pointer = MouseToLogical(event.motion.x, event.motion.y); break;
-          case SDL_KEYDOWN: {
-            // A held key repeats; one press is one step back or one switch.
-            if (event.key.repeat) break;
-            SDL_Keycode key = event.key.keysym.sym;
-            bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-            if (key == SDLK_ESCAPE || key == SDLK_AC_BACK)
-              world.input().RequestBack();
-            else if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)))
-              ToggleFullscreen(window);
-            break;
-          }
-          case SDL_FINGERDOWN:
-          case SDL_FINGERMOTION:
-          case SDL_FINGERUP: {
-            // Only the first finger steers; others are ignored until it lifts.
-            if (event.type == SDL_FINGERDOWN && !fingerActive) {
-              fingerActive = true;
-              finger = event.tfinger.fingerId;
-            }
-            if (!fingerActive || event.tfinger.fingerId != finger) break;
-            int ww = 0;
-            int wh = 0;
-            SDL_GetWindowSize(window, &ww, &wh);
-            pointer = ToLogical(sdl, event.tfinger.x * float(ww), event.tfinger.y * float(wh));
-            pointerDown = event.type != SDL_FINGERUP;
-            if (event.type == SDL_FINGERUP) fingerActive = false;
-            break;
-          }
-          case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED)
-              onPauseOrQuit(false);
-            break;
-          case SDL_APP_WILLENTERBACKGROUND: onPauseOrQuit(false); break;
-          case SDL_CONTROLLERDEVICEADDED:
-          case SDL_CONTROLLERDEVICEREMOVED: device->HandleEvent(event); break;
-          default: break;
+  // The desktop's device services, for as long as SDL runs.
+  auto ownDevice = std::make_unique<SdlDevice>(world);
+  device = ownDevice.get();
+  Device::Install(std::move(ownDevice));
+  renderer = std::make_unique<SdlRenderer>(sdl);
+  world.SetRenderer(renderer.get());
+  if (placement.fullscreen) ToggleFullscreen();
+  frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  last = frameStart = SDL_GetPerformanceCounter();
+  return true;
+}
+
+void Window::SetIcon() {
+  // The icon is drawn from the game's own art, at the size window managers
+  // most often show.
+  const std::string& asset = AppIdentity::Get().iconAsset;
+  if (asset.empty()) return;
+  auto path = Resources::Find(asset);
+  if (!path) return;
+  SDL_RWops* file = SDL_RWFromFile(path->string().c_str(), "rb");
+  SDL_Surface* icon = file ? IMG_LoadSizedSVG_RW(file, 128, 128) : nullptr;
+  if (file) SDL_RWclose(file);
+  if (!icon) {
+    Log::Warning("cannot draw the window icon from " + path->string());
+    return;
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+void Window::Run() {
+  // Each frame: take what happened, advance the game by the time that
+  // passed, let it draw, show the picture.
+  while (running) {
+    Pump();
+    world.Frame(Tick());
+    Present();
+  }
+}
+
+void Window::Pump() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT: running = false; break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+          pointerDown = event.type == SDL_MOUSEBUTTONDOWN;
+          pointer = MouseToLogical(event.button.x, event.button.y);
         }
-        world.input().SetPointer(pointerDown, pointer);
-      }
-      Uint64 now = SDL_GetPerformanceCounter();
-      // A stall (a dragged window) is not replayed as one huge step.
-      float dt = std::min(0.1f, static_cast<float>((now - last) / frequency));
-      last = now;
-      world.Frame(dt);
-      SDL_RenderPresent(sdl);
-      if (options.afterPresent && !options.afterPresent()) running = false;
-      if (options.maxFrames > 0 && ++frames >= options.maxFrames) running = false;
+        break;
+      case SDL_MOUSEMOTION: pointer = MouseToLogical(event.motion.x, event.motion.y); break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: HandleKey(event.key); break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: HandleFinger(event.tfinger, event.type); break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        if (auto button = PadButtonOf(event.cbutton.button))
+          world.input().SetPadButton(*button, event.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+          if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.caxis.which)) {
+            auto axis = [pad](SDL_GameControllerAxis a) {
+              return static_cast<float>(SDL_GameControllerGetAxis(pad, a)) / 32767.0f;
+            };
+            // The stick's y grows downwards; the game's grows up.
+            world.input().SetPadStick({axis(SDL_CONTROLLER_AXIS_LEFTX), -axis(SDL_CONTROLLER_AXIS_LEFTY)});
+          }
+        break;
+      case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        world.input().ReportFocusLost();
+        onPauseOrQuit(false);
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED: device->HandleEvent(event); break;
+      default: break;
     }
-    world.SetRenderer(nullptr);
-    Device::Install(std::make_unique<QuietDevice>());
+    world.input().SetPointer(pointerDown, pointer);
   }
+}
+
+void Window::HandleKey(const SDL_KeyboardEvent& key) {
+  bool down = key.type == SDL_KEYDOWN;
+  SDL_Keycode code = key.keysym.sym;
+  bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  if (down && !key.repeat && (code == SDLK_F11 || (alt && (code == SDLK_RETURN || code == SDLK_KP_ENTER)))) {
+    ToggleFullscreen();
+    return;
+  }
+  // A held key repeats; the game sees one press, and the key held.
+  if (key.repeat) return;
+  if (auto k = KeyOf(code)) world.input().SetKey(*k, down, (key.keysym.mod & KMOD_SHIFT) != 0);
+}
+
+void Window::HandleFinger(const SDL_TouchFingerEvent& touch, Uint32 type) {
+  // Only the first finger steers; others are ignored until it lifts.
+  if (type == SDL_FINGERDOWN && !fingerActive) {
+    fingerActive = true;
+    finger = touch.fingerId;
+  }
+  if (!fingerActive || touch.fingerId != finger) return;
+  int ww = 0;
+  int wh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  pointer = ToLogical(sdl, touch.x * float(ww), touch.y * float(wh));
+  pointerDown = type != SDL_FINGERUP;
+  if (type == SDL_FINGERUP) fingerActive = false;
+}
+
+void Window::HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      // Keys held as the focus went would otherwise stay down for ever.
+      world.input().ReleaseAll();
+      world.input().ReportFocusLost();
+      onPauseOrQuit(false);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_MOVED:
+      RefreshOutput();
+      NoteWindowedPlacement();
+      break;
+    case SDL_WINDOWEVENT_CLOSE: running = false; break;
+    default: break;
+  }
+}
+
+void Window::NoteWindowedPlacement() {
+  Uint32 flags = SDL_GetWindowFlags(window);
+  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+  int x = 0;
+  int y = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &placement.width, &placement.height);
+  placement.x = x;
+  placement.y = y;
+}
+
+// Between the window and full screen at the desktop's own resolution (no
+// mode switch, so it is quick and leaves other windows alone).
+void Window::ToggleFullscreen() {
+  bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!full) NoteWindowedPlacement();
+  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    Log::Warning(std::string("cannot switch full screen: ") + SDL_GetError());
+    return;
+  }
+  // Without a window manager no resize event may follow the switch, and the
+  // renderer would keep letterboxing into the old size: read it again now.
+  if (full) SDL_SetWindowSize(window, placement.width, placement.height);
+  RefreshOutput();
+}
+
+void Window::RefreshOutput() {
+  // The letterbox follows the output's size as it is now: the logical size
+  // set again makes SDL work out the viewport and scale afresh.
+  int w = 0;
+  int h = 0;
+  if (SDL_GetRendererOutputSize(sdl, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  SDL_RenderSetViewport(sdl, nullptr);
+  SDL_RenderSetLogicalSize(sdl, Screen::width, Screen::height);
+}
+
+double Window::FramePeriod() const {
+  SDL_DisplayMode mode;
+  int display = SDL_GetWindowDisplayIndex(window);
+  int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+  return 1.0 / static_cast<double>(hz > 0 ? hz : 60);
+}
+
+float Window::Tick() {
+  Uint64 now = SDL_GetPerformanceCounter();
+  // A stall (a dragged window) is not replayed as one huge step.
+  float dt = std::min(0.1f, static_cast<float>(static_cast<double>(now - last) / frequency));
+  last = now;
+  return dt;
+}
+
+void Window::Present() {
+  SDL_RenderPresent(sdl);
+  if (options.afterPresent && !options.afterPresent()) running = false;
+  if (options.maxFrames > 0 && ++frames >= options.maxFrames) running = false;
+  // Held to the display's rate: with vsync the present above already waited
+  // and nothing is left to wait; without it the rest of the frame is slept.
+  double period = FramePeriod();
+  double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+  if (running && spent < period) {
+    auto ms = static_cast<Uint32>((period - spent) * 1000.0);
+    if (ms > 0) SDL_Delay(ms);
+  }
+  Uint64 now = SDL_GetPerformanceCounter();
+  // The next frame's budget starts at this one's end, or at its planned end
+  // when it was late by less than a frame, so the average stays on the rate.
+  Uint64 planned = frameStart + static_cast<Uint64>(period * frequency);
+  frameStart = now > planned && now - planned < static_cast<Uint64>(period * frequency) ? planned : now;
+}
+
+void Window::Close() {
+  NoteWindowedPlacement();
+  placement.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  // Hidden at once: the player sees the game go the moment they ask.
+  SDL_HideWindow(window);
+  if (options.onClose) options.onClose(placement);
+  world.SetRenderer(nullptr);
+  renderer.reset();
+  Device::Install(std::make_unique<QuietDevice>());
   onPauseOrQuit(true);
   SDL_DestroyRenderer(sdl);
   SDL_DestroyWindow(window);
   TTF_Quit();
   IMG_Quit();
   SDL_Quit();
+}
+
+}  // namespace
+
+int RunWindow(World& world, const WindowOptions& options, const std::function<void(bool)>& onPauseOrQuit) {
+  Window window(world, options, onPauseOrQuit);
+  if (!window.Open()) return 1;
+  window.Run();
+  window.Close();
   return 0;
 }
 

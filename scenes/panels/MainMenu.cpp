@@ -3,6 +3,7 @@
 
 #include "menus/MainMenuManager.h"
 #include "menus/MainMenuZone.h"
+#include "menus/QuitButton.h"
 #include "scenes/UiKit.h"
 #include "scenes/panels/Panels.h"
 
@@ -43,6 +44,16 @@ void BuildMainMenu(World& world, GameObject& canvas, MenuObjects& out) {
                                  {0.0f, 62.0f}, {500.0f, 110.0f});
   Bind(hangar, manager, &menus::MainMenuManager::OnPlaneBtnCLicked, "OnPlaneBtnCLicked");
   zone.planeNotificationObj = &Badge(world, hangar.gameObject());
+
+  // A desktop's way out; on a phone it stays hidden.
+  auto& quit = screen.AddComponent<menus::QuitButton>();
+  auto& quitButton = RoundButton(world, "QuitButton", screen, "art/icon_close.svg", topLeft, {140.0f, -36.0f}, 96.0f);
+  Bind(quitButton, quit, &menus::QuitButton::OnQuitBtnClicked, "OnQuitBtnClicked");
+  quit.button = &quitButton.gameObject();
+
+  const LabelStyle controls{.size = 22, .bold = false, .color = {0.92f, 0.95f, 1.0f, 0.85f}, .shadow = false};
+  Label(world, "Controls", screen, "Steer: drag around the plane, Left/Right or A/D, or a pad's stick",
+        top, {0.0f, -500.0f}, {680.0f, 32.0f}, controls);
 }
 
 }  // namespace scenes::panels

@@ -1,7 +1,7 @@
 // Escape (the back key) through the headless driver: on each panel it does
 // what that panel's own back or close button does, one panel at a time, and
-// where no such button is up (the main menu, a flight, the result screen, a
-// panel under another's veil) nothing changes.
+// where no such button is up (the main menu, the result screen, a panel
+// under another's veil) nothing changes. In a flight it pauses (Pause_test).
 
 #include <functional>
 #include <string>
@@ -50,7 +50,7 @@ class BackKeyTest : public DriverFixture {
 };
 
 constexpr const char* menuOnly =
-    R"({"challenge":false,"hangar":false,"mainMenu":true,"result":false,"settings":false})";
+    R"({"challenge":false,"hangar":false,"mainMenu":true,"pause":false,"result":false,"settings":false})";
 
 struct Panel {
   const char* name;
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                 t.Run("pref-set BEST_SCORE 12\npress OnPlaneBtnCLicked\nframes 1\npress OnPlaneItemBtnClicked 2\nframes 1");
                 ASSERT_TRUE(BackKeyTest::Shown(t.Dump(), "PlaneZone.planeUnlockInfoObj"));
               },
-              R"({"challenge":false,"hangar":true,"mainMenu":true,"result":false,"settings":false})",
+              R"({"challenge":false,"hangar":true,"mainMenu":true,"pause":false,"result":false,"settings":false})",
               [](const json& d) { EXPECT_FALSE(BackKeyTest::Shown(d, "PlaneZone.planeUnlockInfoObj")); }},
         Panel{"SettingsOverTheMainMenu", [](BackKeyTest& t) { t.Run("press OnSettingBtnCLicked\nframes 1"); },
               menuOnly, nullptr},
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                 t.ToResult();
                 t.Run("press OnSettingBtnClicked\nframes 1");
               },
-              R"({"challenge":false,"hangar":false,"mainMenu":false,"result":true,"settings":false})",
+              R"({"challenge":false,"hangar":false,"mainMenu":false,"pause":false,"result":true,"settings":false})",
               [](const json& d) { EXPECT_TRUE(BackKeyTest::Shown(d, "GameOverAndCompleteZone.buttonsObj")); }}),
     [](const ::testing::TestParamInfo<Panel>& info) { return std::string(info.param.name); });
 
@@ -140,12 +140,6 @@ TEST_P(BackKeyNoOpTest, WhereNoBackOrCloseButtonCanBeReachedNothingChanges) {
 INSTANTIATE_TEST_SUITE_P(
     Places, BackKeyNoOpTest,
     ::testing::Values(Place{"MainMenu", [](BackKeyTest&) {}},
-                      Place{"Flight",
-                            [](BackKeyTest& t) {
-                              t.Run("press OnPlayBtnClicked");
-                              t.Fly(0.5);
-                              ASSERT_TRUE(t.Dump()["player"]["active"]);
-                            }},
                       Place{"ResultScreen", [](BackKeyTest& t) { t.ToResult(); }},
                       // The challenges' back button under the result screen's
                       // veil is out of a finger's reach, so the key leaves it
@@ -157,9 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
                             }}),
     [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
 
-TEST_F(BackKeyTest, TheDriverKnowsOnlyTheEscapeKey) {
-  EXPECT_FALSE(driver->Execute("key space", 7));
-  EXPECT_NE(err.str().find("script line 7: key takes escape"), std::string::npos) << err.str();
+TEST_F(BackKeyTest, TheDriverRefusesKeysTheGameDoesNotKnow) {
+  for (const char* line : {"key f13", "key left sideways", "key", "pad x", "pad stick 1"}) {
+    err.str("");
+    EXPECT_FALSE(driver->Execute(line, 7)) << line;
+    EXPECT_NE(err.str().find("script line 7: "), std::string::npos) << err.str();
+  }
 }
 
 }  // namespace

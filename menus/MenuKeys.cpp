@@ -1,0 +1,94 @@
+#include "menus/MenuKeys.h"
+
+#include <algorithm>
+
+#include "engine/World.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+#include "menus/BackKey.h"
+
+namespace menus {
+
+using engine::Action;
+
+void MenuKeys::OnCreate() {
+  // The ring is the canvas's last child, so it is drawn over every screen.
+  engine::GameObject& object = world().CreateObject("FocusRing", &transform());
+  auto& rect = object.AddComponent<engine::ui::UiRect>();
+  auto& image = object.AddComponent<engine::ui::Image>();
+  image.sprite = {"art/focus_ring.svg"};
+  image.border = {28.0f, 28.0f, 28.0f, 28.0f};
+  image.sliceScale = 0.6f;
+  image.raycastTarget = false;
+  ring = &rect;
+  object.SetActive(false);
+  world().SetPointerHook(*this, [this] { HandleKeys(); });
+}
+
+engine::Button* MenuKeys::ConfirmTarget() const {
+  std::vector<engine::Button*> reachable = ReachableButtons(gameObject());
+  if (engine::Button* f = focus.get(); f && std::find(reachable.begin(), reachable.end(), f) != reachable.end())
+    return f;
+  for (const char* handler : mainHandlers)
+    for (engine::Button* button : reachable)
+      if (button->IsBoundTo(handler)) return button;
+  return nullptr;
+}
+
+void MenuKeys::HandleKeys() {
+  engine::Input& input = world().input();
+  // A mouse or a finger at work: the keyboard's focus steps aside.
+  if (input.PointerDown()) focus = nullptr;
+  bool confirm = input.Pressed(Action::Confirm);
+  bool replay = input.Pressed(Action::Replay);
+  int step = input.Pressed(Action::FocusNext) ? 1 : input.Pressed(Action::FocusPrevious) ? -1 : 0;
+  if (confirm || replay || step != 0) engine::ui::UpdateLayout(gameObject());
+  if (step != 0) MoveFocus(step);
+  engine::Button* target = nullptr;
+  if (confirm) {
+    target = ConfirmTarget();
+    if (target) input.Consume(Action::Confirm);
+  } else if (replay) {
+    for (engine::Button* button : ReachableButtons(gameObject()))
+      if (button->IsBoundTo("OnReplayBtnClicked") && button->gameObject().name == "ReplayButton") target = button;
+    if (target) input.Consume(Action::Replay);
+  }
+  if (target) {
+    focus = nullptr;
+    target->Tap();
+    engine::ui::UpdateLayout(gameObject());
+  }
+  PlaceRing();
+}
+
+void MenuKeys::MoveFocus(int step) {
+  std::vector<engine::Button*> reachable = ReachableButtons(gameObject());
+  if (reachable.empty()) {
+    focus = nullptr;
+    return;
+  }
+  auto count = static_cast<int>(reachable.size());
+  auto at = std::find(reachable.begin(), reachable.end(), focus.get());
+  int index = at == reachable.end() ? (step > 0 ? 0 : count - 1)
+                                    : ((static_cast<int>(at - reachable.begin()) + step) % count + count) % count;
+  focus = reachable[static_cast<std::size_t>(index)];
+  world().input().Consume(step > 0 ? Action::FocusNext : Action::FocusPrevious);
+}
+
+void MenuKeys::PlaceRing() {
+  engine::ui::UiRect* rect = ring.get();
+  if (!rect) return;
+  engine::Button* f = focus.get();
+  if (f) {
+    std::vector<engine::Button*> reachable = ReachableButtons(gameObject());
+    if (std::find(reachable.begin(), reachable.end(), f) == reachable.end()) focus = f = nullptr;
+  }
+  rect->gameObject().SetActive(f != nullptr);
+  if (!f) return;
+  auto* target = f->gameObject().GetComponent<engine::ui::UiRect>();
+  if (!target) return;
+  engine::ui::Rect r = target->ScreenRect();
+  rect->At({0.0f, 0.0f}, r.center(), {r.width + 2 * ringMargin, r.height + 2 * ringMargin});
+}
+
+}  // namespace menus
