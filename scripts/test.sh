@@ -11,6 +11,7 @@ echo "test: optimised build (build/release)..."
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
+bash scripts/install-check.sh build/release
 
 echo "test: sanitizer build (build/sanitize)..."
 cmake --preset sanitize >/dev/null

@@ -113,6 +113,8 @@ class Window final {
   SDL_FingerID finger = 0;
   bool fingerActive = false;
   int frames = 0;
+  int outputWidth = 0;  // the output size the letterbox was last worked out for
+  int outputHeight = 0;
   Uint64 last = 0;
   Uint64 frameStart = 0;
   double frequency = 1.0;
@@ -328,6 +330,8 @@ void Window::RefreshOutput() {
   int w = 0;
   int h = 0;
   if (SDL_GetRendererOutputSize(sdl, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  outputWidth = w;
+  outputHeight = h;
   SDL_RenderSetViewport(sdl, nullptr);
   SDL_RenderSetLogicalSize(sdl, Screen::width, Screen::height);
 }
@@ -349,6 +353,12 @@ float Window::Tick() {
 
 void Window::Present() {
   SDL_RenderPresent(sdl);
+  // Without a window manager the X server may resize the window for full
+  // screen without any event SDL turns into a resize: the output's size is
+  // checked every frame, and a change works the letterbox out again.
+  int w = 0;
+  int h = 0;
+  if (SDL_GetRendererOutputSize(sdl, &w, &h) == 0 && (w != outputWidth || h != outputHeight)) RefreshOutput();
   if (options.afterPresent && !options.afterPresent()) running = false;
   if (options.maxFrames > 0 && ++frames >= options.maxFrames) running = false;
   // Held to the display's rate: with vsync the present above already waited
