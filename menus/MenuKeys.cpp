@@ -88,7 +88,9 @@ void MenuKeys::PlaceRing() {
   auto* target = f->gameObject().GetComponent<engine::ui::UiRect>();
   if (!target) return;
   engine::ui::Rect r = target->ScreenRect();
-  rect->At({0.0f, 0.0f}, r.center(), {r.width + 2 * ringMargin, r.height + 2 * ringMargin});
+  // Anchored at the canvas's bottom-left corner, so the position is the
+  // ring's own bottom-left corner.
+  rect->At({0.0f, 0.0f}, {r.x - ringMargin, r.y - ringMargin}, {r.width + 2 * ringMargin, r.height + 2 * ringMargin});
 }
 
 }  // namespace menus
