@@ -25,6 +25,8 @@
 #include "engine/sdl/SdlWindow.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
+#include "framework/ColorTween2.h"
+#include "framework/CurveTween2.h"
 #include "menus/MainMenuManager.h"
 #include "scenes/SceneParts.h"
 
@@ -126,6 +128,15 @@ std::string WhyGameDataUnread() {
   if (*type != config::GameData::TypeName)
     return "says \"$type\": " + type->dump() + " where \"GameData\" belongs, so none of it was read";
   return {};
+}
+
+// Nothing on screen moves by itself: no flight under way (or it is paused,
+// its time stopped), and no tween playing (the hangar badge's pulse, the
+// result's fade).
+bool AtRest(engine::World& world) {
+  bool flying = config::GameData::Instance().isMovement && world.time().timeScale > 0.0f;
+  return !flying && world.FindComponents<framework::CurveTween2>().empty() &&
+         world.FindComponents<framework::ColorTween2>().empty();
 }
 
 // The window's place, kept beside the saves in a small file of its own: it
@@ -240,6 +251,7 @@ int RunWindowGame(const Options& options) {
   window.maxFrames = options.frames;
   window.placement = LoadPlacement();
   window.onClose = SavePlacement;
+  window.atRest = [&world] { return AtRest(world); };
   StartupReport report(world);
   if (options.startupReport) window.afterPresent = [&report] { return report.AfterPresent(); };
   return engine::RunWindow(world, window, [](bool quitting) {

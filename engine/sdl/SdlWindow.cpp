@@ -15,6 +15,12 @@
 #include "engine/sdl/SdlDevice.h"
 #include "engine/sdl/SdlRenderer.h"
 
+// Last: on X11 it brings Xlib's macros with it.
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -77,6 +83,37 @@ bool OnSomeDisplay(int x, int y, int w, int h) {
   return false;
 }
 
+// At rest, a frame every quarter second, once no input came for a second.
+constexpr Uint64 restAfterMs = 1000;
+constexpr int restingFrameMs = 250;
+
+// Whether a window manager runs: full screen is a request to it, and with
+// none (a bare X server, a kiosk) nobody carries it out. A manager that
+// follows the desktop standard announces itself on the root window.
+bool HasWindowManager(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  int rc = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                              &count, &after, &data);
+  bool found = rc == Success && data && count == 1;
+  if (data) XFree(data);
+  return found;
+#else
+  (void)window;
+  return true;
+#endif
+}
+
 class Window final {
  public:
   Window(World& world, const WindowOptions& options, const std::function<void(bool)>& onPauseOrQuit)
@@ -107,6 +144,7 @@ class Window final {
   std::unique_ptr<SdlRenderer> renderer;
   SdlDevice* device = nullptr;
   WindowPlacement placement;  // the last windowed size and position
+  bool coveringDisplay = false;  // full screen done by hand, with no window manager
   bool running = true;
   bool pointerDown = false;
   glm::vec2 pointer{0.0f};
@@ -117,6 +155,7 @@ class Window final {
   int outputHeight = 0;
   Uint64 last = 0;
   Uint64 frameStart = 0;
+  Uint64 lastInputMs = 0;
   double frequency = 1.0;
 };
 
@@ -173,6 +212,7 @@ bool Window::Open() {
   if (placement.fullscreen) ToggleFullscreen();
   frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   last = frameStart = SDL_GetPerformanceCounter();
+  lastInputMs = SDL_GetTicks64();
   return true;
 }
 
@@ -207,6 +247,7 @@ void Window::Run() {
 void Window::Pump() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    lastInputMs = SDL_GetTicks64();
     switch (event.type) {
       case SDL_QUIT: running = false; break;
       case SDL_MOUSEBUTTONDOWN:
@@ -300,6 +341,7 @@ void Window::HandleWindowEvent(const SDL_WindowEvent& event) {
 
 void Window::NoteWindowedPlacement() {
   Uint32 flags = SDL_GetWindowFlags(window);
+  if (coveringDisplay) return;
   if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
   int x = 0;
   int y = 0;
@@ -310,17 +352,39 @@ void Window::NoteWindowedPlacement() {
 }
 
 // Between the window and full screen at the desktop's own resolution (no
-// mode switch, so it is quick and leaves other windows alone).
+// mode switch, so it is quick and leaves other windows alone). With no
+// window manager to ask, the window itself is made borderless and laid over
+// its display, and put back the same way.
 void Window::ToggleFullscreen() {
-  bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  bool full = coveringDisplay || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
   if (!full) NoteWindowedPlacement();
-  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    Log::Warning(std::string("cannot switch full screen: ") + SDL_GetError());
-    return;
+  if (coveringDisplay) {
+    coveringDisplay = false;
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, placement.width, placement.height);
+    SDL_SetWindowPosition(window, placement.x.value_or(SDL_WINDOWPOS_CENTERED),
+                          placement.y.value_or(SDL_WINDOWPOS_CENTERED));
+  } else if (!full && !HasWindowManager(window)) {
+    SDL_Rect bounds;
+    int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+      Log::Warning(std::string("cannot switch full screen: ") + SDL_GetError());
+      return;
+    }
+    coveringDisplay = true;
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+    SDL_RaiseWindow(window);
+  } else {
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      Log::Warning(std::string("cannot switch full screen: ") + SDL_GetError());
+      return;
+    }
+    if (full) SDL_SetWindowSize(window, placement.width, placement.height);
   }
-  // Without a window manager no resize event may follow the switch, and the
-  // renderer would keep letterboxing into the old size: read it again now.
-  if (full) SDL_SetWindowSize(window, placement.width, placement.height);
+  // The letterbox is worked out again for the output's new size, whether
+  // or not a resize event follows.
   RefreshOutput();
 }
 
@@ -365,7 +429,12 @@ void Window::Present() {
   // and nothing is left to wait; without it the rest of the frame is slept.
   double period = FramePeriod();
   double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
-  if (running && spent < period) {
+  bool resting = options.atRest && SDL_GetTicks64() - lastInputMs > restAfterMs && options.atRest();
+  if (running && resting) {
+    // Nothing moves and nobody is at the controls: wait for the next input
+    // (which ends the wait at once) or the next slow frame.
+    SDL_WaitEventTimeout(nullptr, restingFrameMs);
+  } else if (running && spent < period) {
     auto ms = static_cast<Uint32>((period - spent) * 1000.0);
     if (ms > 0) SDL_Delay(ms);
   }
@@ -378,7 +447,7 @@ void Window::Present() {
 
 void Window::Close() {
   NoteWindowedPlacement();
-  placement.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  placement.fullscreen = coveringDisplay || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
   // Hidden at once: the player sees the game go the moment they ask.
   SDL_HideWindow(window);
   if (options.onClose) options.onClose(placement);

@@ -12,7 +12,9 @@
 //
 // Frames are presented with vsync where the renderer has it; every frame is
 // also held to the display's refresh rate, so a renderer without vsync (the
-// software one) does not spin a core drawing frames nobody sees.
+// software one) does not spin a core drawing frames nobody sees. A game at
+// rest (WindowOptions::atRest) is drawn a few times a second until the next
+// input, which wakes the loop at once.
 
 #include <functional>
 #include <optional>
@@ -40,6 +42,10 @@ struct WindowOptions {
   // Runs once as the window closes, with where it was, before the game's
   // own quit handling (onPauseOrQuit(true)).
   std::function<void(const WindowPlacement&)> onClose;
+  // Whether the game shows nothing that moves by itself now (an idle menu,
+  // the pause panel). Once it has been at rest with no input for a moment,
+  // frames come a few times a second only, and at once again on any input.
+  std::function<bool()> atRest;
 };
 
 // The smallest window the game allows: half the logical screen, where the
