@@ -143,15 +143,16 @@ bool AtRest(engine::World& world) {
 // is the desktop's business, not progress, so it stays out of the store. A
 // file that cannot be read is set aside (as a damaged store is) with one
 // warning, and the window opens at its default place.
-std::filesystem::path PlacementFile() {
+}  // namespace
+
+std::filesystem::path WindowPlacementFile() {
   std::filesystem::path dir = engine::PrefStore::Get().Directory();
   if (dir.empty()) dir = engine::PrefStore::DefaultDirectory();
   return dir / "window.json";
 }
 
-engine::WindowPlacement LoadPlacement() {
+engine::WindowPlacement LoadWindowPlacement(const std::filesystem::path& file) {
   engine::WindowPlacement placement;
-  std::filesystem::path file = PlacementFile();
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return placement;
   try {
@@ -177,14 +178,13 @@ engine::WindowPlacement LoadPlacement() {
   return placement;
 }
 
-void SavePlacement(const engine::WindowPlacement& placement) {
+void SaveWindowPlacement(const std::filesystem::path& file, const engine::WindowPlacement& placement) {
   nlohmann::ordered_json j = {{"width", placement.width}, {"height", placement.height}};
   if (placement.x && placement.y) {
     j["x"] = *placement.x;
     j["y"] = *placement.y;
   }
   j["fullscreen"] = placement.fullscreen;
-  std::filesystem::path file = PlacementFile();
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   // Written beside and renamed over, so a crash mid-write leaves the old one.
@@ -201,8 +201,6 @@ void SavePlacement(const engine::WindowPlacement& placement) {
   std::filesystem::rename(temporary, file, ec);
   if (ec) engine::Log::Warning("cannot remember the window's place in " + file.string() + ": " + ec.message());
 }
-
-}  // namespace
 
 engine::Identity GameIdentity() {
   return {.title = "Sky Dart",
@@ -249,8 +247,9 @@ int RunWindowGame(const Options& options) {
   }
   engine::WindowOptions window;
   window.maxFrames = options.frames;
-  window.placement = LoadPlacement();
-  window.onClose = SavePlacement;
+  std::filesystem::path placementFile = WindowPlacementFile();
+  window.placement = LoadWindowPlacement(placementFile);
+  window.onClose = [placementFile](const engine::WindowPlacement& p) { SaveWindowPlacement(placementFile, p); };
   window.atRest = [&world] { return AtRest(world); };
   StartupReport report(world);
   if (options.startupReport) window.afterPresent = [&report] { return report.AfterPresent(); };

@@ -7,7 +7,10 @@
 
 #include "app/Options.h"
 
+#include <filesystem>
+
 #include "engine/Identity.h"
+#include "engine/sdl/SdlWindow.h"
 
 namespace engine {
 class World;
@@ -29,6 +32,14 @@ std::string StartGame(engine::World& world, const Options& options);
 // Notes the moment the process began, for the start-up report; main()
 // calls it before anything else.
 void NoteProcessStart();
+
+// The window's size, place and full-screen state, kept between runs in a
+// small file beside the saves (window.json in the store's folder). A file
+// that cannot be read is set aside as window.json.damaged with one warning,
+// and the default placement is used.
+std::filesystem::path WindowPlacementFile();
+engine::WindowPlacement LoadWindowPlacement(const std::filesystem::path& file);
+void SaveWindowPlacement(const std::filesystem::path& file, const engine::WindowPlacement& placement);
 
 // The window game. Returns the process exit status.
 int RunWindowGame(const Options& options);

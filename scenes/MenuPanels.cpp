@@ -3,8 +3,8 @@
 // session controller shows the main menu. The canvas draws its children in
 // order, so later panels cover earlier ones: the hangar and the challenges
 // open over the main menu, and the settings dialog over everything (it opens
-// from the main menu while the result screen is hidden), and the pause panel
-// over that.
+// from the main menu while the result screen is hidden, and from the pause
+// panel under it).
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
@@ -44,8 +44,8 @@ MenuObjects BuildMenus(World& world) {
   panels::BuildChallenges(world, canvas, out);
   menus::GameOverAndCompleteZone* resultZone = nullptr;
   panels::BuildResult(world, canvas, out, resultZone);
+  panels::BuildPause(world, canvas, *out.result);
   panels::BuildSettings(world, canvas, *out.result, *resultZone);
-  panels::BuildPause(world, canvas);
   return out;
 }
 

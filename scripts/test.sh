@@ -12,6 +12,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 bash scripts/install-check.sh build/release
+bash scripts/window-check.sh build/release/skydart
 
 echo "test: sanitizer build (build/sanitize)..."
 cmake --preset sanitize >/dev/null

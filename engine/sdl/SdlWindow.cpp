@@ -330,6 +330,12 @@ void Window::HandleWindowEvent(const SDL_WindowEvent& event) {
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
+      // The minimum is a hint that not every window manager (and no bare X
+      // server) keeps: a window made smaller is set back to it.
+      if (!coveringDisplay && (event.data1 < minimumWindowWidth || event.data2 < minimumWindowHeight))
+        SDL_SetWindowSize(window, std::max(event.data1, minimumWindowWidth),
+                          std::max(event.data2, minimumWindowHeight));
+      [[fallthrough]];
     case SDL_WINDOWEVENT_MOVED:
       RefreshOutput();
       NoteWindowedPlacement();

@@ -42,7 +42,8 @@ void BuildResult(engine::World& world, engine::GameObject& canvas, MenuObjects& 
 void BuildSettings(engine::World& world, engine::GameObject& canvas, menus::GameOverAndCompleteManager& manager,
                    menus::GameOverAndCompleteZone& zone);
 
-// The pause panel over everything, and its controller on the canvas.
-void BuildPause(engine::World& world, engine::GameObject& canvas);
+// The pause panel, under the settings dialog it opens, and its controller
+// on the canvas.
+void BuildPause(engine::World& world, engine::GameObject& canvas, menus::GameOverAndCompleteManager& settings);
 
 }  // namespace scenes::panels

@@ -95,6 +95,22 @@ TEST_F(PauseTest, HomeLeavesTheFlightWithNoRewardAndNoBestScore) {
   EXPECT_TRUE(Dump()["isRotate"]) << "a new flight starts as usual";
 }
 
+TEST_F(PauseTest, SettingsOpenOverThePausePanelAndEscapeClosesThemFirst) {
+  Fly();
+  Run("key p\nframes 1\npress OnSettingBtnClicked\nframes 1");
+  json d = Dump();
+  EXPECT_TRUE(d["screens"]["settings"]);
+  EXPECT_TRUE(d["screens"]["pause"]);
+  Run("press OnVibrateBtnClicked\nframes 1");
+  EXPECT_EQ(Dump()["prefs"]["VIVBRATE_KEY"], 0);
+  Run("key escape\nframes 1");
+  d = Dump();
+  EXPECT_FALSE(d["screens"]["settings"]);
+  EXPECT_TRUE(d["screens"]["pause"]) << "one step back: the settings, not the pause";
+  Run("key escape\nframes 1");
+  EXPECT_FALSE(Dump()["screens"]["pause"]);
+}
+
 TEST_F(PauseTest, OutsideAFlightThePauseKeysDoNothing) {
   json before = Dump();
   Run("key p\npad start\nfocus lost\nframes 1");

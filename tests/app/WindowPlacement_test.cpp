@@ -1,0 +1,73 @@
+// The window's place between runs: what was saved comes back, and a file
+// that cannot be read gives the default place, is kept aside and is said
+// once, never stopping the game.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/Game.h"
+#include "engine/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowPlacementTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Log::SetEcho(false);
+    engine::Log::SetEnabled(true);
+    engine::Log::TakeLines();
+    dir = fs::temp_directory_path() / ("skydart-window-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    file = dir / "window.json";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void Write(const std::string& text) { std::ofstream(file) << text; }
+  static void ExpectDefault(const engine::WindowPlacement& p) {
+    engine::WindowPlacement fresh;
+    EXPECT_EQ(p.width, fresh.width);
+    EXPECT_EQ(p.height, fresh.height);
+    EXPECT_FALSE(p.x.has_value());
+    EXPECT_FALSE(p.fullscreen);
+  }
+
+  fs::path dir;
+  fs::path file;
+};
+
+TEST_F(WindowPlacementTest, WhatWasSavedComesBack) {
+  ExpectDefault(app::LoadWindowPlacement(file));
+  EXPECT_TRUE(engine::Log::TakeLines().empty()) << "no file yet is the first run, not a fault";
+  engine::WindowPlacement saved{.width = 600, .height = 1000, .x = 40, .y = -10, .fullscreen = true};
+  app::SaveWindowPlacement(file, saved);
+  engine::WindowPlacement loaded = app::LoadWindowPlacement(file);
+  EXPECT_EQ(loaded.width, 600);
+  EXPECT_EQ(loaded.height, 1000);
+  EXPECT_EQ(loaded.x, 40);
+  EXPECT_EQ(loaded.y, -10);
+  EXPECT_TRUE(loaded.fullscreen);
+  EXPECT_FALSE(fs::exists(dir / "window.json.tmp"));
+}
+
+TEST_F(WindowPlacementTest, AFileThatCannotBeReadGivesTheDefaultAndIsKeptAside) {
+  for (const char* text : {"{not json", R"({"width": "wide", "height": 800})", R"({"width": 0, "height": 800})",
+                           R"({"width": 99999, "height": 800})", "[]"}) {
+    SCOPED_TRACE(text);
+    Write(text);
+    ExpectDefault(app::LoadWindowPlacement(file));
+    EXPECT_FALSE(fs::exists(file));
+    std::ifstream aside(dir / "window.json.damaged");
+    std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, text);
+    auto lines = engine::Log::TakeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find("window.json"), std::string::npos);
+  }
+}
+
+}  // namespace
