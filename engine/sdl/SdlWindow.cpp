@@ -163,8 +163,8 @@ bool Window::Open() {
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  // A window manager's close button ends the game at once; SDL's default
-  // of also minimising on focus loss in full screen would hide the pause.
+  // SDL would minimise a full-screen window that loses focus; the game
+  // pauses instead, and the player comes back to the pause panel.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::Error(std::string("cannot start the window: ") + SDL_GetError());
