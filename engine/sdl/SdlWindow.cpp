@@ -124,7 +124,8 @@ class Window final {
   void Close();
 
  private:
-  void Pump();
+  // Takes the waiting events; false once the window should close.
+  bool Pump();
   float Tick();
   void Present();
   void HandleKey(const SDL_KeyboardEvent& key);
@@ -235,16 +236,15 @@ void Window::SetIcon() {
 }
 
 void Window::Run() {
-  // Each frame: take what happened, advance the game by the time that
-  // passed, let it draw, show the picture.
-  while (running) {
-    Pump();
+  // Each frame: take what happened (a quit request ends the loop there),
+  // advance the game by the time that passed, let it draw, show the picture.
+  while (Pump()) {
     world.Frame(Tick());
     Present();
   }
 }
 
-void Window::Pump() {
+bool Window::Pump() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     lastInputMs = SDL_GetTicks64();
@@ -289,6 +289,7 @@ void Window::Pump() {
     }
     world.input().SetPointer(pointerDown, pointer);
   }
+  return running;
 }
 
 void Window::HandleKey(const SDL_KeyboardEvent& key) {
