@@ -139,12 +139,12 @@ bool AtRest(engine::World& world) {
          world.FindComponents<framework::ColorTween2>().empty();
 }
 
+}  // namespace
+
 // The window's place, kept beside the saves in a small file of its own: it
 // is the desktop's business, not progress, so it stays out of the store. A
 // file that cannot be read is set aside (as a damaged store is) with one
 // warning, and the window opens at its default place.
-}  // namespace
-
 std::filesystem::path WindowPlacementFile() {
   std::filesystem::path dir = engine::PrefStore::Get().Directory();
   if (dir.empty()) dir = engine::PrefStore::DefaultDirectory();
