@@ -38,12 +38,13 @@ fs::path BesideExecutable() {
 }  // namespace
 
 fs::path Resources::SearchRoot() {
-  // An override is an override: it wins even over an installed copy, so a
-  // test's fixture or a modder's folder can stand in for the store.
+  // An installed game reads its own share folder first, so a stray variable
+  // left in a shell cannot make it read another copy's assets; the override
+  // serves a game run from a build or a checkout, then the build tree.
+  if (fs::path installed = BesideExecutable(); HoldsStore(installed)) return installed;
   const Identity& identity = AppIdentity::Get();
   if (!identity.assetsVariable.empty())
     if (const char* env = std::getenv(identity.assetsVariable.c_str()); env && *env) return fs::path(env);
-  if (fs::path installed = BesideExecutable(); HoldsStore(installed)) return installed;
   return fs::path(BUILD_TREE_ASSET_DIR);
 }
 
