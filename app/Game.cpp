@@ -19,7 +19,7 @@
 #include "config/GameData.h"
 #include "engine/Button.h"
 #include "engine/Log.h"
-#include "engine/PrefStore.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlWindow.h"

@@ -16,7 +16,7 @@
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/MathUtil.h"
-#include "engine/PrefStore.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/Text.h"
 #include "engine/World.h"
 #include "engine/headless/Headless.h"

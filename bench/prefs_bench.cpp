@@ -33,7 +33,7 @@
 
 #include "config/PrefsKey.h"
 #include "engine/Log.h"
-#include "engine/PrefStore.h"
+#include "engine/prefs/PrefStore.h"
 
 namespace {
 

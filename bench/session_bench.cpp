@@ -35,7 +35,7 @@
 #include "engine/Log.h"
 #include "engine/Physics2D.h"
 #include "engine/PolygonShape2D.h"
-#include "engine/PrefStore.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/Body2D.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"

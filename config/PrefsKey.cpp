@@ -11,7 +11,7 @@
 
 #include "config/GameData.h"
 #include "engine/Log.h"
-#include "engine/PrefStore.h"
+#include "engine/prefs/PrefStore.h"
 
 namespace config {
 namespace {

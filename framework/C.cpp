@@ -17,7 +17,7 @@
 #include "engine/Log.h"
 #include "engine/MeshBounds.h"
 #include "engine/MeshRenderer.h"
-#include "engine/PrefStore.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/World.h"
 #include "framework/ExtensionMethods.h"
 #include "framework/NumberText.h"

@@ -15,7 +15,7 @@
 #include "config/GameData.h"
 #include "engine/Device.h"
 #include "engine/Log.h"
-#include "engine/PrefStore.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/World.h"
 
 class DriverFixture : public ::testing::Test {

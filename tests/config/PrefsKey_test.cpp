@@ -9,7 +9,7 @@
 
 #include "config/GameData.h"
 #include "engine/Log.h"
-#include "engine/PrefStore.h"
+#include "engine/prefs/PrefStore.h"
 #include "tests/engine/fixtures/StoreDir.h"
 
 namespace {

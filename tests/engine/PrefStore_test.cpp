@@ -1,4 +1,4 @@
-#include "engine/PrefStore.h"
+#include "engine/prefs/PrefStore.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -86,7 +87,7 @@ class PrefStore final {
  private:
   PrefStore();
   struct Impl;
-  Impl* impl;
+  std::unique_ptr<Impl> impl;
 };
 
 }  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+// Looking through a store file that is already there, and the helpers that
+// keep a damaged one aside: what a value's row must hold, which errors mean
+// damage, and where a file kept aside goes.
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "engine/prefs/PrefStore.h"
+
+namespace engine::prefs {
+
+namespace fs = std::filesystem;
+using Value = PrefStore::Value;
+
+// The `type` column of a row.
+constexpr int intType = 0;
+constexpr int stringType = 1;
+
+// Corruption and "not a database" mean the file itself is damaged; every other
+// error (busy, permission, I/O, full disk) is a fault of the moment, and the
+// file must be left exactly as it is.
+bool IsDamage(int rc);
+std::string ErrorText(sqlite3* db, int rc);
+
+fs::path WithSuffix(const fs::path& path, const std::string& suffix);
+// Whether anything (a file, a link, a folder) has that name.
+bool Exists(const fs::path& path);
+
+// A name beside the store for a file kept aside, stamped with the local time:
+// prefs.sqlite3.damaged-20261223-071500 (with -2, -3 ... if that is taken).
+fs::path AsidePath(const fs::path& file, const std::string& what);
+
+// An empty file that only its owner may read, made before SQLite sees it:
+// SQLite gives its -wal and -shm files the mode of the database file.
+bool CreatePrivateFile(const fs::path& path, std::string& why);
+
+// The folder is made on the first write, private to the player. A folder that
+// is already there (a --prefs-dir the player chose) keeps its own mode.
+bool CreateDirectory(const fs::path& dir, std::string& why);
+
+void BindText(sqlite3_stmt* statement, int index, const std::string& text);
+
+// The value of a row whose type, int_value and text_value are the columns
+// from `first` on; nothing (and why) when the row does not hold a value of
+// the type it claims.
+std::optional<Value> DecodeRow(sqlite3_stmt* row, int first, std::string& why);
+
+// A value as one short text, to tell two stored values apart.
+std::string Describe(const std::optional<Value>& value);
+
+// What a look through an existing file found.
+struct Survey {
+  std::map<std::string, Value> readable;
+  std::map<std::string, std::string> unreadable;  // key, and why its value cannot be read
+  std::set<std::string> debris;  // rows whose key is not one (read from a damaged page)
+  std::string damage;            // why the file is damaged, empty when sound
+  int failure = SQLITE_OK;       // a fault of the moment: leave the file alone
+  std::string failureText;
+};
+
+// Reads everything that can be read from a file that is already there. A
+// damaged b-tree stops a scan at the damage, so the rows are read from both
+// ends: whatever lies on either side of a bad page is kept.
+Survey SurveyFile(sqlite3* db);
+
+}  // namespace engine::prefs
