@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +27,15 @@
 // database), and those run on a worker thread with its own connection: the
 // game's connection has automatic checkpoints off, so the game thread never
 // waits on a disk sync.
+//
+// Nor does it wait on a lock. Everything the file holds is read once, when it
+// is first looked at (the only moment that waits, and only up to a bound, for
+// another program that holds the file), and reads are answered from memory
+// after that. A write that meets another program's lock, a full disk or a
+// folder it cannot write is held in memory: reads see it, and it is saved by
+// the next write or by the next look at the store's status, a few times a
+// second, without waiting. A file that could not be read at all is never
+// written: what the game changes meanwhile was worked out from defaults.
 
 namespace engine {
 
@@ -31,7 +43,64 @@ using namespace prefs;
 
 namespace {
 
-constexpr int busyTimeoutMs = 2000;
+using Clock = std::chrono::steady_clock;
+
+// How often held writes (or a file that could not be read) are tried again
+// when only reads and status looks come in.
+constexpr auto retryInterval = std::chrono::milliseconds(250);
+// SQLite's smallest page; a database file shorter than this holds nothing.
+constexpr std::uintmax_t smallestDatabase = 512;
+
+// Why a write did not reach the file, in the player's words.
+std::string Reason(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "another program is using the save file";
+    case SQLITE_FULL:
+      return "the disk is full";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+      return "the save folder cannot be written";
+    default:
+      return "the disk reported an error";
+  }
+}
+
+// The store's files are the player's alone, whatever mode a restored copy or
+// a crash left them with. SQLite gives a new -wal and -shm the database
+// file's mode, so the database file is made private first.
+void MakePrivate(const fs::path& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0777) != 0600)
+    ::chmod(path.c_str(), 0600);
+}
+
+void MakeStorePrivate(const fs::path& file) {
+  MakePrivate(file);
+  MakePrivate(WithSuffix(file, "-wal"));
+  MakePrivate(WithSuffix(file, "-shm"));
+}
+
+std::uintmax_t FileSize(const fs::path& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uintmax_t>(info.st_size) : 0;
+}
+
+// Every connection to a store refuses what a planted schema could run.
+void Harden(sqlite3* db) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  sqlite3_exec(db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
+  sqlite3_extended_result_codes(db, 1);
+}
+
+std::string Keys(const std::map<std::string, std::optional<Value>>& values) {
+  std::string keys;
+  for (const auto& entry : values) keys += (keys.empty() ? "" : ", ") + entry.first;
+  return keys;
+}
 
 }  // namespace
 
@@ -40,110 +109,209 @@ struct PrefStore::Impl {
     Closed,  // not looked at yet (or closed)
     Absent,  // no file yet: reads give defaults, the first write makes it
     Open,
-    Failed,  // could not be opened: reads see what this run holds, writes retry
+    Unread,  // the file is there but could not be read: nothing is written into it
+    Failed,  // the file could not be opened or made for writing: writes are held
   };
 
   std::mutex mutex;
   fs::path dir = DefaultDirectory();
   State state = State::Closed;
   sqlite3* db = nullptr;
-  sqlite3_stmt* selectOne = nullptr;
-  sqlite3_stmt* selectAll = nullptr;
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* removeOne = nullptr;
   sqlite3_stmt* removeAll = nullptr;
   std::unique_ptr<Checkpointer> checkpointer;
 
-  // Writes this run could not save (a full disk, an I/O error): reads see
-  // them, and every later write saves them too. Nothing marks a deleted key.
+  // What the file holds: read when it is opened, kept up to date by every
+  // write that reaches it.
+  std::map<std::string, Value> saved;
+  // Writes this run could not save yet: reads see them, and every later save
+  // takes them along. A key without a value was deleted.
   std::map<std::string, std::optional<Value>> unsaved;
   bool unsavedDeleteAll = false;
-  bool writesFailing = false;
-  // Why the file could not be opened, when it could not.
+  // Why the held writes are not reaching the file (for the player), and the
+  // fuller story for the log.
+  std::string problem;
   std::string openFailure;
-  // The readable values of a damaged file that could not be moved aside.
-  std::map<std::string, Value> rescued;
+  bool valuesLost = false;
+  Clock::time_point nextTry{};
+  std::chrono::milliseconds lockWait = DefaultLockWait;
+  bool looked = false;  // the file has been looked at once this run
   // Problems already logged this run, so a menu that reads every frame does
   // not repeat them.
   std::set<std::string> reported;
 
   fs::path File() const { return dir / FileName; }
+  bool Holding() const { return !unsaved.empty() || unsavedDeleteAll; }
 
   void WarnOnce(const std::string& text) {
     if (reported.insert(text).second) Log::Warning(text);
   }
-  void ErrorOnce(const std::string& text) {
-    if (reported.insert(text).second) Log::Error(text);
-  }
 
-  bool Ensure(bool forWrite);
+  void Look();
+  void Reread(bool waitForLock);
+  bool OpenForWrite();
   bool OpenFile(const fs::path& file, bool fresh);
   bool Mend(const fs::path& file, Survey& survey);
   bool OpenFresh(const fs::path& file);
   void CloseConnection(bool checkpointOnClose);
+  void DropHeldWrites();
 
   std::optional<Value> Read(const std::string& key);
   int Apply(const std::string& key, const std::optional<Value>& value);
-  int ApplyUnsaved(const std::string* key, const std::optional<Value>* value);
+  int ApplyUnsaved();
+  bool Save();
   void Write(const std::string& key, std::optional<Value> value);
-  void Saved();
-  void Unreachable(int rc);
+  void RetryIfDue();
 };
 
-bool PrefStore::Impl::Ensure(bool forWrite) {
-  if (state == State::Open) return true;
-  if (state == State::Failed && !forWrite) return false;
+// The first look at the store this run: an existing file is read in full.
+void PrefStore::Impl::Look() {
+  if (state != State::Closed) return;
   const fs::path file = File();
   if (!Exists(file)) {
-    if (!forWrite) {
-      state = State::Absent;
-      return false;
-    }
-    return OpenFresh(file);
+    state = State::Absent;
+    return;
   }
-  return OpenFile(file, false);
+  OpenFile(file, false);
 }
 
-// The first write of a new store: the folder, an empty private file, then
-// SQLite. A -wal left without its database (the player deleted only the main
-// file) is moved aside, or SQLite would replay it onto the new file.
+// A file that could not be read is tried again. Once it reads, the writes
+// held meanwhile are dropped: they were worked out from defaults, and saving
+// them would replace progress the game never saw.
+void PrefStore::Impl::Reread(bool waitForLock) {
+  const fs::path file = File();
+  nextTry = Clock::now() + retryInterval;
+  if (!Exists(file)) {
+    state = State::Absent;
+    return;
+  }
+  if (waitForLock) looked = false;
+  if (OpenFile(file, false)) Log::Info("Saved progress can be read again");
+}
+
+void PrefStore::Impl::DropHeldWrites() {
+  if (!Holding()) return;
+  Log::Warning("Saved progress could be read only now; " + std::to_string(unsaved.size()) +
+               " changes made while it could not be read were not saved, so as not to overwrite it" +
+               (unsaved.empty() ? std::string() : ": " + Keys(unsaved)));
+  unsaved.clear();
+  unsavedDeleteAll = false;
+  valuesLost = true;
+}
+
+bool PrefStore::Impl::OpenForWrite() {
+  Look();
+  switch (state) {
+    case State::Open:
+      return true;
+    case State::Unread:
+      Reread(false);
+      return state == State::Open || (state == State::Absent && OpenFresh(File()));
+    case State::Closed:
+    case State::Absent:
+    case State::Failed:
+      return Exists(File()) ? OpenFile(File(), false) : OpenFresh(File());
+  }
+  return false;
+}
+
+// The first write of a new store: the folder, then the file, made complete
+// under a temporary name and moved into place, so that a file with the
+// store's name is never empty. A -wal left without its database (the player
+// deleted only the main file) is moved aside, or SQLite would replay it onto
+// the new file.
 bool PrefStore::Impl::OpenFresh(const fs::path& file) {
   std::string why;
-  if (!CreateDirectory(dir, why)) {
-    openFailure = "could not make the folder " + dir.string() + ": " + why;
+  auto fail = [&](const std::string& what, const std::string& reason) {
+    openFailure = what;
+    problem = reason;
     state = State::Failed;
     return false;
-  }
+  };
+  if (!CreateDirectory(dir, why))
+    return fail("could not make the folder " + dir.string() + ": " + why,
+                DiskFull() ? Reason(SQLITE_FULL) : Reason(SQLITE_CANTOPEN));
   const fs::path wal = WithSuffix(file, "-wal");
+  std::error_code ec;
   if (Exists(wal)) {
     const fs::path aside = WithSuffix(AsidePath(file, "orphaned"), "-wal");
-    std::error_code ec;
     fs::rename(wal, aside, ec);
     if (ec) fs::remove(wal, ec);
     Log::Warning("A write-ahead log without its saved progress file was moved aside as " + aside.string());
   }
-  std::error_code ec;
   fs::remove(WithSuffix(file, "-shm"), ec);
-  if (!CreatePrivateFile(file, why)) {
-    openFailure = "could not make the file " + file.string() + ": " + why;
-    state = State::Failed;
-    return false;
+  const fs::path made = WithSuffix(file, ".new");
+  for (const char* part : {"", "-wal", "-shm", "-journal"}) fs::remove(WithSuffix(made, part), ec);
+  if (!CreatePrivateFile(made, why))
+    return fail("could not make the file " + file.string() + ": " + why,
+                DiskFull() || why == std::strerror(ENOSPC) ? Reason(SQLITE_FULL) : Reason(SQLITE_CANTOPEN));
+  RegisterFileLayers();
+  sqlite3* fresh = nullptr;
+  int rc = sqlite3_open_v2(made.c_str(), &fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, GameFileLayer());
+  // Nothing in it to protect yet: no journal, no syncs.
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(fresh, "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(fresh, tableSql, nullptr, nullptr, nullptr);
+  const std::string error = ErrorText(fresh, rc);
+  sqlite3_close(fresh);
+  if (rc == SQLITE_OK) {
+    fs::rename(made, file, ec);
+    if (ec) rc = SQLITE_CANTOPEN;
+  }
+  if (rc != SQLITE_OK) {
+    fs::remove(made, ec);
+    return fail("could not make the file " + file.string() + ": " + (ec ? ec.message() : error), Reason(rc));
   }
   return OpenFile(file, true);
 }
 
 bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
   RegisterFileLayers();
+  const bool wasUnread = state == State::Unread;
+  MakeStorePrivate(file);
+
+  // The log and the file's size are looked at before SQLite sees them: SQLite
+  // silently drops a log it cannot apply, and takes a file too short to be a
+  // database for an empty one.
+  std::string damage;
+  bool hadLog = false;
+  if (!fresh) {
+    const fs::path wal = WithSuffix(file, "-wal");
+    hadLog = FileSize(wal) > 0;
+    const LogCheck log = CheckLog(wal, PageSize(file));
+    const std::uintmax_t size = FileSize(file);
+    if (!log.damage.empty())
+      damage = log.damage;
+    else if (size == 0 && !log.commits)
+      damage = "it is empty";
+    else if (size > 0 && size < smallestDatabase)
+      damage = "it is only " + std::to_string(size) + (size == 1 ? " byte" : " bytes") + " long";
+  }
+
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, GameFileLayer());
-  auto fail = [&](const std::string& what) {
-    openFailure = "could not open " + file.string() + ": " + what;
+  auto unread = [&](const std::string& what, int code) {
+    openFailure = "could not read " + file.string() + ": " + what;
     CloseConnection(false);
-    state = State::Failed;
+    if (fresh) {
+      problem = Reason(code);
+      state = State::Failed;
+      return false;
+    }
+    if (!wasUnread)
+      Log::Error("Saved progress cannot be read (" + openFailure +
+                 "); the game starts from defaults and saves nothing until it can read it");
+    problem = Reason(code);
+    state = State::Unread;
+    nextTry = Clock::now() + retryInterval;
     return false;
   };
-  if (rc != SQLITE_OK) return fail(ErrorText(db, rc));
-  sqlite3_busy_timeout(db, busyTimeoutMs);
-  sqlite3_extended_result_codes(db, 1);
+  if (rc != SQLITE_OK) return unread(ErrorText(db, rc), rc);
+  Harden(db);
+  // Only the first look waits for another program's lock; after that the
+  // game thread never does.
+  sqlite3_busy_timeout(db, looked ? 0 : static_cast<int>(lockWait.count()));
+  looked = true;
 
   // An existing file is looked through before anything is written to it
   // (switching a file to WAL mode writes its header), so a damaged one is kept
@@ -151,11 +319,20 @@ bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
   Survey survey;
   if (!fresh) {
     survey = SurveyFile(db);
-    if (survey.failure != SQLITE_OK) return fail(survey.failureText);
+    if (survey.failure != SQLITE_OK) return unread(survey.failureText, survey.failure);
+    if (wasUnread) DropHeldWrites();
+    // A log from another database can make the file look damaged as SQLite
+    // reads it; what the file itself holds is then read without the log.
+    if (!survey.damage.empty() && hadLog) {
+      Survey alone = SurveyWithoutLog(file);
+      for (auto& [key, value] : alone.readable)
+        if (!survey.readable.count(key) && !survey.unreadable.count(key)) survey.readable.emplace(key, value);
+    }
+    if (survey.damage.empty()) survey.damage = damage;
   }
   if (survey.damage.empty()) {
-    // Switching a new, empty file to WAL mode goes through the old journal,
-    // which syncs; there is nothing in it to protect yet.
+    // Switching a new file to WAL mode goes through the old journal, which
+    // syncs; there is nothing in it to protect yet.
     if (fresh) sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     std::string mode;
     rc = sqlite3_exec(
@@ -165,7 +342,7 @@ bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
           return 0;
         },
         &mode, nullptr);
-    if (rc != SQLITE_OK && !IsDamage(rc)) return fail(ErrorText(db, rc));
+    if (rc != SQLITE_OK && !IsDamage(rc)) return unread(ErrorText(db, rc), rc);
     if (rc != SQLITE_OK) survey.damage = ErrorText(db, rc);
     // A file system without shared memory keeps the old journal: still safe,
     // but every write then waits for a sync.
@@ -176,32 +353,24 @@ bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
   }
   if (!survey.damage.empty()) return Mend(file, survey);
 
-  rc = sqlite3_exec(db,
-                    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
-                    "int_value INTEGER, text_value TEXT) WITHOUT ROWID",
-                    nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(ErrorText(db, rc));
   struct {
     sqlite3_stmt** slot;
     const char* sql;
   } statements[] = {
-      {&selectOne, "SELECT type, int_value, text_value FROM prefs WHERE key = ?1"},
-      {&selectAll, "SELECT key, type, int_value, text_value FROM prefs ORDER BY key"},
       {&upsert, "INSERT OR REPLACE INTO prefs(key, type, int_value, text_value) VALUES(?1, ?2, ?3, ?4)"},
       {&removeOne, "DELETE FROM prefs WHERE key = ?1"},
       {&removeAll, "DELETE FROM prefs"},
   };
   for (auto& [slot, sql] : statements) {
     rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
-    if (rc != SQLITE_OK) return fail(ErrorText(db, rc));
+    if (rc != SQLITE_OK) return unread(ErrorText(db, rc), rc);
   }
-  // A file made by hand or restored from a backup may be readable by others.
-  struct stat info;
-  if (::stat(file.c_str(), &info) == 0 && (info.st_mode & 077) != 0) ::chmod(file.c_str(), 0600);
+  sqlite3_busy_timeout(db, 0);
+  MakeStorePrivate(file);
+  saved = std::move(survey.readable);
   checkpointer = std::make_unique<Checkpointer>(file, mutex);
   state = State::Open;
   openFailure.clear();
-  rescued.clear();
   return true;
 }
 
@@ -227,10 +396,14 @@ bool PrefStore::Impl::Mend(const fs::path& file, Survey& survey) {
     openFailure = "the file " + file.string() + " is damaged (" + survey.damage + ") and could not be moved aside (" +
                   ec.message() + "); its " + std::to_string(survey.readable.size()) +
                   " readable values are used for this run";
-    rescued = std::move(survey.readable);
+    Log::Error("Saved progress cannot be mended: " + openFailure);
+    saved = std::move(survey.readable);
+    problem = Reason(SQLITE_CANTOPEN);
     state = State::Failed;
     return false;
   }
+  MakePrivate(aside);
+  MakePrivate(WithSuffix(aside, "-wal"));
   fs::remove(WithSuffix(file, "-shm"), ec);
   Log::Warning("The saved progress file " + file.string() + " was damaged (" + survey.damage + "); it is kept as " +
                aside.filename().string() + " and its " + std::to_string(survey.readable.size()) +
@@ -238,24 +411,21 @@ bool PrefStore::Impl::Mend(const fs::path& file, Survey& survey) {
                (survey.debris.empty() ? std::string()
                                       : " (" + std::to_string(survey.debris.size()) + " unreadable rows were not)"));
   // Until the fresh file holds them, the carried values are unsaved writes:
-  // reads see them and the next write saves them.
-  for (auto& [key, value] : survey.readable)
-    if (!unsaved.count(key)) unsaved.emplace(key, std::move(value));
+  // reads see them and the next save takes them along.
+  if (!unsavedDeleteAll)
+    for (auto& [key, value] : survey.readable)
+      if (!unsaved.count(key)) unsaved.emplace(key, std::move(value));
+  saved.clear();
   if (!OpenFresh(file)) return false;
-  int rc = ApplyUnsaved(nullptr, nullptr);
-  if (rc == SQLITE_OK) {
-    Saved();
-  } else {
-    writesFailing = true;
-    Log::Error("Could not write the carried values into the fresh file (" + ErrorText(db, rc) +
+  if (!Save())
+    Log::Error("Could not write the carried values into the fresh file (" + problem +
                "); they are kept for this run and saved with the next write");
-  }
   return true;
 }
 
 void PrefStore::Impl::CloseConnection(bool checkpointOnClose) {
   checkpointer.reset();
-  for (sqlite3_stmt** slot : {&selectOne, &selectAll, &upsert, &removeOne, &removeAll}) {
+  for (sqlite3_stmt** slot : {&upsert, &removeOne, &removeAll}) {
     sqlite3_finalize(*slot);
     *slot = nullptr;
   }
@@ -268,35 +438,12 @@ void PrefStore::Impl::CloseConnection(bool checkpointOnClose) {
   state = State::Closed;
 }
 
-// The file turned out damaged while in use: close it, so that the next read or
-// write looks at it afresh and mends it.
-void PrefStore::Impl::Unreachable(int rc) {
-  if (IsDamage(rc)) CloseConnection(false);
-}
-
-std::optional<PrefStore::Value> PrefStore::Impl::Read(const std::string& key) {
+std::optional<Value> PrefStore::Impl::Read(const std::string& key) {
+  Look();
   if (auto it = unsaved.find(key); it != unsaved.end()) return it->second;
   if (unsavedDeleteAll) return std::nullopt;
-  if (!Ensure(false)) {
-    if (state == State::Failed) ErrorOnce("Saved progress cannot be read: " + openFailure);
-    auto it = rescued.find(key);
-    if (it == rescued.end()) return std::nullopt;
-    return it->second;
-  }
-  BindText(selectOne, 1, key);
-  std::optional<Value> result;
-  int rc = sqlite3_step(selectOne);
-  std::string why;
-  if (rc == SQLITE_ROW) {
-    result = DecodeRow(selectOne, 0, why);
-    if (!result) why = "The saved value of \"" + key + "\" cannot be read (" + why + "); it reads as its default";
-  } else if (rc != SQLITE_DONE) {
-    why = "Could not read saved progress (" + ErrorText(db, rc) + "); \"" + key + "\" reads as its default";
-  }
-  sqlite3_reset(selectOne);
-  if (!why.empty()) WarnOnce(why);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Unreachable(rc);
-  return result;
+  if (auto it = saved.find(key); it != saved.end()) return it->second;
+  return std::nullopt;
 }
 
 // One key, one autocommit statement.
@@ -319,9 +466,11 @@ int PrefStore::Impl::Apply(const std::string& key, const std::optional<Value>& v
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// The held writes (and the new one, if any) in one transaction: all of them
-// reach the file or none does.
-int PrefStore::Impl::ApplyUnsaved(const std::string* key, const std::optional<Value>* value) {
+// The held writes in one go: a single one as its own statement, several in
+// one transaction, so that all of them reach the file or none does.
+int PrefStore::Impl::ApplyUnsaved() {
+  if (!Holding()) return SQLITE_OK;
+  if (unsaved.size() == 1 && !unsavedDeleteAll) return Apply(unsaved.begin()->first, unsaved.begin()->second);
   int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK && unsavedDeleteAll) {
     rc = sqlite3_step(removeAll);
@@ -329,38 +478,63 @@ int PrefStore::Impl::ApplyUnsaved(const std::string* key, const std::optional<Va
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
   }
   for (auto it = unsaved.begin(); rc == SQLITE_OK && it != unsaved.end(); ++it) rc = Apply(it->first, it->second);
-  if (rc == SQLITE_OK && key) rc = Apply(*key, *value);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   return rc;
 }
 
-void PrefStore::Impl::Saved() {
-  if (writesFailing)
+// Saves what is held. False, with the problem noted, when it stays held.
+bool PrefStore::Impl::Save() {
+  nextTry = Clock::now() + retryInterval;
+  if (!OpenForWrite()) return false;
+  int rc = ApplyUnsaved();
+  if (rc != SQLITE_OK && IsDamage(rc)) {
+    // The file turned out damaged while in use: look at it afresh, which
+    // keeps it aside and carries its values (and these) into a fresh file.
+    Log::Warning("Saved progress turned out damaged (" + ErrorText(db, rc) + ")");
+    CloseConnection(false);
+    if (!OpenForWrite()) return false;
+    rc = ApplyUnsaved();
+  }
+  if (rc != SQLITE_OK) {
+    openFailure = ErrorText(db, rc);
+    problem = Reason(rc);
+    return false;
+  }
+  if (!problem.empty())
     Log::Info("Saved progress is being written again (" + std::to_string(unsaved.size()) + " held values saved)");
-  writesFailing = false;
+  problem.clear();
+  if (unsavedDeleteAll) saved.clear();
+  for (auto& [key, value] : unsaved) {
+    if (value)
+      saved.insert_or_assign(key, std::move(*value));
+    else
+      saved.erase(key);
+  }
   unsaved.clear();
   unsavedDeleteAll = false;
   if (checkpointer) checkpointer->Poke();
+  return true;
 }
 
 void PrefStore::Impl::Write(const std::string& key, std::optional<Value> value) {
-  std::string why;
-  if (Ensure(true)) {
-    const bool alone = unsaved.empty() && !unsavedDeleteAll;
-    int rc = alone ? Apply(key, value) : ApplyUnsaved(&key, &value);
-    if (rc == SQLITE_OK) {
-      Saved();
-      return;
-    }
-    why = ErrorText(db, rc);
-    Unreachable(rc);
-  } else {
-    why = openFailure;
+  Look();
+  unsaved.insert_or_assign(key, std::move(value));
+  if (state == State::Unread && Clock::now() < nextTry) {
+    Log::Error("Could not save \"" + key + "\" (" + openFailure + "); it is kept for this run only");
+    return;
   }
-  unsaved[key] = std::move(value);
-  writesFailing = true;
-  Log::Error("Could not save \"" + key + "\" (" + why + "); it is kept for this run and saved with the next write");
+  if (Save()) return;
+  Log::Error("Could not save \"" + key + "\" (" + openFailure + "); it is kept for this run and saved " +
+             (state == State::Unread ? "only if the file can be read first" : "as soon as it can be"));
+}
+
+void PrefStore::Impl::RetryIfDue() {
+  if (Clock::now() < nextTry) return;
+  if (state == State::Unread)
+    Reread(false);
+  else if (Holding())
+    Save();
 }
 
 // ---------------------------------------------------------------------------
@@ -378,6 +552,7 @@ void PrefStore::SetDirectory(std::filesystem::path dir) {
   Close();
   std::lock_guard lock(impl->mutex);
   impl->dir = std::move(dir);
+  impl->valuesLost = false;
 }
 
 std::filesystem::path PrefStore::Directory() const {
@@ -434,10 +609,10 @@ void PrefStore::SetString(const std::string& key, const std::string& value) {
 
 void PrefStore::DeleteKey(const std::string& key) {
   std::lock_guard lock(impl->mutex);
+  impl->Look();
   // Deleting from a store that was never written needs no file.
-  if (!Exists(impl->File()) && impl->state != Impl::State::Open) {
+  if (impl->state == Impl::State::Absent) {
     impl->unsaved.erase(key);
-    impl->rescued.erase(key);
     return;
   }
   impl->Write(key, std::nullopt);
@@ -445,20 +620,12 @@ void PrefStore::DeleteKey(const std::string& key) {
 
 void PrefStore::DeleteAll() {
   std::lock_guard lock(impl->mutex);
+  impl->Look();
   impl->unsaved.clear();
-  impl->rescued.clear();
-  if (!Exists(impl->File()) && impl->state != Impl::State::Open) return;
+  if (impl->state == Impl::State::Absent) return;
   impl->unsavedDeleteAll = true;
-  if (impl->Ensure(true)) {
-    int rc = impl->ApplyUnsaved(nullptr, nullptr);
-    if (rc == SQLITE_OK) {
-      impl->Saved();
-      return;
-    }
-    Log::Error("Could not clear saved progress (" + ErrorText(impl->db, rc) + "); it reads as cleared for this run");
-    impl->Unreachable(rc);
-  }
-  impl->writesFailing = true;
+  if (!impl->Save())
+    Log::Error("Could not clear saved progress (" + impl->openFailure + "); it reads as cleared for this run");
 }
 
 void PrefStore::Flush() {
@@ -468,40 +635,15 @@ void PrefStore::Flush() {
 
 void PrefStore::SyncNow() {
   std::lock_guard lock(impl->mutex);
-  if ((!impl->unsaved.empty() || impl->unsavedDeleteAll) && impl->Ensure(true)) {
-    int rc = impl->ApplyUnsaved(nullptr, nullptr);
-    if (rc == SQLITE_OK)
-      impl->Saved();
-    else
-      impl->Unreachable(rc);
-  }
+  if (impl->Holding() && impl->state != Impl::State::Unread) impl->Save();
   if (impl->checkpointer) impl->checkpointer->SyncNow();
 }
 
 std::vector<PrefStore::Entry> PrefStore::All() {
   std::lock_guard lock(impl->mutex);
+  impl->Look();
   std::map<std::string, Value> merged;
-  if (impl->Ensure(false)) {
-    int rc;
-    while ((rc = sqlite3_step(impl->selectAll)) == SQLITE_ROW) {
-      std::string key(reinterpret_cast<const char*>(sqlite3_column_text(impl->selectAll, 0)),
-                      static_cast<std::size_t>(sqlite3_column_bytes(impl->selectAll, 0)));
-      std::string why;
-      if (auto value = DecodeRow(impl->selectAll, 1, why))
-        merged.emplace(std::move(key), std::move(*value));
-      else
-        impl->WarnOnce("The saved value of \"" + key + "\" cannot be read (" + why + "); it reads as its default");
-    }
-    const std::string why = rc == SQLITE_DONE ? "" : ErrorText(impl->db, rc);
-    sqlite3_reset(impl->selectAll);
-    if (!why.empty()) {
-      impl->WarnOnce("Could not read all saved progress (" + why + ")");
-      impl->Unreachable(rc);
-    }
-  } else {
-    merged = impl->rescued;
-  }
-  if (impl->unsavedDeleteAll) merged.clear();
+  if (!impl->unsavedDeleteAll) merged = impl->saved;
   for (const auto& [key, value] : impl->unsaved) {
     if (value)
       merged.insert_or_assign(key, *value);
@@ -514,25 +656,49 @@ std::vector<PrefStore::Entry> PrefStore::All() {
   return entries;
 }
 
+PrefStore::SaveStatus PrefStore::Status() {
+  std::lock_guard lock(impl->mutex);
+  impl->Look();
+  impl->RetryIfDue();
+  SaveStatus status;
+  status.saving = !impl->Holding() && impl->state != Impl::State::Unread;
+  if (!status.saving) status.problem = impl->problem;
+  status.valuesLost = impl->valuesLost;
+  return status;
+}
+
+void PrefStore::SetLockWait(std::chrono::milliseconds wait) {
+  std::lock_guard lock(impl->mutex);
+  impl->lockWait = wait;
+}
+
+// Quitting may wait (up to the same bound as starting) for another
+// program's lock; what still cannot be saved then is lost, and said so.
 void PrefStore::Close() {
   std::lock_guard lock(impl->mutex);
-  if (!impl->unsaved.empty() || impl->unsavedDeleteAll) {
-    int rc = impl->Ensure(true) ? impl->ApplyUnsaved(nullptr, nullptr) : SQLITE_CANTOPEN;
-    if (rc == SQLITE_OK) {
-      impl->Saved();
-    } else {
-      std::string keys;
-      for (const auto& [key, value] : impl->unsaved) keys += (keys.empty() ? "" : ", ") + key;
-      Log::Error("Closing with " + std::to_string(impl->unsaved.size()) +
-                 " values that could not be saved: " + keys);
+  if (impl->Holding()) {
+    if (impl->state == Impl::State::Unread) impl->Reread(true);
+    if (impl->db) sqlite3_busy_timeout(impl->db, static_cast<int>(impl->lockWait.count()));
+    if (impl->state != Impl::State::Unread && impl->Holding()) impl->Save();
+    if (impl->Holding()) {
+      impl->valuesLost = true;
+      Log::Error("Closing with " + std::to_string(impl->unsaved.size()) + " values that could not be saved (" +
+                 (impl->openFailure.empty() ? impl->problem : impl->openFailure) + "): " + Keys(impl->unsaved));
     }
   }
   impl->CloseConnection(true);
+  impl->saved.clear();
   impl->unsaved.clear();
   impl->unsavedDeleteAll = false;
-  impl->writesFailing = false;
-  impl->rescued.clear();
+  impl->problem.clear();
+  impl->openFailure.clear();
+  impl->looked = false;
   impl->reported.clear();
+}
+
+bool PrefStore::ValuesLost() const {
+  std::lock_guard lock(impl->mutex);
+  return impl->valuesLost;
 }
 
 void PrefStore::ReportUnreadable(const std::string& key, const std::string& problem) {
@@ -540,7 +706,7 @@ void PrefStore::ReportUnreadable(const std::string& key, const std::string& prob
   const bool inFile = !impl->unsaved.count(key) && !impl->unsavedDeleteAll;
   const std::optional<Value> stored = impl->Read(key);
   if (!impl->reported.insert(key + '\n' + Describe(stored)).second) return;
-  if (!inFile || !stored || !impl->Ensure(false)) {
+  if (!inFile || !stored || impl->state != Impl::State::Open) {
     Log::Warning(problem);
     return;
   }

@@ -5,9 +5,12 @@
 // Every Set... is one committed statement: when Flush() returns the value
 // survives the process being killed at any instant. A worker thread makes it
 // durable against power loss shortly afterwards; the game thread never waits
-// on a disk sync. A damaged file never stops the game and never silently
-// loses progress (readable keys are kept, the damaged file is kept aside).
+// on a disk sync, nor on another program's lock. A damaged file never stops
+// the game and never silently loses progress (readable keys are kept, the
+// damaged file is kept aside). A write that cannot reach the file is held in
+// memory and saved as soon as it can be; Status() says when that is so.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -64,8 +67,30 @@ class PrefStore final {
   // Every key in the store, sorted by key (for the headless driver's dump).
   std::vector<Entry> All();
 
-  // Closes the file and stops the worker (after a final sync).
+  // Closes the file and stops the worker (after a final sync). Held writes
+  // get a last try, which may wait for another program's lock as long as
+  // the first look at the file does.
   void Close();
+
+  // Whether the game's changes are reaching the file.
+  struct SaveStatus {
+    bool saving = true;       // false while changes are held in memory only
+    std::string problem;      // why, in a few words ("the disk is full")
+    bool valuesLost = false;  // this run gave up changes it could not save
+  };
+  // Also tries the held writes again, a few times a second at most, without
+  // waiting: a screen that shows the status once a frame keeps them moving.
+  SaveStatus Status();
+
+  // Whether this run (since the last SetDirectory) gave up changes it could
+  // not save: at quit, held writes that still failed; or writes made while
+  // the file could not be read, dropped once it could.
+  bool ValuesLost() const;
+
+  // How long the first look at an existing file, and the last try at quit,
+  // wait for another program's lock.
+  static constexpr std::chrono::milliseconds DefaultLockWait{3000};
+  void SetLockWait(std::chrono::milliseconds wait);
 
   // A reader found the value under key unusable (a lock list that is not a
   // list of booleans, say): logs problem as a warning once per stored value,

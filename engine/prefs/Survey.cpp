@@ -7,14 +7,32 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "engine/prefs/FileLayer.h"
 
 namespace engine::prefs {
 
 bool IsDamage(int rc) {
-  int primary = rc & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+  switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+    // Faults of the moment: another program's lock, the disk, the folder.
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_NOMEM:
+    case SQLITE_PROTOCOL:
+    case SQLITE_INTERRUPT:
+      return false;
+    default:
+      return true;
+  }
 }
 
 std::string ErrorText(sqlite3* db, int rc) {
@@ -187,15 +205,25 @@ Survey SurveyFile(sqlite3* db) {
   // unless told to read what is there; only rows are read from here on.
   if (!survey.damage.empty()) sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
 
+  // The schema must be exactly the game's one table: anything else (another
+  // program's tables, a view or a trigger planted in the file) is not a store
+  // the game can trust or write.
   sqlite3_stmt* schema = nullptr;
-  rc = sqlite3_prepare_v2(db, "SELECT count(*), count(CASE WHEN name = 'prefs' THEN 1 END) FROM sqlite_schema", -1,
-                          &schema, nullptr);
-  int objects = 0, prefsTables = 0;
-  if (rc == SQLITE_OK && (rc = sqlite3_step(schema)) == SQLITE_ROW) {
-    objects = sqlite3_column_int(schema, 0);
-    prefsTables = sqlite3_column_int(schema, 1);
+  rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &schema, nullptr);
+  int objects = 0;
+  bool ours = false, prefsTable = false;
+  while (rc == SQLITE_OK && (rc = sqlite3_step(schema)) == SQLITE_ROW) {
+    auto column = [&](int i) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(schema, i));
+      return std::string(text ? text : "");
+    };
+    ++objects;
+    const bool table = column(0) == "table" && column(1) == "prefs";
+    prefsTable |= table;
+    ours |= table && column(2) == tableSql;
     rc = SQLITE_OK;
   }
+  if (rc == SQLITE_DONE) rc = SQLITE_OK;
   sqlite3_finalize(schema);
   if (rc != SQLITE_OK) {
     if (IsDamage(rc)) {
@@ -206,12 +234,17 @@ Survey SurveyFile(sqlite3* db) {
     }
     return survey;
   }
-  // An empty database is a store that was made but never written (the
-  // process stopped between making the file and its first commit).
+  // An empty database is a store that was made but never written (an older
+  // version stopped between making the file and its first commit).
   if (objects == 0) return survey;
-  if (prefsTables == 0) {
+  if (!prefsTable) {
     if (survey.damage.empty()) survey.damage = "it holds no saved progress";
     return survey;
+  }
+  if (!ours || objects != 1) {
+    if (survey.damage.empty()) survey.damage = "its layout is not the game's";
+    // Whatever of it can be read as rows of ours is still carried over; a
+    // layout the rows cannot be read from (a view, other columns) yields none.
   }
   ScanRows(db, "SELECT key, type, int_value, text_value FROM prefs ORDER BY key", survey);
   if (survey.failure == SQLITE_OK)
@@ -221,5 +254,137 @@ Survey SurveyFile(sqlite3* db) {
   return survey;
 }
 
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char buffer[65536];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
+  ::close(fd);
+  return bytes;
+}
+
+std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+  return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+// The log's running checksum (two 32-bit sums over pairs of words, in the
+// byte order the header's magic number names).
+struct Checksum {
+  std::uint32_t s1 = 0, s2 = 0;
+  void Add(const std::string& bytes, std::size_t at, std::size_t size, bool bigEndian) {
+    for (std::size_t i = at; i + 8 <= at + size; i += 8) {
+      std::uint32_t x0 = BigEndian32(bytes, i), x1 = BigEndian32(bytes, i + 4);
+      if (!bigEndian) {
+        x0 = __builtin_bswap32(x0);
+        x1 = __builtin_bswap32(x1);
+      }
+      s1 += x0 + s2;
+      s2 += x1 + s1;
+    }
+  }
+};
+
+constexpr std::uint32_t walMagic = 0x377f0682;
+constexpr std::uint32_t walVersion = 3007000;
+constexpr std::size_t walHeader = 32;
+constexpr std::size_t frameHeader = 24;
+
+}  // namespace
+
+Survey SurveyWithoutLog(const fs::path& file) {
+  Survey survey;
+  std::string bytes = ReadFile(file);
+  // Bytes 18 and 19 say the file is in WAL mode; as a plain database image in
+  // memory SQLite reads the file's own pages and nothing else.
+  if (bytes.size() >= 100 && bytes[18] == 2 && bytes[19] == 2) bytes[18] = bytes[19] = 1;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    survey.damage = "it could not be read";
+    return survey;
+  }
+  auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size() ? bytes.size() : 1));
+  if (image && !bytes.empty()) std::memcpy(image, bytes.data(), bytes.size());
+  const int rc = image ? sqlite3_deserialize(db, "main", image, static_cast<sqlite3_int64>(bytes.size()),
+                                             static_cast<sqlite3_int64>(bytes.size()),
+                                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY)
+                       : SQLITE_NOMEM;
+  if (rc == SQLITE_OK) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    survey = SurveyFile(db);
+  } else {
+    survey.damage = ErrorText(db, rc);
+  }
+  sqlite3_close(db);
+  return survey;
+}
+
+std::uint32_t PageSize(const fs::path& file) {
+  unsigned char header[18];
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const ssize_t got = ::pread(fd, header, sizeof header, 0);
+  ::close(fd);
+  if (got != static_cast<ssize_t>(sizeof header)) return 0;
+  const std::uint32_t size = static_cast<std::uint32_t>(header[16]) << 8 | header[17];
+  return size == 1 ? 65536 : size;
+}
+
+LogCheck CheckLog(const fs::path& wal, std::uint32_t databasePageSize) {
+  LogCheck check;
+  const std::string bytes = ReadFile(wal);
+  if (bytes.empty()) return check;
+  if (bytes.size() < walHeader) {
+    check.damage = "its write-ahead log is cut short";
+    return check;
+  }
+  const std::uint32_t magic = BigEndian32(bytes, 0);
+  const std::uint32_t pageSize = BigEndian32(bytes, 8);
+  const bool bigEndian = (magic & 1) != 0;
+  Checksum sum;
+  sum.Add(bytes, 0, 24, bigEndian);
+  const bool pageSizeValid = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
+  if ((magic & ~1u) != walMagic || BigEndian32(bytes, 4) != walVersion || !pageSizeValid ||
+      sum.s1 != BigEndian32(bytes, 24) || sum.s2 != BigEndian32(bytes, 28)) {
+    check.damage = "its write-ahead log has a damaged header";
+    return check;
+  }
+  if (databasePageSize != 0 && databasePageSize != pageSize) {
+    check.damage = "its write-ahead log belongs to another database";
+    return check;
+  }
+  const std::uint32_t salt1 = BigEndian32(bytes, 16), salt2 = BigEndian32(bytes, 20);
+  bool chainBroken = false;
+  for (std::size_t at = walHeader; at + frameHeader + pageSize <= bytes.size(); at += frameHeader + pageSize) {
+    const bool ofThisLog = BigEndian32(bytes, at + 8) == salt1 && BigEndian32(bytes, at + 12) == salt2;
+    const bool commit = BigEndian32(bytes, at + 4) != 0;
+    if (!chainBroken) {
+      Checksum next = sum;
+      next.Add(bytes, at, 8, bigEndian);
+      next.Add(bytes, at + frameHeader, pageSize, bigEndian);
+      if (ofThisLog && BigEndian32(bytes, at) != 0 && next.s1 == BigEndian32(bytes, at + 16) &&
+          next.s2 == BigEndian32(bytes, at + 20)) {
+        sum = next;
+        check.commits |= commit;
+        continue;
+      }
+      chainBroken = true;
+      continue;
+    }
+    // Frames of this log past the break: a commit among them was a write the
+    // game was told had been saved.
+    if (ofThisLog && commit) {
+      check.damage = "its write-ahead log is damaged, and saved writes in it cannot be applied";
+      return check;
+    }
+  }
+  return check;
+}
 
 }  // namespace engine::prefs

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -22,9 +23,15 @@ using Value = PrefStore::Value;
 constexpr int intType = 0;
 constexpr int stringType = 1;
 
-// Corruption and "not a database" mean the file itself is damaged; every other
-// error (busy, permission, I/O, full disk) is a fault of the moment, and the
-// file must be left exactly as it is.
+// The store's one table, as SQLite keeps its definition.
+constexpr const char* tableSql =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, int_value INTEGER, text_value TEXT) "
+    "WITHOUT ROWID";
+
+// Busy, permission, I/O and full-disk errors are faults of the moment, and the
+// file must be left exactly as it is. Any other error met in the store's own
+// statements (corruption, "not a database", a schema that does not fit them)
+// means the file is not a store the game can use: it is damaged.
 bool IsDamage(int rc);
 std::string ErrorText(sqlite3* db, int rc);
 
@@ -68,5 +75,26 @@ struct Survey {
 // damaged b-tree stops a scan at the damage, so the rows are read from both
 // ends: whatever lies on either side of a bad page is kept.
 Survey SurveyFile(sqlite3* db);
+
+// The same look at the database file alone, as if it had no log beside it:
+// what the last checkpoint left there.
+Survey SurveyWithoutLog(const fs::path& file);
+
+// The write-ahead log beside a store, checked the way SQLite reads it when it
+// opens the file: a header, then a chain of frames that carry the header's
+// salts and a running checksum. SQLite applies the chain up to its last commit
+// and silently drops the rest. A chain cut short by a kill is normal (that
+// transaction was never acknowledged); a committed frame beyond a broken one,
+// a broken header or a log of another page size means saved writes would be
+// dropped, and the log is damaged.
+struct LogCheck {
+  bool commits = false;  // the chain holds at least one commit
+  std::string damage;    // empty when the log is sound (or empty, or absent)
+};
+LogCheck CheckLog(const fs::path& wal, std::uint32_t databasePageSize);
+
+// The page size in a database file's header; 0 when the file is too short to
+// have one.
+std::uint32_t PageSize(const fs::path& file);
 
 }  // namespace engine::prefs

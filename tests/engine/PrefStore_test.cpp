@@ -200,28 +200,127 @@ TEST(PrefStore, DefaultDirectoryIsTheUsersDataFolder) {
     ::unsetenv("HOME");
 }
 
-// Another process (a tool, a test harness) may hold the write lock for a
-// moment; the game's write waits for it instead of failing.
-TEST(PrefStore, AWriteWaitsForAnotherWriterInsteadOfFailing) {
+// ---------------------------------------------------------------------------
+// Another program's locks. A tool or a second copy of the game may hold the
+// file for a while; the game thread never waits for it, holds what it cannot
+// save, and never writes values it did not read over ones it could not.
+
+// A connection of another program's that holds the store's write lock (or,
+// exclusive, every lock) until it lets go.
+class OtherProgram final {
+ public:
+  OtherProgram(const fs::path& file, bool exclusive) {
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const char* sql = exclusive ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM prefs"
+                                : "BEGIN IMMEDIATE; UPDATE prefs SET int_value = 50 WHERE key = 'COIN_KEY'";
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  }
+  ~OtherProgram() { LetGo(); }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+  void LetGo() {
+    if (!db) return;
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    db = nullptr;
+  }
+
+ private:
+  sqlite3* db = nullptr;
+};
+
+// Looks at the status (which retries held writes) until saving works again.
+bool SavingAgainWithin(std::chrono::seconds limit) {
+  const auto giveUp = std::chrono::steady_clock::now() + limit;
+  while (!PrefStore::Get().Status().saving && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return PrefStore::Get().Status().saving;
+}
+
+TEST(PrefStoreLock, AWriteMeetingAnotherProgramsLockIsHeldNotWaitedFor) {
   StoreDir dir;
   auto& store = PrefStore::Get();
   store.SetInt("COIN_KEY", 1);
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(dir.File().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE prefs SET int_value = 50 WHERE key = 'COIN_KEY'", nullptr,
-                         nullptr, nullptr),
-            SQLITE_OK);
-  std::thread release([other] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-  });
+  // A write that waited for the lock would wait this long.
+  store.SetLockWait(std::chrono::seconds(30));
+  OtherProgram other(dir.File(), false);
+  const auto before = std::chrono::steady_clock::now();
   store.SetInt("BEST_SCORE", 12);
-  release.join();
-  sqlite3_close(other);
-  EXPECT_TRUE(StoreDir::Take(LogLevel::Error).empty());
+  store.SetInt("BEST_SCORE", 13);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+  EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 13);
+  const auto status = store.Status();
+  EXPECT_FALSE(status.saving);
+  EXPECT_EQ(status.problem, "another program is using the save file");
+
+  other.LetGo();
+  EXPECT_TRUE(SavingAgainWithin(std::chrono::seconds(20)));
+  EXPECT_FALSE(store.ValuesLost());
   dir.Relaunch();
   EXPECT_EQ(store.GetInt("COIN_KEY", 0), 50);
-  EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 12);
+  EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 13);
+}
+
+TEST(PrefStoreLock, QuittingWhileLockedSaysValuesWereLost) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 1);
+  store.SetLockWait(std::chrono::milliseconds(100));
+  OtherProgram other(dir.File(), false);
+  store.SetInt("BEST_SCORE", 12);
+  StoreDir::Take(LogLevel::Error);
+  store.Close();
+  EXPECT_TRUE(store.ValuesLost());
+  const auto errors = StoreDir::Take(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("BEST_SCORE"), std::string::npos) << errors[0];
+  other.LetGo();
+  dir.Relaunch();
+  EXPECT_FALSE(store.ValuesLost());
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 50);
+  EXPECT_FALSE(store.HasKey("BEST_SCORE"));
+}
+
+// Another program holds every lock while the game starts: the game cannot
+// read its progress, so it must not save anything over it.
+TEST(PrefStoreLock, AStoreLockedAtStartUpIsNeverWrittenOverWithDefaults) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 4321);
+  dir.Relaunch();
+  store.SetLockWait(std::chrono::milliseconds(100));
+  OtherProgram other(dir.File(), true);
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 0);
+  EXPECT_FALSE(store.Status().saving);
+  EXPECT_EQ(store.Status().problem, "another program is using the save file");
+  store.SetInt("COIN_KEY", 1);
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 1);
+
+  other.LetGo();
+  EXPECT_TRUE(SavingAgainWithin(std::chrono::seconds(20)));
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 4321);
+  EXPECT_TRUE(store.ValuesLost());
+  EXPECT_FALSE(StoreDir::Take(LogLevel::Warning).empty());
+  dir.Relaunch();
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 4321);
+  EXPECT_TRUE(dir.FilesNamed("damaged").empty());
+}
+
+TEST(PrefStoreLock, ALockLetGoWithinTheStartUpWaitIsWaitedFor) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 4321);
+  dir.Relaunch();
+  store.SetLockWait(std::chrono::seconds(30));
+  auto other = std::make_unique<OtherProgram>(dir.File(), true);
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    other->LetGo();
+  });
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 4321);
+  letGo.join();
+  EXPECT_TRUE(store.Status().saving);
+  EXPECT_TRUE(StoreDir::Take(LogLevel::Error).empty());
 }
 
 // ---------------------------------------------------------------------------
