@@ -349,6 +349,46 @@ void ManyKeys() {
   store.Close();
 }
 
+// A store file made by hand, as another tool would: `sql` runs in a fresh
+// database at the store's place. With `inLog`, the database is in WAL mode and
+// everything stays in its log (nothing is checkpointed on close).
+void MakeByHand(const StoreDir& dir, const std::string& sql, bool inLog = false, const fs::path& at = {}) {
+  const fs::path file = at.empty() ? dir.File() : at;
+  fs::create_directories(file.parent_path());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  if (inLog) {
+    Exec(db, "PRAGMA journal_mode=WAL");
+    sqlite3_wal_autocheckpoint(db, 0);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  }
+  Exec(db, sql.c_str());
+  sqlite3_close(db);
+  std::error_code ec;
+  fs::remove(WithSuffix(file, "-shm"), ec);
+}
+
+const std::string ourTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, int_value INTEGER, text_value TEXT) "
+    "WITHOUT ROWID;";
+
+// Three commits in the log: the coins, then the best score, then the waves.
+void ThreeCommitsInTheLog(const StoreDir& dir) {
+  MakeByHand(dir,
+             ourTable +
+                 "INSERT INTO prefs VALUES('COIN_KEY', 0, 10, NULL);"
+                 "INSERT INTO prefs VALUES('BEST_SCORE', 0, 20, NULL);"
+                 "INSERT INTO prefs VALUES('WAVES_KEY', 0, 30, NULL);",
+             true);
+}
+
+void FlipByte(const fs::path& path, std::size_t at) {
+  std::string bytes = ReadBytes(path);
+  ASSERT_LT(at, bytes.size());
+  bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+  WriteBytes(path, bytes);
+}
+
 const DamageCase damageCases[] = {
     {"Garbage",
      [](const StoreDir& dir) {
@@ -419,6 +459,84 @@ const DamageCase damageCases[] = {
      {},
      0,
      true},
+    {"EmptyFile", [](const StoreDir& dir) { WriteBytes(dir.File(), ""); }, {}, {"COIN_KEY"}, 0, false},
+    {"OneByteFile", [](const StoreDir& dir) { WriteBytes(dir.File(), "S"); }, {}, {"COIN_KEY"}, 0, false},
+    {"ForeignLayout",
+     [](const StoreDir& dir) {
+       MakeByHand(dir, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('COIN_KEY', 900)");
+     },
+     {},
+     {"COIN_KEY"},
+     0,
+     false},
+    {"ViewInPlaceOfTheTable",
+     [](const StoreDir& dir) {
+       MakeByHand(dir,
+                  "CREATE TABLE data(key TEXT, type INTEGER, int_value INTEGER, text_value TEXT);"
+                  "INSERT INTO data VALUES('COIN_KEY', 0, 900, NULL);"
+                  "CREATE VIEW prefs AS SELECT * FROM data");
+     },
+     {},
+     {"COIN_KEY"},
+     0,
+     false},
+    {"ColumnRenamedByAFlip",
+     [](const StoreDir& dir) {
+       MakeByHand(dir, ourTable +
+                           "INSERT INTO prefs VALUES('COIN_KEY', 0, 900, NULL);"
+                           "PRAGMA writable_schema=ON;"
+                           "UPDATE sqlite_schema SET sql = replace(sql, 'int_value', 'int_valuf') WHERE name = 'prefs'");
+     },
+     {},
+     {"COIN_KEY"},
+     0,
+     false},
+    {"PlantedTrigger",
+     [](const StoreDir& dir) {
+       MakeByHand(dir, ourTable +
+                           "INSERT INTO prefs VALUES('COIN_KEY', 0, 321, NULL);"
+                           "INSERT INTO prefs VALUES('LOCKED_BG_KEY', 1, NULL, '[false,false]');"
+                           "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;"
+                           "CREATE TRIGGER wipeToo AFTER UPDATE ON prefs BEGIN DELETE FROM prefs; END");
+     },
+     {{"COIN_KEY", 321}, {"LOCKED_BG_KEY", std::string("[false,false]")}},
+     {},
+     0,
+     false},
+    {"LogFromAnotherDatabase",
+     [](const StoreDir& dir) {
+       MakeByHand(dir, ourTable + "INSERT INTO prefs VALUES('COIN_KEY', 0, 250, NULL)");
+       const fs::path other = dir.root / "other.sqlite3";
+       MakeByHand(dir, "CREATE TABLE scores(name TEXT, score INTEGER); INSERT INTO scores VALUES('ace', 99)", true,
+                  other);
+       fs::copy_file(WithSuffix(other, "-wal"), WithSuffix(dir.File(), "-wal"));
+     },
+     {{"COIN_KEY", 250}},
+     {},
+     0,
+     false},
+    {"LogWithAFlippedByte",
+     [](const StoreDir& dir) {
+       ThreeCommitsInTheLog(dir);
+       // A byte in the page of the second-to-last frame: the last commit
+       // comes after the break.
+       const fs::path wal = WithSuffix(dir.File(), "-wal");
+       const std::size_t frames = (fs::file_size(wal) - 32) / (24 + 4096);
+       FlipByte(wal, 32 + (frames - 2) * (24 + 4096) + 24 + 1000);
+     },
+     {},
+     {"WAVES_KEY"},
+     0,
+     false},
+    {"LogWithADamagedHeader",
+     [](const StoreDir& dir) {
+       ThreeCommitsInTheLog(dir);
+       FlipByte(WithSuffix(dir.File(), "-wal"), 17);
+     },
+     {},
+     {"COIN_KEY", "WAVES_KEY"},
+     0,
+     false},
 };
 
 void PrintTo(const DamageCase& damage, std::ostream* out) { *out << damage.name; }
@@ -431,6 +549,9 @@ TEST_P(DamagedStore, KeepsWhatIsReadableAndTheDamagedFileAside) {
   auto& store = PrefStore::Get();
   damage.make(dir);
   const std::string damagedBytes = ReadBytes(dir.File());
+  const fs::path wal = WithSuffix(dir.File(), "-wal");
+  const bool hadLog = fs::exists(wal);
+  const std::string damagedLog = hadLog ? ReadBytes(wal) : "";
   StoreDir::Take(LogLevel::Info);
 
   // Opening: the game reads as usual and goes on.
@@ -470,6 +591,11 @@ TEST_P(DamagedStore, KeepsWhatIsReadableAndTheDamagedFileAside) {
   const auto aside = dir.FilesNamed(".damaged-");
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(ReadBytes(aside[0]), damagedBytes);
+  EXPECT_EQ(Mode(aside[0]), 0600u);
+  if (hadLog) {
+    EXPECT_EQ(ReadBytes(WithSuffix(aside[0], "-wal")), damagedLog) << "the log was not kept with its file";
+    EXPECT_EQ(Mode(WithSuffix(aside[0], "-wal")), 0600u);
+  }
 
   // The fresh file is sound: the next launch finds the same values and
   // nothing to complain about.
@@ -549,6 +675,98 @@ TEST(PrefStoreFullDisk, AFirstWriteOnAFullDiskIsSavedWhenThereIsRoom) {
   dir.Relaunch();
   EXPECT_EQ(store.GetInt("COIN_KEY", 0), 1);
   EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 3);
+}
+
+// ---------------------------------------------------------------------------
+// What the game is told while saves do not reach the file: each cause shows
+// while it lasts, clears by itself once it is gone (a look at the status
+// retries without waiting), and quitting while it lasts says values were lost.
+
+struct BlockedCase {
+  const char* name;
+  std::function<void(const StoreDir&)> block;
+  std::function<void(const StoreDir&)> unblock;
+  const char* problem;
+};
+
+const BlockedCase blockedCases[] = {
+    {"FullDisk", [](const StoreDir&) { PrefStore::Get().SimulateDiskFull(true); },
+     [](const StoreDir&) { PrefStore::Get().SimulateDiskFull(false); }, "the disk is full"},
+    {"FolderCannotBeMade",
+     // A file where the folder's parent should be: no user, root included,
+     // can make the folder there.
+     [](const StoreDir& dir) {
+       WriteBytes(dir.root / "parent", "");
+       PrefStore::Get().SetDirectory(dir.root / "parent" / "saves");
+     },
+     [](const StoreDir& dir) {
+       fs::remove(dir.root / "parent");
+       fs::create_directories(dir.root / "parent");
+     },
+     "the save folder cannot be written"},
+};
+
+void PrintTo(const BlockedCase& blocked, std::ostream* out) { *out << blocked.name; }
+
+class BlockedStore : public testing::TestWithParam<BlockedCase> {};
+
+TEST_P(BlockedStore, SaysSoWhileItLastsAndSavesOnceItIsGone) {
+  const BlockedCase& blocked = GetParam();
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  EXPECT_TRUE(store.Status().saving);
+  blocked.block(dir);
+  store.SetInt("COIN_KEY", 6);
+  store.Close();
+  EXPECT_TRUE(store.ValuesLost()) << "quitting with a value that could not be saved";
+
+  store.SetInt("COIN_KEY", 7);
+  const auto status = store.Status();
+  EXPECT_FALSE(status.saving);
+  EXPECT_EQ(status.problem, blocked.problem);
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 7);
+
+  blocked.unblock(dir);
+  EXPECT_TRUE(SavingAgainWithin(std::chrono::seconds(20)));
+  const fs::path saves = store.Directory();
+  store.Close();
+  store.SetDirectory(saves);
+  EXPECT_FALSE(store.ValuesLost());
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlockedStore, testing::ValuesIn(blockedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A save restored from a backup (or left by a crash) with files others may
+// read: all three files are the player's alone once the game has opened it.
+TEST(PrefStore, RestoredFilesAreMadePrivate) {
+  StoreDir dir;
+  ThreeCommitsInTheLog(dir);
+  // As a crash leaves it: the log and its index still there.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.File().c_str(), &db), SQLITE_OK);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  Exec(db, "SELECT count(*) FROM prefs");
+  sqlite3_close(db);
+  const fs::path wal = WithSuffix(dir.File(), "-wal"), shm = WithSuffix(dir.File(), "-shm");
+  for (const fs::path& path : {dir.File(), wal, shm}) {
+    ASSERT_TRUE(fs::exists(path)) << path;
+    ::chmod(path.c_str(), 0644);
+  }
+  auto& store = PrefStore::Get();
+  EXPECT_EQ(store.GetInt("WAVES_KEY", 0), 30);
+  for (const fs::path& path : {dir.File(), wal, shm}) EXPECT_EQ(Mode(path), 0600u) << path;
+
+  // A restored file without its companions: SQLite makes them as private.
+  dir.Relaunch();
+  store.Close();
+  for (const fs::path& path : {wal, shm}) fs::remove(path);
+  ::chmod(dir.File().c_str(), 0644);
+  store.SetDirectory(dir.saves);
+  store.SetInt("COIN_KEY", 11);
+  for (const fs::path& path : {dir.File(), wal, shm}) EXPECT_EQ(Mode(path), 0600u) << path;
+  EXPECT_TRUE(StoreDir::Take(LogLevel::Warning).empty());
 }
 
 // ---------------------------------------------------------------------------
