@@ -253,12 +253,19 @@ int RunWindowGame(const Options& options) {
   window.atRest = [&world] { return AtRest(world); };
   StartupReport report(world);
   if (options.startupReport) window.afterPresent = [&report] { return report.AfterPresent(); };
-  return engine::RunWindow(world, window, [](bool quitting) {
+  const int status = engine::RunWindow(world, window, [](bool quitting) {
     if (quitting)
       engine::PrefStore::Get().Close();
     else
       engine::PrefStore::Get().SyncNow();
   });
+  return QuitStatus(status);
+}
+
+int QuitStatus(int status) {
+  if (!engine::PrefStore::Get().ValuesLost()) return status;
+  std::cerr << "skydart: some progress could not be saved and was lost (the log says what)\n";
+  return status == 0 ? ProgressLostStatus : status;
 }
 
 }  // namespace app

@@ -44,4 +44,10 @@ void SaveWindowPlacement(const std::filesystem::path& file, const engine::Window
 // The window game. Returns the process exit status.
 int RunWindowGame(const Options& options);
 
+// The exit status after the store has closed: `status`, or ProgressLostStatus
+// (with a line on standard error) when a clean run lost changes it could not
+// save, so that a launcher or a script can tell.
+inline constexpr int ProgressLostStatus = 3;
+int QuitStatus(int status);
+
 }  // namespace app

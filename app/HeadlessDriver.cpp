@@ -384,6 +384,8 @@ std::string HeadlessDriver::DumpJson() {
   for (const auto& entry : engine::PrefStore::Get().All())
     std::visit([&](const auto& v) { prefs[entry.key] = v; }, entry.value);
   dump["prefs"] = prefs;
+  const auto save = engine::PrefStore::Get().Status();
+  dump["save"] = {{"saving", save.saving}, {"problem", save.problem}, {"valuesLost", save.valuesLost}};
 
   if (auto* quiet = dynamic_cast<engine::QuietDevice*>(&engine::Device::Get()))
     dump["device"] = {{"vibrations", quiet->vibrations}, {"screenAwake", quiet->screenAwake},
@@ -415,7 +417,7 @@ int RunHeadless(const Options& options) {
     status = driver.Run(std::cin);
   }
   engine::PrefStore::Get().Close();
-  return status;
+  return QuitStatus(status);
 }
 
 }  // namespace app

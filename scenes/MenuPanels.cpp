@@ -46,6 +46,7 @@ MenuObjects BuildMenus(World& world) {
   panels::BuildResult(world, canvas, out, resultZone);
   panels::BuildPause(world, canvas, *out.result);
   panels::BuildSettings(world, canvas, *out.result, *resultZone);
+  panels::BuildSaveNotice(world, canvas);
   return out;
 }
 

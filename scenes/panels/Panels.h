@@ -41,6 +41,8 @@ void BuildResult(engine::World& world, engine::GameObject& canvas, MenuObjects& 
 // since the main menu opens it too.
 void BuildSettings(engine::World& world, engine::GameObject& canvas, menus::GameOverAndCompleteManager& manager,
                    menus::GameOverAndCompleteZone& zone);
+// The notice that progress can't be saved, over everything, while it cannot.
+void BuildSaveNotice(engine::World& world, engine::GameObject& canvas);
 
 // The pause panel, under the settings dialog it opens, and its controller
 // on the canvas.
