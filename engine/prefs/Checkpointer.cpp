@@ -26,6 +26,8 @@ constexpr auto idleBeforeEmptying = std::chrono::seconds(1);
 
 }  // namespace
 
+#if SKYDART_PREFS_WORKER
+
 Checkpointer::Checkpointer(std::filesystem::path file, std::mutex& storeMutex)
     : file(std::move(file)), storeMutex(storeMutex) {
   thread = std::thread([this] { Run(); });
@@ -54,6 +56,22 @@ void Checkpointer::SyncNow() {
   wake.notify_all();
   wake.wait(lock, [&] { return completed >= ticket; });
 }
+
+#else
+
+Checkpointer::Checkpointer(std::filesystem::path file, std::mutex& storeMutex)
+    : file(std::move(file)), storeMutex(storeMutex) {}
+
+Checkpointer::~Checkpointer() {
+  Checkpoint(true);
+  if (db) sqlite3_close(db);
+}
+
+void Checkpointer::Poke() { commits.fetch_add(1, std::memory_order_relaxed); }
+
+void Checkpointer::SyncNow() { Checkpoint(true); }
+
+#endif
 
 void Checkpointer::Run() {
   std::unique_lock lock(mutex);

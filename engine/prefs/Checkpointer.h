@@ -9,6 +9,10 @@
 // committed since the log was copied. In play the log just grows between
 // those moments; emptying it right after every checkpoint would hold the
 // store's lock just when the next coin of a streak comes in.
+//
+// A build without threads (the web page) defines SKYDART_PREFS_WORKER as 0:
+// there is then no worker, writes stay in the log, and SyncNow (on pause and
+// quit) checkpoints and empties it on the game thread.
 
 #include <sqlite3.h>
 
@@ -18,6 +22,10 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+
+#ifndef SKYDART_PREFS_WORKER
+#define SKYDART_PREFS_WORKER 1
+#endif
 
 namespace engine::prefs {
 
