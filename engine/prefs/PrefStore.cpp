@@ -269,6 +269,10 @@ bool PrefStore::Impl::OpenFresh(const fs::path& file) {
 bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
   RegisterFileLayers();
   const bool wasUnread = state == State::Unread;
+  // Only the first look this run waits for another program's lock; after
+  // that the game thread never does.
+  const int lockWaitMs = looked ? 0 : static_cast<int>(lockWait.count());
+  looked = true;
   MakeStorePrivate(file);
 
   // The log and the file's size are looked at before SQLite sees them: SQLite
@@ -308,10 +312,7 @@ bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
   };
   if (rc != SQLITE_OK) return unread(ErrorText(db, rc), rc);
   Harden(db);
-  // Only the first look waits for another program's lock; after that the
-  // game thread never does.
-  sqlite3_busy_timeout(db, looked ? 0 : static_cast<int>(lockWait.count()));
-  looked = true;
+  sqlite3_busy_timeout(db, lockWaitMs);
 
   // An existing file is looked through before anything is written to it
   // (switching a file to WAL mode writes its header), so a damaged one is kept

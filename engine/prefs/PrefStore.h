@@ -47,7 +47,9 @@ class PrefStore final {
   static std::filesystem::path DefaultDirectory();
 
   // Reading a key never written, or written with the other type, gives the
-  // caller's default.
+  // caller's default. Reads are answered from memory: the file is read in
+  // full when it is first looked at (which alone may wait, up to the lock
+  // wait below, for another program that holds it).
   std::int32_t GetInt(const std::string& key, std::int32_t defaultValue);
   std::string GetString(const std::string& key, const std::string& defaultValue);
   bool HasKey(const std::string& key);
