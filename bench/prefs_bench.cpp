@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include "config/PrefsKey.h"
 #include "engine/Log.h"
@@ -151,6 +152,51 @@ void SetCoins(benchmark::State& state) {
   fs::remove_all(folder, ec);
 }
 
+// Coins picked up while another program (a tool, a second copy of the game)
+// holds the store's write lock: each write meets the lock, is held, and must
+// cost the game thread no more than a free one. Once the lock goes, the held
+// balance must reach the file.
+void SetCoinsWhileLocked(benchmark::State& state) {
+  const fs::path folder = ScratchFolder();
+  engine::Log::SetEcho(false);
+  engine::Log::SetEnabled(false);
+  auto& store = engine::PrefStore::Get();
+  store.SetDirectory(folder / "saves");
+  config::PrefsKey::SetCoins(0);
+  store.SyncNow();
+  sqlite3* other = nullptr;
+  sqlite3_open((folder / "saves" / engine::PrefStore::FileName).c_str(), &other);
+  if (sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE prefs SET int_value = 0 WHERE key = 'COIN_KEY'", nullptr, nullptr,
+                   nullptr) != SQLITE_OK)
+    state.SkipWithError("could not take the lock");
+  std::vector<double> ms;
+  ms.reserve(static_cast<std::size_t>(state.max_iterations));
+  int coins = 0;
+  SlowWrites slow;
+  for (auto _ : state) {
+    const rusage before = SlowWrites::Now();
+    const auto start = Clock::now();
+    config::PrefsKey::SetCoins(++coins);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    slow.Count(seconds * 1000.0, before, SlowWrites::Now());
+    state.SetIterationTime(seconds);
+    ms.push_back(seconds * 1000.0);
+  }
+  slow.Report(state);
+  if (store.Status().saving) state.SkipWithError("the writes were not held");
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  store.SyncNow();
+  Report(state, ms);
+  store.Close();
+  store.SetDirectory(folder / "saves");
+  if (config::PrefsKey::GetCoins() != coins) state.SkipWithError("the held balance was not saved");
+  store.Close();
+  engine::Log::SetEnabled(true);
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
 // The floor: one page appended to a file, no sync.
 void AppendPageFloor(benchmark::State& state) {
   const fs::path folder = ScratchFolder();
@@ -198,5 +244,7 @@ BENCHMARK(SetCoins)
     ->UseManualTime()
     ->Iterations(2000)
     ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(SetCoinsWhileLocked)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
