@@ -28,8 +28,8 @@ constexpr auto idleBeforeEmptying = std::chrono::seconds(1);
 
 #if SKYDART_PREFS_WORKER
 
-Checkpointer::Checkpointer(std::filesystem::path file, std::mutex& storeMutex)
-    : file(std::move(file)), storeMutex(storeMutex) {
+Checkpointer::Checkpointer(std::filesystem::path storeFile, std::mutex& store)
+    : file(std::move(storeFile)), storeMutex(store) {
   thread = std::thread([this] { Run(); });
 }
 
@@ -59,8 +59,8 @@ void Checkpointer::SyncNow() {
 
 #else
 
-Checkpointer::Checkpointer(std::filesystem::path file, std::mutex& storeMutex)
-    : file(std::move(file)), storeMutex(storeMutex) {}
+Checkpointer::Checkpointer(std::filesystem::path storeFile, std::mutex& store)
+    : file(std::move(storeFile)), storeMutex(store) {}
 
 Checkpointer::~Checkpointer() {
   Checkpoint(true);

@@ -31,7 +31,7 @@ namespace engine::prefs {
 
 class Checkpointer final {
  public:
-  Checkpointer(std::filesystem::path file, std::mutex& storeMutex);
+  Checkpointer(std::filesystem::path storeFile, std::mutex& store);
   // A last checkpoint, then the worker's connection closes.
   ~Checkpointer();
 

@@ -610,7 +610,7 @@ TEST_P(DamagedStore, KeepsWhatIsReadableAndTheDamagedFileAside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedStore, testing::ValuesIn(damageCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
 // A full disk (simulated at SQLite's file layer: every write to the store's
@@ -736,7 +736,7 @@ TEST_P(BlockedStore, SaysSoWhileItLastsAndSavesOnceItIsGone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlockedStore, testing::ValuesIn(blockedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A save restored from a backup (or left by a crash) with files others may
 // read: all three files are the player's alone once the game has opened it.
