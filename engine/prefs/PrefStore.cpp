@@ -137,6 +137,7 @@ struct PrefStore::Impl {
   Clock::time_point nextTry{};
   std::chrono::milliseconds lockWait = DefaultLockWait;
   bool looked = false;  // the file has been looked at once this run
+  bool read = false;    // and read: what the game shows came from it
   // Problems already logged this run, so a menu that reads every frame does
   // not repeat them.
   std::set<std::string> reported;
@@ -302,6 +303,14 @@ bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
       state = State::Failed;
       return false;
     }
+    // A file this run has read already (and looks at again, after damage
+    // or a failed write) is not one the game knows nothing of: its held
+    // writes stay held and are saved once it can be opened.
+    if (read) {
+      problem = Reason(code);
+      state = State::Failed;
+      return false;
+    }
     if (!wasUnread)
       Log::Error("Saved progress cannot be read (" + openFailure +
                  "); the game starts from defaults and saves nothing until it can read it");
@@ -371,6 +380,7 @@ bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
   saved = std::move(survey.readable);
   checkpointer = std::make_unique<Checkpointer>(file, mutex);
   state = State::Open;
+  read = true;
   openFailure.clear();
   return true;
 }
@@ -694,6 +704,7 @@ void PrefStore::Close() {
   impl->problem.clear();
   impl->openFailure.clear();
   impl->looked = false;
+  impl->read = false;
   impl->reported.clear();
 }
 
