@@ -573,7 +573,8 @@ std::filesystem::path PrefStore::Directory() const {
 
 std::filesystem::path PrefStore::DefaultDirectory() {
   // The XDG rule: a relative XDG_DATA_HOME is ignored.
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return fs::path(data) / AppIdentity::Get().dataFolder;
+  const std::string& folder = AppIdentity::Get().dataFolder;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return fs::path(data) / folder;
   std::string home;
   if (const char* env = std::getenv("HOME"); env && *env) home = env;
   if (home.empty()) {
@@ -584,7 +585,7 @@ std::filesystem::path PrefStore::DefaultDirectory() {
       home = found->pw_dir;
   }
   if (home.empty()) home = ".";
-  return fs::path(home) / ".local" / "share" / AppIdentity::Get().dataFolder;
+  return fs::path(home) / ".local" / "share" / folder;
 }
 
 std::int32_t PrefStore::GetInt(const std::string& key, std::int32_t defaultValue) {

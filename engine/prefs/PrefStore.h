@@ -39,8 +39,9 @@ class PrefStore final {
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;
 
-  // Where the store lives: the user's data folder by default
-  // ($XDG_DATA_HOME/skydart, else ~/.local/share/skydart). Nothing is created
+  // Where the store lives: the user's data folder by default, under the
+  // folder name the game's identity gives ($XDG_DATA_HOME/NAME, else
+  // ~/.local/share/NAME). Nothing is created
   // until the first write. Closes any open file first.
   void SetDirectory(std::filesystem::path dir);
   std::filesystem::path Directory() const;

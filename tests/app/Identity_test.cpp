@@ -10,7 +10,7 @@
 
 #include "app/Game.h"
 #include "engine/Device.h"
-#include "engine/PrefStore.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/Resources.h"
 
 namespace {
