@@ -18,7 +18,7 @@ namespace app {
 namespace {
 
 constexpr float fingerRadius = 220.0f;  // logical pixels from the plane
-constexpr float lookAhead = 1.6f;       // seconds played forward per candidate
+constexpr float lookAhead = 2.4f;       // seconds played forward per candidate
 constexpr float simStep = 0.08f;
 constexpr int candidates = 24;
 constexpr float dangerRadius = 1.1f;    // world units between centres that counts as a hit
@@ -30,6 +30,8 @@ struct Threat {
   float speed;
   bool homing;
   float radius;
+  bool gone = false;
+  bool armed = false;
 };
 
 float Wrap(float degrees) {
@@ -63,6 +65,9 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
   add(GameObjTags::ROCKET_ENEMY, true, data.rocketEnemyMoveSpeed, dangerRadius);
   add(GameObjTags::BIG_ENEMY, false, 0.0f, 2.0f);
   add(GameObjTags::RED_ENEMY, false, 0.0f, 1.0f);
+  std::vector<glm::vec2> bigEnemies;
+  for (engine::GameObject* o : world.FindGameObjectsWithTag(GameObjTags::BIG_ENEMY))
+    bigEnemies.emplace_back(o->transform().position());
   std::vector<glm::vec2> coins;
   for (engine::GameObject* o : world.FindGameObjectsWithTag(GameObjTags::COIN_TAG))
     coins.emplace_back(o->transform().position());
@@ -76,6 +81,7 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
     std::vector<Threat> sim = threats;
     float closest = 1e9f;
     float coinGain = 0.0f;
+    float kills = 0.0f;
     for (float t = 0; t < lookAhead; t += simStep) {
       h += Wrap(target - h) * std::min(1.0f, data.playerRotationSpeed * simStep);
       glm::vec2 dir(std::cos(h * engine::Deg2Rad), std::sin(h * engine::Deg2Rad));
@@ -84,19 +90,56 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
       glm::vec2 nose(-dir.y, dir.x);
       p += nose * speed * simStep;
       for (auto& threat : sim) {
-        if (threat.homing) {
+        if (threat.homing && threat.speed > 0.0f) {
+          // The rockets' own rule: the heading closes on the plane by a
+          // share that depends on their speed, the same at any frame rate.
           glm::vec2 to = p - threat.pos;
-          if (glm::length(to) > 1e-4f) threat.dir = glm::normalize(threat.dir + glm::normalize(to) * 0.6f);
+          if (glm::length(to) > 1e-4f) {
+            float have = std::atan2(threat.dir.y, threat.dir.x);
+            float want = std::atan2(to.y, to.x);
+            float f = std::clamp(threat.speed * engine::Time::fixedDeltaTime, 0.0f, 1.0f);
+            float share = 1.0f - std::pow(1.0f - f, 60.0f * simStep);
+            float turned = have + Wrap((want - have) * engine::Rad2Deg) * engine::Deg2Rad * share;
+            threat.dir = {std::cos(turned), std::sin(turned)};
+          }
           threat.pos += threat.dir * threat.speed * simStep;
         }
+        if (threat.gone) continue;
+        // A rocket that comes at a big enemy from outside its launch bays
+        // (its collider is live by then) destroys it: lure them there.
+        if (threat.homing)
+          for (const auto& big : bigEnemies) {
+            float toBig = glm::length(threat.pos - big);
+            if (toBig > 2.6f) threat.armed = true;
+            if (threat.armed && toBig < 1.6f) {
+              threat.gone = true;
+              kills += 4.0f;
+            }
+          }
+        if (threat.gone) continue;
         float d = glm::length(threat.pos - p) - threat.radius;
         // Early danger matters more than danger the pilot can still dodge later.
         closest = std::min(closest, d + t * 0.4f);
       }
+      // Rockets that meet each other are gone, and that is the point.
+      for (std::size_t i = 0; i < sim.size(); ++i)
+        for (std::size_t j = i + 1; j < sim.size(); ++j)
+          if (sim[i].homing && sim[j].homing && !sim[i].gone && !sim[j].gone &&
+              glm::length(sim[i].pos - sim[j].pos) < 0.7f) {
+            sim[i].gone = sim[j].gone = true;
+            kills += 1.0f - t / lookAhead * 0.5f;
+          }
       for (const auto& coin : coins) coinGain = std::max(coinGain, 1.0f / (1.0f + glm::length(coin - p)));
     }
     float turn = Wrap(target - heading);
-    float score = std::min(closest, 3.0f) * 4.0f + coinGain * 1.5f;
+    float score = std::min(closest, 3.0f) * 4.0f + coinGain * 1.5f + kills * 1.0f;
+    // A big enemy is worth visiting: flying close to
+    // its bays is what makes it launch.
+    if (!bigEnemies.empty()) {
+      float nearest = 1e9f;
+      for (const auto& big : bigEnemies) nearest = std::min(nearest, glm::length(big - p));
+      score += 2.0f / (1.0f + std::max(0.0f, nearest - 3.0f));
+    }
     // Keep turning the same way: chasing rockets then cross each other's paths.
     score -= std::abs(Wrap(turn - turnSign * 50.0f)) * 0.01f;
     // Settle rather than flicker between two equal choices.
