@@ -1,6 +1,6 @@
 // The hangar through the headless driver, on the packaged catalogue (planes
-// unlocked at best scores 0, 15, 40, 80 and 150; backgrounds priced 0, 50,
-// 100, 200 and 300; trail colours 0, 30, 60, 90 and 150): a fresh install,
+// unlocked at best scores 0, 15, 40, 80 and 150; backgrounds priced 0, 12,
+// 30, 60 and 100; trail colours 0, 8, 20, 40 and 70): a fresh install,
 // buying, choosing, the unlock pop-up, planes unlocking by best score with
 // their new-plane marks and badges, the frames a rebuild leaves, and real
 // drags and taps on the scrolling rows.
@@ -103,8 +103,8 @@ TEST_F(HangarTest, AFreshInstallShowsPlaneOneSelectedTheOthersLockedAndEveryPric
     const std::vector<config::BGAndParticleData>& catalogue;
     std::vector<const char*> prices;
   };
-  const Row rows[] = {{"BGItems", z.bgItemInfoList, Data().bgData, {"0", "50", "100", "200", "300"}},
-                      {"ParticleItems", z.particleItemInfoList, Data().particleData, {"0", "30", "60", "90", "150"}}};
+  const Row rows[] = {{"BGItems", z.bgItemInfoList, Data().bgData, {"0", "12", "30", "60", "100"}},
+                      {"ParticleItems", z.particleItemInfoList, Data().particleData, {"0", "8", "20", "40", "70"}}};
   for (const Row& row : rows) {
     ASSERT_EQ(row.list.size(), 5u) << row.name;
     for (int i = 0; i < 5; ++i) {
@@ -127,19 +127,19 @@ TEST_F(HangarTest, AFreshInstallShowsPlaneOneSelectedTheOthersLockedAndEveryPric
 }
 
 TEST_F(HangarTest, ABackgroundOneCoinShortStaysLockedAndOneAtExactlyTheBalanceIsBought) {
-  Run("pref-set COIN_KEY 49");
+  Run("pref-set COIN_KEY 11");
   Open();
   const menus::BGAndParticleItenInfo* before = Zone().bgItemInfoList[1].get();
   Run("press OnBGItenBtnClicked 1\nframes 1");
   json d = Dump();
-  EXPECT_EQ(Pref(d, "COIN_KEY"), 49);
+  EXPECT_EQ(Pref(d, "COIN_KEY"), 11);
   EXPECT_FALSE(Stored(d, "LOCKED_BG_KEY"));
   EXPECT_EQ(Pref(d, "SELECTED_BG_KEY"), 0);
   EXPECT_EQ(Zone().bgItemInfoList[1].get(), before) << "nothing was rebuilt";
   EXPECT_TRUE(Shown(d, "BGItems[1].lockObj"));
   EXPECT_EQ(BGFrames(), Only(0));
 
-  Run("pref-set COIN_KEY 100\npress OnBGItenBtnClicked 2\nframes 1");
+  Run("pref-set COIN_KEY 30\npress OnBGItenBtnClicked 2\nframes 1");
   d = Dump();
   EXPECT_EQ(Pref(d, "COIN_KEY"), 0);
   EXPECT_EQ(Pref(d, "LOCKED_BG_KEY"), "[false,true,false,true,true]");
@@ -156,7 +156,7 @@ TEST_F(HangarTest, ABackgroundOneCoinShortStaysLockedAndOneAtExactlyTheBalanceIs
 }
 
 TEST_F(HangarTest, BuyingATrailColourStoresItRebuildsAndLeavesTheMenuAlone) {
-  Run("pref-set COIN_KEY 75");
+  Run("pref-set COIN_KEY 35");
   Open();
   const menus::BGAndParticleItenInfo* before = Zone().particleItemInfoList[2].get();
   Run("press OnParticleItenBtnClicked 2\nframes 1");
@@ -320,7 +320,7 @@ TEST_F(HangarTest, AStoredSelectionThatReadsLockedIsFramedButNeverBoughtAgain) {
   // The player's own tap still buys it.
   Run("press OnBGItenBtnClicked 2\nframes 1");
   d = Dump();
-  EXPECT_EQ(Pref(d, "COIN_KEY"), 400);
+  EXPECT_EQ(Pref(d, "COIN_KEY"), 470);
   EXPECT_EQ(Pref(d, "LOCKED_BG_KEY"), "[false,true,false,true,true]");
 }
 
@@ -345,7 +345,7 @@ TEST_F(HangarTest, ADragAlongARowScrollsItAndBuysNothingWhileATapBuys) {
 
   Drag(Centre(*Zone().bgItemInfoList[4]), 0.0f);
   d = Dump();
-  EXPECT_EQ(Pref(d, "COIN_KEY"), 200);
+  EXPECT_EQ(Pref(d, "COIN_KEY"), 400);
   EXPECT_EQ(Pref(d, "SELECTED_BG_KEY"), 4);
   EXPECT_EQ(BGFrames(), Only(4));
   EXPECT_FLOAT_EQ(strip->scrollOffset(), strip->ScrollLimits().x) << "the rebuilt row keeps its place";

@@ -32,6 +32,15 @@ struct Spawn {
 
 class SpawningTest : public DriverFixture {
  protected:
+  // The schedule as designed: the asset's own spawn layout and rising
+  // threat (additions, tested below) are taken away.
+  void SetUp() override {
+    DriverFixture::SetUp();
+    auto& data = config::GameData::Instance();
+    data.rocketSpawns = {};
+    data.risingThreat = {};
+    data.bigEnemySpawns = {};
+  }
   GamePlayManager& Manager() { return *GamePlayManager::Instance(); }
   session::GamePlayZone& Zone() { return *Manager().mZone(); }
   glm::vec3 PlanePosition() { return Zone().player->transform().position(); }
