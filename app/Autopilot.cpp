@@ -21,8 +21,11 @@ constexpr float fingerRadius = 220.0f;  // logical pixels from the plane
 constexpr float lookAhead = 2.4f;       // seconds played forward per candidate
 constexpr float simStep = 0.08f;
 constexpr int candidates = 24;
+constexpr float orbitRadius = 2.9f;    // world units from a big enemy's centre, to be in reach of its bays
+constexpr float grazeRadius = 2.3f;    // and to lead its rockets into it
 constexpr float dangerRadius = 1.1f;    // world units between centres that counts as a hit
-constexpr long long replanFrames = 4;
+constexpr double replanEvery = 1.0 / 15.0;  // seconds between plans, at any frame rate
+constexpr double flipEvery = 15.0;         // seconds between changes of the turning sense
 
 struct Threat {
   glm::vec2 pos;
@@ -30,6 +33,7 @@ struct Threat {
   float speed;
   bool homing;
   float radius;
+  float steepness;  // how fast the danger rises inside its comfortable distance
   bool gone = false;
   bool armed = false;
 };
@@ -54,17 +58,18 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
   using config::GameObjTags;
   const config::GameData& data = config::GameData::Instance();
   std::vector<Threat> threats;
-  auto add = [&](const std::string& tag, bool homing, float rocketSpeed, float radius) {
+  auto add = [&](const std::string& tag, bool homing, float rocketSpeed, float radius, float steepness) {
     for (engine::GameObject* o : world.FindGameObjectsWithTag(tag)) {
       glm::vec3 up = o->transform().up();
       glm::vec2 dir(up.x, up.y);
       if (glm::length(dir) < 1e-4f) dir = {0, 1};
-      threats.push_back({glm::vec2(o->transform().position()), glm::normalize(dir), rocketSpeed, homing, radius});
+      threats.push_back({glm::vec2(o->transform().position()), glm::normalize(dir), rocketSpeed, homing, radius, steepness});
     }
   };
-  add(GameObjTags::ROCKET_ENEMY, true, data.rocketEnemyMoveSpeed, dangerRadius);
-  add(GameObjTags::BIG_ENEMY, false, 0.0f, 2.0f);
-  add(GameObjTags::RED_ENEMY, false, 0.0f, 1.0f);
+  add(GameObjTags::ROCKET_ENEMY, true, data.rocketEnemyMoveSpeed, dangerRadius, 1.0f);
+  // A big enemy stands still: the pilot may pass close, only not into it.
+  add(GameObjTags::BIG_ENEMY, false, 0.0f, 2.0f, 8.0f);
+  add(GameObjTags::RED_ENEMY, false, 0.0f, 1.0f, 1.0f);
   std::vector<glm::vec2> bigEnemies;
   for (engine::GameObject* o : world.FindGameObjectsWithTag(GameObjTags::BIG_ENEMY))
     bigEnemies.emplace_back(o->transform().position());
@@ -113,11 +118,11 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
             if (toBig > 2.6f) threat.armed = true;
             if (threat.armed && toBig < 1.6f) {
               threat.gone = true;
-              kills += 4.0f;
+              kills += 3.0f;
             }
           }
         if (threat.gone) continue;
-        float d = glm::length(threat.pos - p) - threat.radius;
+        float d = (glm::length(threat.pos - p) - threat.radius) * threat.steepness;
         // Early danger matters more than danger the pilot can still dodge later.
         closest = std::min(closest, d + t * 0.4f);
       }
@@ -133,12 +138,25 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
     }
     float turn = Wrap(target - heading);
     float score = std::min(closest, 3.0f) * 4.0f + coinGain * 1.5f + kills * 1.0f;
-    // A big enemy is worth visiting: flying close to
-    // its bays is what makes it launch.
+    // A big enemy is destroyed by its own rockets: circle it just outside
+    // its reach, so that it launches, and the rockets that chase the plane
+    // round cut inside the circle and into it.
     if (!bigEnemies.empty()) {
-      float nearest = 1e9f;
-      for (const auto& big : bigEnemies) nearest = std::min(nearest, glm::length(big - p));
-      score += 2.0f / (1.0f + std::max(0.0f, nearest - 3.0f));
+      glm::vec2 from(planePos);
+      glm::vec2 centre = bigEnemies.front();
+      for (const auto& big : bigEnemies)
+        if (glm::length(big - from) < glm::length(centre - from)) centre = big;
+      glm::vec2 out = from - centre;
+      float d = std::max(glm::length(out), 1e-3f);
+      out /= d;
+      glm::vec2 along = glm::vec2(-out.y, out.x) * turnSign;
+      // With rockets on its tail the plane grazes the big enemy, and they
+      // follow it through; with none it keeps to the edge of the bays' reach.
+      float radius = threats.size() > bigEnemies.size() ? grazeRadius : orbitRadius;
+      glm::vec2 want = glm::normalize(along - out * std::clamp((d - radius) / radius, -1.0f, 1.0f) * 1.5f);
+      // The heading is the right axis, a quarter turn behind the nose.
+      float orbitTarget = std::atan2(want.y, want.x) * engine::Rad2Deg - 90.0f;
+      score -= std::abs(Wrap(target - orbitTarget)) * 0.02f;
     }
     // Keep turning the same way: chasing rockets then cross each other's paths.
     score -= std::abs(Wrap(turn - turnSign * 50.0f)) * 0.01f;
@@ -169,12 +187,18 @@ void Autopilot::Steer() {
   glm::vec3 screen = camera->WorldToScreenPoint(plane.position());
   // Planning is the costly part; a fresh plan every few frames steers as
   // well, since the plane eases toward its target heading anyway.
-  if (!holding || world.time().frameCount % replanFrames == 0)
+  double now = world.time().time;
+  if (!holding || now >= nextPlan) {
     lastChoice = ChooseHeading(glm::vec2(plane.position()), heading, config::GameData::Instance().playerMoveSpeed);
+    nextPlan = now + replanEvery - 1e-6;
+  }
   float choice = lastChoice;
   // Now and then change the turning sense, so the plane does not drift in
   // one tight circle for ever.
-  if (world.time().frameCount % 900 == 0) turnSign = -turnSign;
+  if (now >= nextFlip) {
+    turnSign = -turnSign;
+    nextFlip = now + flipEvery;
+  }
   float rad = choice * engine::Deg2Rad;
   glm::vec2 finger(screen.x + std::cos(rad) * fingerRadius, screen.y + std::sin(rad) * fingerRadius);
   glm::vec2 topLeft(finger.x, static_cast<float>(engine::Screen::height) - finger.y);

@@ -83,6 +83,7 @@ void GameData::FromJson(const nlohmann::json& json) {
   bigEnemySpawns = {};
   if (const auto big = json.value("bigEnemySpawns", nlohmann::json::object()); big.is_object()) {
     bigEnemySpawns.distance = big.value("distance", bigEnemySpawns.distance);
+    bigEnemySpawns.clearance = big.value("clearance", bigEnemySpawns.clearance);
     bigEnemySpawns.spread = big.value("spread", bigEnemySpawns.spread);
     bigEnemySpawns.holdPosition = big.value("holdPosition", bigEnemySpawns.holdPosition);
   }

@@ -73,12 +73,14 @@ struct RisingThreatData {
 };
 
 // Where big enemies appear ("bigEnemySpawns"): `distance` world units ahead
-// of the plane's nose, up to `spread` to either side (each further one a
-// little further on), in place of the scene's spawn area when `distance` is
-// above 0; with `holdPosition` they stay there rather than drift to where
-// the plane started.
+// of the plane's nose, `clearance` to `spread` to one side or the other (so
+// a plane flying straight on passes beside it), each further one a little
+// further on, in place of the scene's spawn area when `distance` is above 0;
+// with `holdPosition` they stay there rather than drift to where the plane
+// started.
 struct BigEnemySpawnData {
   float distance = 0.0f;
+  float clearance = 0.0f;
   float spread = 0.0f;
   bool holdPosition = false;
 };

@@ -368,7 +368,8 @@ engine::Routine GamePlayManager::InstantiateBigEnemyWithDelay() {
       glm::vec2 nose = glm::normalize(glm::vec2(plane.up()));
       glm::vec2 side(nose.y, -nose.x);
       glm::vec2 at = glm::vec2(plane.position()) + nose * (spawns.distance + 4.0f * static_cast<float>(i)) +
-                     side * engine::Random::Range(-spawns.spread, spawns.spread);
+                     side * (engine::Random::RangeInclusive(0, 1) == 0 ? -1.0f : 1.0f) *
+                         engine::Random::Range(spawns.clearance, std::max(spawns.clearance, spawns.spread));
       x = at.x;
       y = at.y;
     }
