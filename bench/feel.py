@@ -5,8 +5,10 @@ keeps (survival, score, kills, coins; challenges; the economy).
 
     python3 bench/feel.py [--seeds 12] [--jobs 4] [--exe build/release/bench/skydart_feel]
                           [--limit 300] [--quick]
+                          [--fps 60 144] [--planes 0 1 2 3 4]
 
---quick flies only the default plane at 60 fps (a minute's check while tuning).
+--quick flies only the default plane at 60 fps (a minute's check while tuning);
+--fps and --planes choose the frame rates and planes flown.
 """
 
 import argparse
@@ -46,12 +48,14 @@ def main():
     ap.add_argument("--exe", default=os.path.join(ROOT, "build", "release", "bench", "skydart_feel"))
     ap.add_argument("--limit", type=float, default=300)
     ap.add_argument("--quick", action="store_true")
+    ap.add_argument("--fps", type=int, nargs="*", help="frame rates (default 60 and 144)")
+    ap.add_argument("--planes", type=int, nargs="*", help="plane indexes (default all)")
     args = ap.parse_args()
 
     planes, bgs, trails = planes_in_asset()
     seeds = list(range(1, args.seeds + 1))
-    plane_ids = [0] if args.quick else list(range(len(planes)))
-    fpss = [60] if args.quick else [60, 144]
+    plane_ids = args.planes if args.planes else [0] if args.quick else list(range(len(planes)))
+    fpss = args.fps if args.fps else [60] if args.quick else [60, 144]
     players = ["none", "novice", "autopilot"]
 
     jobs = []
@@ -70,6 +74,11 @@ def main():
     for who in ("autopilot", "novice"):
         for s in seeds:
             jobs.append(dict(player=who, seed=s, plane=0, fps=60, mode="Enemies", goal=1, limit=120))
+    # What a novice earns from challenges: each first level, and Trail's second.
+    novice_levels = [("Trail", 10), ("Trail", 15), ("Counter", 1), ("Waves", 5)]
+    for mode, goal in novice_levels:
+        for s in seeds:
+            jobs.append(dict(player="novice", seed=s, plane=0, fps=60, mode=mode, goal=goal, limit=120))
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = list(pool.map(lambda j: fly(args.exe, **j), jobs))
@@ -99,7 +108,7 @@ def main():
                     med(first), "%.1f" % med(later) if later else "-"))
     print()
 
-    if not args.quick:
+    if 60 in fpss and 144 in fpss:
         print("### 144 fps against 60 fps (median survival)\n")
         print("| plane | player | 60 fps | 144 fps | difference |")
         print("|---|---|---|---|---|")
@@ -115,6 +124,7 @@ def main():
     print("|---|---|---|---|---|---|---|")
     rows = [(m, "none", g) for m, ls in challenge_levels.items() for g in ls]
     rows += [("Enemies", "autopilot", 1), ("Enemies", "novice", 1)]
+    rows += [(m, "novice", g) for m, g in novice_levels]
     for mode, who, goal in rows:
         rs = pick(mode=mode, player=who, goal=goal)
         done = sum(1 for r in rs if r["complete"])
