@@ -363,11 +363,13 @@ engine::Routine GamePlayManager::InstantiateBigEnemyWithDelay() {
     float y = engine::Random::Range(a.y - 3.0f, a.y + 3.0f);
     const config::BigEnemySpawnData& spawns = GameData::Instance().bigEnemySpawns;
     if (spawns.distance > 0.0f) {
-      // Ahead of the plane, where the player will find it.
+      // Ahead of the plane, where the player will find it, each one beyond
+      // those already there.
       engine::Transform& plane = z.player->transform();
       glm::vec2 nose = glm::normalize(glm::vec2(plane.up()));
       glm::vec2 side(nose.y, -nose.x);
-      glm::vec2 at = glm::vec2(plane.position()) + nose * (spawns.distance + 4.0f * static_cast<float>(i)) +
+      auto already = static_cast<float>(Live(world(), GameObjTags::BIG_ENEMY).size());
+      glm::vec2 at = glm::vec2(plane.position()) + nose * (spawns.distance + 4.0f * already) +
                      side * (engine::Random::RangeInclusive(0, 1) == 0 ? -1.0f : 1.0f) *
                          engine::Random::Range(spawns.clearance, std::max(spawns.clearance, spawns.spread));
       x = at.x;
