@@ -35,6 +35,8 @@ class Autopilot final {
   bool holding = false;
   float turnSign = 1.0f;
   float lastChoice = 0.0f;
+  double nextPlan = 0.0;
+  double nextFlip = 15.0;
 };
 
 }  // namespace app

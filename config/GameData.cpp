@@ -72,6 +72,29 @@ void GameData::FromJson(const nlohmann::json& json) {
   particleData.clear();
   for (const auto& entry : json.value("particleData", nlohmann::json::array()))
     particleData.push_back(ReadItem(entry));
+  rocketSpawns = {};
+  if (const auto spawns = json.value("rocketSpawns", nlohmann::json::object()); spawns.is_object()) {
+    for (const auto& point : spawns.value("points", nlohmann::json::array()))
+      rocketSpawns.points.emplace_back(point.at(0).get<float>(), point.at(1).get<float>());
+    rocketSpawns.distanceScale = spawns.value("distanceScale", rocketSpawns.distanceScale);
+    rocketSpawns.turnWithPlane = spawns.value("turnWithPlane", rocketSpawns.turnWithPlane);
+    rocketSpawns.facePlane = spawns.value("facePlane", rocketSpawns.facePlane);
+  }
+  bigEnemySpawns = {};
+  if (const auto big = json.value("bigEnemySpawns", nlohmann::json::object()); big.is_object()) {
+    bigEnemySpawns.distance = big.value("distance", bigEnemySpawns.distance);
+    bigEnemySpawns.clearance = big.value("clearance", bigEnemySpawns.clearance);
+    bigEnemySpawns.spread = big.value("spread", bigEnemySpawns.spread);
+    bigEnemySpawns.holdPosition = big.value("holdPosition", bigEnemySpawns.holdPosition);
+  }
+  risingThreat = {};
+  if (const auto threat = json.value("risingThreat", nlohmann::json::object()); threat.is_object()) {
+    risingThreat.stepSeconds = threat.value("stepSeconds", risingThreat.stepSeconds);
+    risingThreat.rocketsPerStep = threat.value("rocketsPerStep", risingThreat.rocketsPerStep);
+    risingThreat.maxExtraRockets = threat.value("maxExtraRockets", risingThreat.maxExtraRockets);
+    risingThreat.speedPerStep = threat.value("speedPerStep", risingThreat.speedPerStep);
+    risingThreat.maxSpeedGain = threat.value("maxSpeedGain", risingThreat.maxSpeedGain);
+  }
 }
 
 std::string GameData::MissingCatalogue() const {

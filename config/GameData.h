@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
 #include <nlohmann/json_fwd.hpp>
 
 #include "config/GameConstants.h"
@@ -39,6 +40,51 @@ struct BGAndParticleData {
   engine::Color particleColor;
 };
 
+// Tuning beyond the original design, each part optional in the asset: with
+// a part absent the game plays exactly as designed.
+//
+// Where ordinary rockets enter ("rocketSpawns"). The scene's spawn points
+// sit around the camera; `distanceScale` moves each one out from the plane
+// by that factor, and `turnWithPlane` turns them with the plane's heading,
+// so that the first ones (the scene's "ahead" points) lie ahead of its nose
+// wherever it flies. `facePlane` launches each rocket already pointing at
+// the plane. `points`, when given, replace the scene's points: offsets from
+// the plane in world units (x to the right of its nose, y ahead when the
+// points turn with the plane, else screen right and up), used in turn.
+struct RocketSpawnData {
+  std::vector<glm::vec2> points;
+  float distanceScale = 1.0f;
+  bool turnWithPlane = false;
+  bool facePlane = false;
+};
+
+// A threat that grows as a flight goes on ("risingThreat"). The design's
+// opening wave and cap (`earning`) are its first step; every `stepSeconds`
+// of play after that, the cap on live rockets rises by `rocketsPerStep` (at
+// most `maxExtraRockets` over `earning`), a rocket is launched into the new
+// room, and rockets fly `speedPerStep` faster (a share of the plane's rocket
+// speed, at most `maxSpeedGain`). `stepSeconds` 0 means no growth.
+struct RisingThreatData {
+  float stepSeconds = 0.0f;
+  int rocketsPerStep = 0;
+  int maxExtraRockets = 0;
+  float speedPerStep = 0.0f;
+  float maxSpeedGain = 0.0f;
+};
+
+// Where big enemies appear ("bigEnemySpawns"): `distance` world units ahead
+// of the plane's nose, `clearance` to `spread` to one side or the other (so
+// a plane flying straight on passes beside it), each further one a little
+// further on, in place of the scene's spawn area when `distance` is above 0;
+// with `holdPosition` they stay there rather than drift to where the plane
+// started.
+struct BigEnemySpawnData {
+  float distance = 0.0f;
+  float clearance = 0.0f;
+  float spread = 0.0f;
+  bool holdPosition = false;
+};
+
 class GameData final : public framework::BData<GameData> {
  public:
   static constexpr const char* TypeName = "GameData";
@@ -55,6 +101,9 @@ class GameData final : public framework::BData<GameData> {
   std::vector<PlaneData> planeData;
   std::vector<BGAndParticleData> bgData;
   std::vector<BGAndParticleData> particleData;
+  RocketSpawnData rocketSpawns;
+  RisingThreatData risingThreat;
+  BigEnemySpawnData bigEnemySpawns;
 
   std::string getResrcPath() const override;
   void FromJson(const nlohmann::json& json);

@@ -166,10 +166,19 @@ void Physics2D::CatchUp() {
     if (!wanted) continue;
     glm::vec3 p = t.position();
     glm::quat r = t.rotation();
-    if (placeNow || p != rb->lastPosition || r != rb->lastRotation) {
+    if (placeNow || p != rb->lastPosition) {
       float angle = PlanarAngle(t);
       body->SetTransform({p.x, p.y}, angle);
       rb->lastPosition = p;
+      rb->lastRotation = r;
+      rb->lastAngle = angle;
+    } else if (r != rb->lastRotation) {
+      // Only turned (a plane steered, a rocket homing): the body keeps its
+      // own position. The transform may show an interpolated one, up to a
+      // step behind; placing the body there would throw away the rest of
+      // the last step, and a body turned every frame would crawl.
+      float angle = PlanarAngle(t);
+      body->SetTransform(body->GetPosition(), angle);
       rb->lastRotation = r;
       rb->lastAngle = angle;
     }

@@ -8,9 +8,10 @@
 //   1. bodies and colliders catch up with the scene: a body whose object is
 //      inactive (or whose component is disabled) is switched off, and so
 //      are the colliders on it; a collider that is disabled loses its
-//      pieces, one that is enabled (or new) gets them; a body whose object's
-//      transform was changed by game code since the last step is placed
-//      there; a position move asked for by MovePosition is made; velocities
+//      pieces, one that is enabled (or new) gets them; a body whose object
+//      game code moved since the last step is placed there, and one it only
+//      turned takes the turn and keeps its own position (an interpolating
+//      body's transform shows a lagging one); a position move asked for by MovePosition is made; velocities
 //      set by game code are applied;
 //   2. Box2D steps;
 //   3. moving bodies hand their pose back to their objects' transforms (only

@@ -1,5 +1,7 @@
 #include "session/GamePlayManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "config/GameData.h"
@@ -7,6 +9,7 @@
 #include "config/PrefsKey.h"
 #include "engine/Device.h"
 #include "engine/Log.h"
+#include "engine/MathUtil.h"
 #include "engine/Random.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
@@ -98,6 +101,8 @@ engine::Routine GamePlayManager::OnPlay() {
     DestroyAllEnemies();
   }
   z.isGameOver = false;
+  threatRoutine.Stop();
+  extraRockets = 0;
   z.sessionScore = 0;
   z.enemyKillCounter = 0;
   z.sessionCoinCounter = 0;
@@ -128,6 +133,7 @@ engine::Routine GamePlayManager::OnPlay() {
       GenerateRedEnemy();
       z.rocketEnemyRoutine =
           StartRoutine(InstantiateEnemyWithDelay(GameConstants::GetEarning(), 2.0f, true), "InstantiateEnemyWithDelay");
+      threatRoutine = StartRoutine(RaiseThreat(), "RaiseThreat");
       break;
     case Mode::Enemies:
       z.bigEnemyRoutine = StartRoutine(InstantiateBigEnemyWithDelay(), "InstantiateBigEnemyWithDelay");
@@ -241,14 +247,43 @@ void GamePlayManager::VivrateDevice() {
 
 bool GamePlayManager::CanInstentiateEnemy() {
   auto live = static_cast<int>(world().FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY).size());
-  return GameConstants::GetEarning() >= live;
+  return GameConstants::GetEarning() + extraRockets >= live;
+}
+
+glm::vec3 GamePlayManager::RocketSpawnPosition(int index) {
+  GamePlayZone& z = *mZone();
+  const config::RocketSpawnData& spawns = GameData::Instance().rocketSpawns;
+  bool own = !spawns.points.empty();
+  std::size_t count = own ? spawns.points.size() : z.smallEnemySpwan.size();
+  auto at = static_cast<std::size_t>(index) % count;
+  // Own points keep the scene's depth for rockets.
+  glm::vec3 point = z.smallEnemySpwan.at(own ? 0 : at)->position();
+  if (!own && spawns.distanceScale == 1.0f && !spawns.turnWithPlane) return point;
+  // The scene's points are laid out for a plane flying up the screen; taken
+  // as offsets from the plane, they are scaled and turned to its heading.
+  engine::Transform& plane = z.player->transform();
+  glm::vec2 from(plane.position());
+  glm::vec2 offset = (own ? spawns.points[at] : glm::vec2(point) - from) * spawns.distanceScale;
+  if (spawns.turnWithPlane) {
+    glm::vec3 up = plane.up();
+    glm::vec2 nose = glm::length(glm::vec2(up)) > 1e-4f ? glm::normalize(glm::vec2(up)) : glm::vec2(0.0f, 1.0f);
+    glm::vec2 side(nose.y, -nose.x);  // to the right of the nose
+    offset = side * offset.x + nose * offset.y;
+  }
+  return {from.x + offset.x, from.y + offset.y, point.z};
 }
 
 void GamePlayManager::SpawnOneRocket() {
   GamePlayZone& z = *mZone();
-  if (z.enemyPrefebCounter >= static_cast<int>(z.smallEnemySpwan.size())) z.enemyPrefebCounter = 0;
-  glm::vec3 at = z.smallEnemySpwan.at(static_cast<std::size_t>(z.enemyPrefebCounter))->position();
+  const auto& own = GameData::Instance().rocketSpawns.points;
+  auto points = static_cast<int>(own.empty() ? z.smallEnemySpwan.size() : own.size());
+  if (z.enemyPrefebCounter >= points) z.enemyPrefebCounter = 0;
+  glm::vec3 at = RocketSpawnPosition(z.enemyPrefebCounter);
   engine::GameObject& rocket = world().Instantiate(z.rocketEnemyTemplate, at);
+  if (GameData::Instance().rocketSpawns.facePlane) {
+    glm::vec3 to = z.player->transform().position() - at;
+    rocket.transform().SetRotation(engine::RotationZ(std::atan2(to.x, to.y) * -engine::Rad2Deg));
+  }
   rocket.name = "Rocket_Enemy";
   rocket.tag = GameObjTags::ROCKET_ENEMY;
   ++z.enemyPrefebCounter;
@@ -273,6 +308,21 @@ engine::Routine GamePlayManager::InstantiateEnemyWithDelay(int length, float del
 
 void GamePlayManager::InstantiateEnemy(int length) {
   if (CanInstentiateEnemy()) StartRoutine(InstantiateEnemyWithDelay(length, 0.0f, false), "InstantiateEnemyWithDelay");
+}
+
+engine::Routine GamePlayManager::RaiseThreat() {
+  const config::RisingThreatData& threat = GameData::Instance().risingThreat;
+  if (threat.stepSeconds <= 0.0f) co_return;
+  for (int step = 1;; ++step) {
+    co_await engine::WaitSeconds{threat.stepSeconds};
+    GameData& data = GameData::Instance();
+    if (!data.isRotate) co_return;
+    extraRockets = std::min(threat.maxExtraRockets, step * threat.rocketsPerStep);
+    float gain = std::min(threat.maxSpeedGain, static_cast<float>(step) * threat.speedPerStep);
+    data.rocketEnemyMoveSpeed = GameConstants::GetRocketEnemySpeed() * (1.0f + gain);
+    // The new room is filled at once; kills and coins keep it filled.
+    if (CanInstentiateEnemy()) SpawnOneRocket();
+  }
 }
 
 void GamePlayManager::GenerateRedEnemy() {
@@ -311,10 +361,27 @@ engine::Routine GamePlayManager::InstantiateBigEnemyWithDelay() {
     glm::vec3 b = z.bigEnemirsTransform.at(1)->position();
     float x = engine::Random::Range(a.x, b.x);
     float y = engine::Random::Range(a.y - 3.0f, a.y + 3.0f);
+    const config::BigEnemySpawnData& spawns = GameData::Instance().bigEnemySpawns;
+    if (spawns.distance > 0.0f) {
+      // Ahead of the plane, where the player will find it, each one beyond
+      // those already there.
+      engine::Transform& plane = z.player->transform();
+      glm::vec2 nose = glm::normalize(glm::vec2(plane.up()));
+      glm::vec2 side(nose.y, -nose.x);
+      auto already = static_cast<float>(Live(world(), GameObjTags::BIG_ENEMY).size());
+      glm::vec2 at = glm::vec2(plane.position()) + nose * (spawns.distance + 4.0f * already) +
+                     side * (engine::Random::RangeInclusive(0, 1) == 0 ? -1.0f : 1.0f) *
+                         engine::Random::Range(spawns.clearance, std::max(spawns.clearance, spawns.spread));
+      x = at.x;
+      y = at.y;
+    }
     engine::GameObject& enemy = world().Instantiate(z.bigEnemyTemplate, {x, y, 0.0f});
     enemy.name = "Big_Enemy";
     enemy.tag = GameObjTags::BIG_ENEMY;
-    if (auto* controller = enemy.GetComponent<BigEnemyController>()) controller->SetData(*z.player, *this);
+    if (auto* controller = enemy.GetComponent<BigEnemyController>()) {
+      controller->SetData(*z.player, *this);
+      if (spawns.holdPosition && controller->point) controller->point->transform().SetPosition({x, y, 0.0f});
+    }
     co_await engine::NextFrame{};
   }
 }

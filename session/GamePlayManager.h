@@ -59,6 +59,9 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
   void DestroyAllEnemies();
   void DestroyAllCoins();
   void DestroyAllEnemySmokes();
+  // The rising threat of a flight (an addition to the design, off unless the
+  // asset asks for it): more rockets allowed, and faster, step by step.
+  engine::Routine RaiseThreat();
 
   // Scoring.
   void OnRocketEnemyDestroyed(engine::Transform& trans, bool canInstentiateCoin, bool isRedEnemy) override;
@@ -79,9 +82,13 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
   void SpawnOneRocket();
   void DropCoin(const glm::vec3& at);
   engine::Routine FadeCoin(engine::GameObject& coin);
+  glm::vec3 RocketSpawnPosition(int index);
   void SetScoreText(const std::string& text);
   framework::ZoneCache<GamePlayZone> zone;
   std::vector<engine::Ref<engine::GameObject>> fadingCoins;
+  // Rockets allowed over `earning` by the rising threat, this flight.
+  int extraRockets = 0;
+  engine::RoutineHandle threatRoutine;
 };
 
 // The loader scene's start-up: keeps itself alive, switches logging, and

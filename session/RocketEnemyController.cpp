@@ -1,5 +1,6 @@
 #include "session/RocketEnemyController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "config/GameConstants.h"
@@ -58,8 +59,16 @@ void RocketEnemyController::OnFrame() {
   glm::vec3 delta = target->position() - transform().position();
   float a = std::atan2(delta.x, delta.y);
   glm::quat desired = engine::RotationZ(a * -engine::Rad2Deg);
-  // Once per rendered frame, by the fixed step rather than the frame time.
-  transform().SetRotation(engine::SlerpClamped(transform().rotation(), desired, speed * engine::Time::fixedDeltaTime));
+  // The design turns the rocket by the factor f = speed x fixed step once
+  // per rendered frame, which at 60 frames a second closes the gap to the
+  // target by f each frame. Applied per frame regardless of the frame time,
+  // it made a 144 Hz screen's rockets turn more than twice as hard as a
+  // phone's. The factor here closes the same share per second at any frame
+  // rate, and is exactly f at 60 frames a second.
+  float f = std::clamp(speed * engine::Time::fixedDeltaTime, 0.0f, 1.0f);
+  float frames = 60.0f * world().time().deltaTime;
+  float factor = 1.0f - std::pow(1.0f - f, frames);
+  transform().SetRotation(engine::SlerpClamped(transform().rotation(), desired, factor));
 }
 
 void RocketEnemyController::BlastExplode() {

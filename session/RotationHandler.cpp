@@ -31,6 +31,7 @@ void RotationHandler::OnFrame() {
     material->mainTextureOffset = {p.x / s.x, p.y / s.y};
   }
   if (data.isRotate) Rotate();
+  wasSteering = data.isRotate;
 }
 
 float RotationHandler::ChildRoll() const { return playerChieldTransform->localEulerAngles().y; }
@@ -39,7 +40,11 @@ void RotationHandler::Rotate() {
   engine::Input& input = world().input();
   engine::Transform& plane = playerController->transform();
   glm::vec2 touch = input.PointerPosition();
-  if (input.PointerDown()) {
+  // A finger already down when steering goes live (held from the Play tap,
+  // or across a replay) is anchored here, as if it had just touched down:
+  // the anchor of an earlier flight (or none) would make the plane barely
+  // follow it.
+  if (input.PointerDown() || (!wasSteering && input.PointerHeld())) {
     screenPos = myCam->WorldToScreenPoint(plane.position());
     glm::vec3 right = plane.right();
     float heading = std::atan2(right.y, right.x);

@@ -71,9 +71,10 @@ TEST_F(SoakTest, FreePlayRunsSessionAfterSessionWithinItsBounds) {
     int redRockets = Count(GameObjTags::RED_ROCKET_ENEMY);
     int coins = Count(GameObjTags::COIN_TAG);
     int objects = static_cast<int>(world.Objects().size());
-    // A spawn is allowed while `earning` rockets are alive; one red rocket
+    // A spawn is allowed while `earning` rockets (and those the rising
+    // threat adds) are alive; one red rocket
     // per session at the Counter goal's default of 1.
-    ASSERT_LE(rockets, earning + 1) << "at " << now;
+    ASSERT_LE(rockets, earning + 1 + config::GameData::Instance().risingThreat.maxExtraRockets) << "at " << now;
     ASSERT_LE(redRockets, config::PrefsKey::GetInt(config::PrefsKey::COUNTER_KEY, 1)) << "at " << now;
     // Coins nobody picks up fade once there are too many, however long a
     // session lasts.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/MathUtil.h"
 #include "engine/Physics2D.h"
 #include "engine/PolygonShape2D.h"
 #include "engine/Body2D.h"
@@ -302,3 +303,39 @@ TEST_F(Physics2DTest, ASpriteColliderTakesTheShapeOfThePicture) {
 }
 
 }  // namespace
+
+// A body that game code turns every frame (a steered plane, a homing rocket)
+// and drives along its nose keeps its full speed at any frame rate: turning
+// it must not put it back at the lagging place an interpolating body shows.
+class TurnedBodyTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(TurnedBodyTest, KeepsItsGroundSpeedWhileTurning) {
+  engine::World world;
+  world.MakeCurrent();
+  GameObject& o = world.CreateObject("plane");
+  auto& body = o.AddComponent<Body2D>();
+  body.interpolation = Body2D::Interpolation::Interpolate;
+  const float speed = 3.4f;
+  const float turnRate = 120.0f;  // degrees a second
+  const float dt = 1.0f / static_cast<float>(GetParam());
+  auto frame = [&] {
+    o.transform().SetRotation(engine::RotationZ(turnRate * dt) * o.transform().rotation());
+    glm::vec3 up = o.transform().up();
+    body.velocity = glm::vec2(up.x, up.y) * speed;
+    world.Frame(dt);
+  };
+  for (int i = 0; i < 10; ++i) frame();
+  long long firstStep = world.time().fixedStepCount;
+  glm::vec2 last = body.position();
+  float path = 0.0f;
+  for (int i = 0; i < GetParam() * 3; ++i) {
+    frame();
+    path += glm::distance(body.position(), last);
+    last = body.position();
+  }
+  float seconds = static_cast<float>(world.time().fixedStepCount - firstStep) * step;
+  EXPECT_NEAR(path / seconds, speed, speed * 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, TurnedBodyTest, ::testing::Values(30, 50, 60, 90, 120, 144),
+                         [](const auto& info) { return std::to_string(info.param) + "fps"; });

@@ -1,6 +1,6 @@
 // The hangar through the headless driver, on the packaged catalogue (planes
-// unlocked at best scores 0, 15, 40, 80 and 150; backgrounds priced 0, 50,
-// 100, 200 and 300; trail colours 0, 30, 60, 90 and 150): a fresh install,
+// unlocked at best scores 0, 15, 35, 55 and 70; backgrounds priced 0, 12,
+// 30, 60 and 100; trail colours 0, 8, 20, 40 and 70): a fresh install,
 // buying, choosing, the unlock pop-up, planes unlocking by best score with
 // their new-plane marks and badges, the frames a rebuild leaves, and real
 // drags and taps on the scrolling rows.
@@ -103,8 +103,8 @@ TEST_F(HangarTest, AFreshInstallShowsPlaneOneSelectedTheOthersLockedAndEveryPric
     const std::vector<config::BGAndParticleData>& catalogue;
     std::vector<const char*> prices;
   };
-  const Row rows[] = {{"BGItems", z.bgItemInfoList, Data().bgData, {"0", "50", "100", "200", "300"}},
-                      {"ParticleItems", z.particleItemInfoList, Data().particleData, {"0", "30", "60", "90", "150"}}};
+  const Row rows[] = {{"BGItems", z.bgItemInfoList, Data().bgData, {"0", "12", "30", "60", "100"}},
+                      {"ParticleItems", z.particleItemInfoList, Data().particleData, {"0", "8", "20", "40", "70"}}};
   for (const Row& row : rows) {
     ASSERT_EQ(row.list.size(), 5u) << row.name;
     for (int i = 0; i < 5; ++i) {
@@ -127,19 +127,19 @@ TEST_F(HangarTest, AFreshInstallShowsPlaneOneSelectedTheOthersLockedAndEveryPric
 }
 
 TEST_F(HangarTest, ABackgroundOneCoinShortStaysLockedAndOneAtExactlyTheBalanceIsBought) {
-  Run("pref-set COIN_KEY 49");
+  Run("pref-set COIN_KEY 11");
   Open();
   const menus::BGAndParticleItenInfo* before = Zone().bgItemInfoList[1].get();
   Run("press OnBGItenBtnClicked 1\nframes 1");
   json d = Dump();
-  EXPECT_EQ(Pref(d, "COIN_KEY"), 49);
+  EXPECT_EQ(Pref(d, "COIN_KEY"), 11);
   EXPECT_FALSE(Stored(d, "LOCKED_BG_KEY"));
   EXPECT_EQ(Pref(d, "SELECTED_BG_KEY"), 0);
   EXPECT_EQ(Zone().bgItemInfoList[1].get(), before) << "nothing was rebuilt";
   EXPECT_TRUE(Shown(d, "BGItems[1].lockObj"));
   EXPECT_EQ(BGFrames(), Only(0));
 
-  Run("pref-set COIN_KEY 100\npress OnBGItenBtnClicked 2\nframes 1");
+  Run("pref-set COIN_KEY 30\npress OnBGItenBtnClicked 2\nframes 1");
   d = Dump();
   EXPECT_EQ(Pref(d, "COIN_KEY"), 0);
   EXPECT_EQ(Pref(d, "LOCKED_BG_KEY"), "[false,true,false,true,true]");
@@ -156,7 +156,7 @@ TEST_F(HangarTest, ABackgroundOneCoinShortStaysLockedAndOneAtExactlyTheBalanceIs
 }
 
 TEST_F(HangarTest, BuyingATrailColourStoresItRebuildsAndLeavesTheMenuAlone) {
-  Run("pref-set COIN_KEY 75");
+  Run("pref-set COIN_KEY 35");
   Open();
   const menus::BGAndParticleItenInfo* before = Zone().particleItemInfoList[2].get();
   Run("press OnParticleItenBtnClicked 2\nframes 1");
@@ -193,10 +193,10 @@ TEST_F(HangarTest, TappingALockedPlaneShowsWhatItNeedsAndSelectsNothing) {
   menus::PlaneZone& z = Zone();
   EXPECT_TRUE(Shown(d, "PlaneZone.planeUnlockInfoObj"));
   EXPECT_EQ(z.planeIMG->sprite, Data().planeData[2].selectPaneSprite);
-  EXPECT_EQ(Text(d, "PlaneZone.messageTEXT"), "Score from 40 or more");
-  EXPECT_EQ(Text(d, "PlaneZone.targetValueTEXT"), "12/40");
+  EXPECT_EQ(Text(d, "PlaneZone.messageTEXT"), "Score from 35 or more");
+  EXPECT_EQ(Text(d, "PlaneZone.targetValueTEXT"), "12/35");
   EXPECT_FLOAT_EQ(z.slider->minValue, 0.0f);
-  EXPECT_FLOAT_EQ(z.slider->maxValue, 40.0f);
+  EXPECT_FLOAT_EQ(z.slider->maxValue, 35.0f);
   EXPECT_FLOAT_EQ(z.slider->value, 12.0f);
   EXPECT_EQ(Pref(d, "SELECTED_PLANE_KEY"), 0);
   EXPECT_EQ(PlaneFrames(), Only(0));
@@ -205,8 +205,8 @@ TEST_F(HangarTest, TappingALockedPlaneShowsWhatItNeedsAndSelectsNothing) {
   // Another locked plane refills it.
   Run("press OnPlaneItemBtnClicked 4\nframes 1");
   d = Dump();
-  EXPECT_EQ(Text(d, "PlaneZone.messageTEXT"), "Score from 150 or more");
-  EXPECT_EQ(Text(d, "PlaneZone.targetValueTEXT"), "12/150");
+  EXPECT_EQ(Text(d, "PlaneZone.messageTEXT"), "Score from 70 or more");
+  EXPECT_EQ(Text(d, "PlaneZone.targetValueTEXT"), "12/70");
   EXPECT_EQ(Pref(d, "SELECTED_PLANE_KEY"), 0);
 
   Run("press OnCloseUnlockPopupBtnClicked\nframes 1");
@@ -249,7 +249,7 @@ TEST_F(HangarTest, ABestScoreEqualToAThresholdUnlocksThatPlaneAsNewUntilItIsTapp
 }
 
 TEST_F(HangarTest, OneOpeningUnlocksEveryPlaneTheBestReachesAndALaterPassReplacesTheStoredList) {
-  Run("pref-set BEST_SCORE 40");
+  Run("pref-set BEST_SCORE 35");
   Open();
   json d = Dump();
   EXPECT_EQ(Pref(d, "LOCKED_PLANE_KEY"), "[false,false,false,true,true]");
@@ -259,7 +259,7 @@ TEST_F(HangarTest, OneOpeningUnlocksEveryPlaneTheBestReachesAndALaterPassReplace
 
   // Planes 1 and 2 not looked at yet, and a better score unlocks plane 3:
   // the store now lists only plane 3, while this run keeps all three marks.
-  Run("pref-set BEST_SCORE 80");
+  Run("pref-set BEST_SCORE 55");
   Reopen();
   d = Dump();
   EXPECT_EQ(Pref(d, "LOCKED_PLANE_KEY"), "[false,false,false,false,true]");
@@ -320,7 +320,7 @@ TEST_F(HangarTest, AStoredSelectionThatReadsLockedIsFramedButNeverBoughtAgain) {
   // The player's own tap still buys it.
   Run("press OnBGItenBtnClicked 2\nframes 1");
   d = Dump();
-  EXPECT_EQ(Pref(d, "COIN_KEY"), 400);
+  EXPECT_EQ(Pref(d, "COIN_KEY"), 470);
   EXPECT_EQ(Pref(d, "LOCKED_BG_KEY"), "[false,true,false,true,true]");
 }
 
@@ -345,7 +345,7 @@ TEST_F(HangarTest, ADragAlongARowScrollsItAndBuysNothingWhileATapBuys) {
 
   Drag(Centre(*Zone().bgItemInfoList[4]), 0.0f);
   d = Dump();
-  EXPECT_EQ(Pref(d, "COIN_KEY"), 200);
+  EXPECT_EQ(Pref(d, "COIN_KEY"), 400);
   EXPECT_EQ(Pref(d, "SELECTED_BG_KEY"), 4);
   EXPECT_EQ(BGFrames(), Only(4));
   EXPECT_FLOAT_EQ(strip->scrollOffset(), strip->ScrollLimits().x) << "the rebuilt row keeps its place";

@@ -256,3 +256,46 @@ TEST_F(PlaneTest, TheBankRollsTheChildInAndBackToExactlyLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plane steered in circles keeps its configured ground speed at any frame
+// rate, measured as the driver sees it, from the plane's shown positions.
+class SteeredPlaneTest : public DriverFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    options.fps = GetParam();
+    DriverFixture::SetUp();
+  }
+};
+
+TEST_P(SteeredPlaneTest, KeepsItsGroundSpeedWhileTheFingerCircles) {
+  Run("mode None\npress OnPlayBtnClicked\nadvance 0.3");
+  auto& zone = *session::GamePlayManager::Instance()->mZone();
+  const float dt = 1.0f / static_cast<float>(GetParam());
+  auto finger = [](float degrees) {
+    float rad = degrees * engine::Deg2Rad;
+    return std::to_string(360.0f + std::cos(rad) * 200.0f) + " " + std::to_string(540.0f - std::sin(rad) * 200.0f);
+  };
+  float angle = 0.0f;
+  Run("pointer down " + finger(angle) + "\nadvance 0.5");
+  glm::vec2 last(zone.player->transform().position());
+  float path = 0.0f;
+  double start = world.time().time;
+  while (world.time().time - start < 3.0) {
+    for (auto* o : world.FindGameObjectsWithTag(config::GameObjTags::ROCKET_ENEMY)) world.Destroy(*o);
+    angle += 120.0f * dt;
+    Run("pointer move " + finger(angle) + "\nframes 1");
+    glm::vec2 now(zone.player->transform().position());
+    path += glm::distance(now, last);
+    last = now;
+  }
+  ASSERT_TRUE(config::GameData::Instance().isRotate);
+  float speed = config::GameData::Instance().playerMoveSpeed;
+  EXPECT_NEAR(path / static_cast<float>(world.time().time - start), speed, speed * 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, SteeredPlaneTest, ::testing::Values(30, 50, 60, 90, 120, 144),
+                         [](const auto& info) { return std::to_string(info.param) + "fps"; });
+
+}  // namespace

@@ -10,6 +10,8 @@
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
 #include "session/RocketEnemyController.h"
+#include "engine/Body2D.h"
+#include "scenes/SceneParts.h"
 
 namespace {
 
@@ -139,6 +141,61 @@ TEST_F(RocketTest, AMissingTargetIsReplacedByThePlane) {
   world.DestroyNow(decoy);
   Run("frames 1");
   EXPECT_EQ(controller->target.get(), &GamePlayManager::Instance()->mZone()->player->transform());
+}
+
+}  // namespace
+
+namespace {
+
+// One rocket of the game's template homing on a fixed mark for `seconds` at
+// `fps`: its heading at the end (degrees) and its ground speed.
+struct Homing {
+  float heading;
+  float groundSpeed;
+};
+
+Homing HomeAt(int fps, float seconds) {
+  engine::World world;
+  world.MakeCurrent();
+  config::GameData& data = config::GameData::Instance();
+  data.isMovement = true;
+  data.rocketEnemyMoveSpeed = 2.9f;
+  engine::GameObject& mark = world.CreateObject("Mark");
+  mark.transform().SetPosition({0.0f, 0.0f, 0.0f});
+  engine::GameObject& rocket =
+      world.Instantiate(scenes::MakeSessionTemplates().rocket, {6.0f, 0.0f, 0.0f}, engine::RotationZ(0.0f));
+  rocket.tag = config::GameObjTags::ROCKET_ENEMY;
+  rocket.GetComponent<RocketEnemyController>()->StartMovement(mark.transform(), nullptr, false, false, false);
+  auto* body = rocket.GetComponent<engine::Body2D>();
+  const float dt = 1.0f / static_cast<float>(fps);
+  world.Frame(dt);
+  long long firstStep = world.time().fixedStepCount;
+  glm::vec2 last = body->position();
+  float path = 0.0f;
+  for (int i = 1; i < static_cast<int>(std::lround(seconds * static_cast<float>(fps))); ++i) {
+    world.Frame(dt);
+    path += glm::distance(body->position(), last);
+    last = body->position();
+  }
+  glm::vec3 up = rocket.transform().up();
+  float steps = static_cast<float>(world.time().fixedStepCount - firstStep) * engine::Time::fixedDeltaTime;
+  data.isMovement = false;
+  return {std::atan2(up.y, up.x) * engine::Rad2Deg, path / steps};
+}
+
+TEST(RocketFrameRateTest, TurnsAndFliesAlikeAtAnyFrameRate) {
+  // At 60 frames a second the rocket turns by the design's own factor; at
+  // other rates it must close on its mark just as fast, and homing (its
+  // rotation rewritten every frame) must not cost it speed.
+  const Homing reference = HomeAt(60, 1.0f);
+  for (int fps : {30, 50, 60, 90, 120, 144}) {
+    SCOPED_TRACE(std::to_string(fps) + " fps");
+    Homing h = HomeAt(fps, 1.0f);
+    EXPECT_NEAR(std::remainder(h.heading - reference.heading, 360.0f), 0.0f, 1.0f);
+    EXPECT_NEAR(h.groundSpeed, 2.9f, 2.9f * 0.01f);
+  }
+  // Starting broadside to its mark, in a second it has turned well round.
+  EXPECT_GT(std::abs(std::remainder(reference.heading - 90.0f, 360.0f)), 45.0f);
 }
 
 }  // namespace

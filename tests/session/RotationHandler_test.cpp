@@ -150,3 +150,61 @@ TEST_F(SteeringTest, TheBackgroundTakesTheSelectedTexture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A finger that is already down when steering goes live: held from before
+// Play, or across a replay. It steers as a fresh touch would, from the
+// first live frame on.
+class HeldFingerTest : public DriverFixture {
+ protected:
+  session::GamePlayManager& Manager() { return *session::GamePlayManager::Instance(); }
+  float Heading() {
+    glm::vec3 r = Manager().mZone()->player->transform().right();
+    return std::atan2(r.y, r.x) * engine::Rad2Deg;
+  }
+  static std::string At(float degrees) {
+    float rad = degrees * engine::Deg2Rad;
+    return std::to_string(360.0f + std::cos(rad) * 200.0f) + " " + std::to_string(540.0f - std::sin(rad) * 200.0f);
+  }
+  void WaitForPlay() {
+    for (int i = 0; i < 30 && !config::GameData::Instance().isRotate; ++i) Run("frames 1");
+    ASSERT_TRUE(config::GameData::Instance().isRotate);
+  }
+};
+
+TEST_F(HeldFingerTest, AFingerAlreadyDownAnchorsWhenSteeringGoesLive) {
+  struct Case {
+    const char* name;
+    bool replay;
+  };
+  for (const Case c : {Case{"held from before the first flight", false}, Case{"held across a replay", true}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.replay) {
+      // A first flight steered with the finger somewhere else, then lost.
+      Run("press OnPlayBtnClicked");
+      WaitForPlay();
+      Run("frames 12\npointer down " + At(200.0f) + "\nframes 5");
+      Manager().OnPlayerDestroyed(false);
+      Run("advance 3.5");
+      Run("pointer move " + At(-20.0f) + "\npress OnReplayBtnClicked");
+    } else {
+      Run("pointer down " + At(-20.0f));
+      Manager().OnPlayBtnClicked();
+    }
+    WaitForPlay();
+    float start = Heading();
+    // The finger goes 90 degrees round the plane; the plane follows it.
+    for (int i = 1; i <= 30; ++i) {
+      for (auto* o : world.FindGameObjectsWithTag(config::GameObjTags::ROCKET_ENEMY)) world.Destroy(*o);
+      Run("pointer move " + At(-20.0f + 3.0f * i) + "\nframes 1");
+    }
+    Run("frames 90");
+    EXPECT_NEAR(Wrap(Heading() - start), 90.0f, 5.0f);
+    Run("pointer up");
+  }
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "../app/DriverFixture.h"
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
+#include "engine/MathUtil.h"
 #include "session/BigEnemyController.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
@@ -32,6 +33,15 @@ struct Spawn {
 
 class SpawningTest : public DriverFixture {
  protected:
+  // The schedule as designed: the asset's own spawn layout and rising
+  // threat (additions, tested below) are taken away.
+  void SetUp() override {
+    DriverFixture::SetUp();
+    auto& data = config::GameData::Instance();
+    data.rocketSpawns = {};
+    data.risingThreat = {};
+    data.bigEnemySpawns = {};
+  }
   GamePlayManager& Manager() { return *GamePlayManager::Instance(); }
   session::GamePlayZone& Zone() { return *Manager().mZone(); }
   glm::vec3 PlanePosition() { return Zone().player->transform().position(); }
@@ -44,6 +54,7 @@ class SpawningTest : public DriverFixture {
     playStart = world.time().time;
   }
   double SincePlay() const { return world.time().time - playStart; }
+  int Count(const std::string& tag) { return static_cast<int>(world.FindGameObjectsWithTag(tag).size()); }
 
   int NearestSpawnPoint(const glm::vec3& at) {
     int best = -1;
@@ -316,5 +327,104 @@ INSTANTIATE_TEST_SUITE_P(Modes, SpawningReplacementTest,
                          ::testing::Values(ReplacementCase{"None", 1, 1}, ReplacementCase{"Waves", 1, 1},
                                            ReplacementCase{"Enemies", 0, 0}),
                          [](const auto& info) { return std::string(info.param.mode); });
+
+// ---- additions to the schedule: where rockets enter, the rising threat,
+// big enemies ahead ----
+
+TEST_F(SpawningTest, OwnSpawnPointsTurnWithThePlaneAndRocketsStartFacingIt) {
+  auto& spawns = config::GameData::Instance().rocketSpawns;
+  spawns.points = {{0.0f, 20.0f}, {-10.0f, -5.0f}};
+  spawns.turnWithPlane = true;
+  spawns.facePlane = true;
+  Run("mode None");
+  StartPlay();
+  // The plane has turned a quarter to the left: its nose points along -x.
+  Zone().player->transform().SetRotation(engine::RotationZ(90.0f));
+  Run("frames 1");
+  std::vector<std::pair<glm::vec2, glm::vec2>> seen;  // offset from the plane, nose
+  std::set<engine::GameObject*> known;
+  while (SincePlay() < 2.3) {
+    Run("frames 1");
+    for (engine::GameObject* rocket : world.FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY))
+      if (known.insert(rocket).second) {
+        glm::vec3 up = rocket->transform().up();
+        seen.emplace_back(glm::vec2(rocket->transform().position() - PlanePosition()), glm::vec2(up));
+      }
+  }
+  // The opening wave's first two: point 0, then (one skipped) point 0 again.
+  ASSERT_EQ(seen.size(), 2u);
+  for (const auto& [offset, nose] : seen) {
+    EXPECT_NEAR(offset.x, -20.0f, 0.2f) << "20 ahead of a nose pointing along -x";
+    EXPECT_NEAR(offset.y, 0.0f, 0.2f);
+    EXPECT_NEAR(glm::dot(glm::normalize(nose), glm::normalize(-offset)), 1.0f, 1e-3f) << "it faces the plane";
+  }
+}
+
+TEST_F(SpawningTest, TheRisingThreatAddsRoomAndSpeedStepByStepUntilPlayEnds) {
+  auto& data = config::GameData::Instance();
+  data.risingThreat = {2.0f, 1, 2, 0.1f, 0.15f};
+  Run("mode None");
+  StartPlay();
+  const float base = data.rocketEnemyMoveSpeed;
+  const int earning = config::GameConstants::GetEarning();
+  struct Step {
+    double at;
+    float speed;
+    int room;  // rockets allowed alive at once, beyond which nothing spawns
+  };
+  // The design's first step (the opening wave and its cap), then two steps
+  // of growth, then no more: room and speed are capped.
+  const Step steps[] = {{1.9, 1.0f, earning}, {2.1, 1.1f, earning + 1}, {4.1, 1.15f, earning + 2}, {8.1, 1.15f, earning + 2}};
+  std::vector<Spawn> spawns;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.at);
+    while (SincePlay() < step.at) {
+      Run("frames 1");
+      Watch(GameObjTags::ROCKET_ENEMY, spawns, true);
+    }
+    EXPECT_NEAR(data.rocketEnemyMoveSpeed, base * step.speed, 1e-4f);
+    for (const Spawn& spawn : spawns) EXPECT_LE(spawn.liveBefore, step.room);
+  }
+  EXPECT_EQ(Count(GameObjTags::ROCKET_ENEMY), earning + 3) << "the cap's own one over, and two steps' room filled";
+  Manager().OnPlayerDestroyed(false);
+  Run("advance 2.5");
+  EXPECT_FLOAT_EQ(data.rocketEnemyMoveSpeed, config::GameConstants::SLOW_SPEED) << "game over slows it as ever";
+}
+
+TEST_F(SpawningTest, WithoutTheAssetsAdditionsNothingGrows) {
+  auto& data = config::GameData::Instance();
+  Run("mode None");
+  StartPlay();
+  const float base = data.rocketEnemyMoveSpeed;
+  std::vector<Spawn> spawns;
+  while (SincePlay() < 45.0) {
+    Run("frames 1");
+    Watch(GameObjTags::ROCKET_ENEMY, spawns, true);
+  }
+  EXPECT_FLOAT_EQ(data.rocketEnemyMoveSpeed, base);
+  EXPECT_EQ(Count(GameObjTags::ROCKET_ENEMY), config::GameConstants::GetEarning() + 1);
+}
+
+TEST_F(SpawningTest, BigEnemiesCanAppearAheadBesideThePathAndHoldThere) {
+  config::GameData::Instance().bigEnemySpawns = {13.0f, 2.6f, 4.0f, true};
+  Run("pref-set ENEMIES_KEY 2\nmode Enemies");
+  StartPlay();
+  Run("frames 3");
+  auto big = world.FindGameObjectsWithTag(GameObjTags::BIG_ENEMY);
+  ASSERT_EQ(big.size(), 2u);
+  std::vector<glm::vec2> placed;
+  for (std::size_t i = 0; i < big.size(); ++i) {
+    // The plane starts at the origin, nose up.
+    glm::vec2 at(big[i]->transform().position());
+    EXPECT_GE(std::abs(at.x), 2.6f - 0.01f);
+    EXPECT_LE(std::abs(at.x), 4.0f + 0.01f);
+    EXPECT_GE(at.y, 13.0f - 0.5f);
+    placed.push_back(at);
+  }
+  EXPECT_NE(placed[0].y, placed[1].y) << "each further one a little further on";
+  Run("advance 3");
+  for (std::size_t i = 0; i < big.size(); ++i)
+    EXPECT_LT(glm::distance(glm::vec2(big[i]->transform().position()), placed[i]), 0.05f) << "it holds its place";
+}
 
 }  // namespace

@@ -1,0 +1,50 @@
+// The configuration asset's additions to the design read as optional parts:
+// absent, they give exactly the designed game.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "config/GameData.h"
+
+namespace {
+
+TEST(GameDataTest, TheTuningAdditionsAreOptionalAndReadWhenGiven) {
+  config::GameData absent;
+  absent.FromJson(nlohmann::json::parse(R"({"planeData": [{"earning": 3}]})"));
+  EXPECT_TRUE(absent.rocketSpawns.points.empty());
+  EXPECT_EQ(absent.rocketSpawns.distanceScale, 1.0f);
+  EXPECT_FALSE(absent.rocketSpawns.turnWithPlane);
+  EXPECT_FALSE(absent.rocketSpawns.facePlane);
+  EXPECT_EQ(absent.risingThreat.stepSeconds, 0.0f) << "no growth";
+  EXPECT_EQ(absent.bigEnemySpawns.distance, 0.0f) << "the scene's spawn area";
+  EXPECT_FALSE(absent.bigEnemySpawns.holdPosition);
+
+  config::GameData given;
+  given.FromJson(nlohmann::json::parse(R"({
+    "rocketSpawns": {"points": [[0, 30], [-5.5, -4]], "distanceScale": 2, "turnWithPlane": true, "facePlane": true},
+    "risingThreat": {"stepSeconds": 20, "rocketsPerStep": 1, "maxExtraRockets": 4, "speedPerStep": 0.035,
+                     "maxSpeedGain": 0.35},
+    "bigEnemySpawns": {"distance": 13, "clearance": 2.6, "spread": 4, "holdPosition": true}})"));
+  ASSERT_EQ(given.rocketSpawns.points.size(), 2u);
+  EXPECT_EQ(given.rocketSpawns.points[1], glm::vec2(-5.5f, -4.0f));
+  EXPECT_EQ(given.rocketSpawns.distanceScale, 2.0f);
+  EXPECT_TRUE(given.rocketSpawns.turnWithPlane && given.rocketSpawns.facePlane);
+  EXPECT_EQ(given.risingThreat.maxExtraRockets, 4);
+  EXPECT_FLOAT_EQ(given.risingThreat.maxSpeedGain, 0.35f);
+  EXPECT_FLOAT_EQ(given.bigEnemySpawns.clearance, 2.6f);
+  EXPECT_TRUE(given.bigEnemySpawns.holdPosition);
+
+  // Reading again starts from the design, not from what was read before.
+  given.FromJson(nlohmann::json::parse("{}"));
+  EXPECT_TRUE(given.rocketSpawns.points.empty());
+  EXPECT_EQ(given.risingThreat.stepSeconds, 0.0f);
+}
+
+TEST(GameDataTest, AMalformedAdditionIsAnErrorNotAGuess) {
+  config::GameData data;
+  EXPECT_THROW(data.FromJson(nlohmann::json::parse(R"({"rocketSpawns": {"points": [[1]]}})")), std::exception);
+  EXPECT_THROW(data.FromJson(nlohmann::json::parse(R"({"risingThreat": {"stepSeconds": "soon"}})")), std::exception);
+}
+
+}  // namespace
