@@ -43,7 +43,7 @@
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/MathUtil.h"
-#include "engine/PrefStore.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/Screen.h"
 #include "engine/World.h"
 #include "session/GamePlayManager.h"
