@@ -35,6 +35,11 @@ class GameOverAndCompleteZone final : public engine::Component, public framework
   engine::Ref<engine::GameObject> settingObj;
   engine::Ref<engine::GameObject> vibrateIMG_ON;
   engine::Ref<engine::GameObject> vibrateIMG_OFF;
+  // The sound and music switches beside vibration, drawn the same way.
+  engine::Ref<engine::GameObject> soundIMG_ON;
+  engine::Ref<engine::GameObject> soundIMG_OFF;
+  engine::Ref<engine::GameObject> musicIMG_ON;
+  engine::Ref<engine::GameObject> musicIMG_OFF;
 
   const char* ZoneName() const override { return "GameOverAndCompleteZone"; }
   void VisitFields(framework::ZoneFieldVisitor& visitor) override;

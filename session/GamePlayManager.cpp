@@ -19,6 +19,7 @@
 #include "session/PlayerController.h"
 #include "session/RocketEnemyController.h"
 #include "session/RotationHandler.h"
+#include "session/Sounds.h"
 
 namespace session {
 
@@ -63,6 +64,7 @@ void GamePlayManager::OnStart() {
   SetPlayerEvent();
   Setdata();
   HideAllScreens(true);
+  Sounds::Start();
 }
 
 void GamePlayManager::SetPlayerEvent() { mZone()->player->SetData(*this); }
@@ -86,6 +88,7 @@ void GamePlayManager::OnPlayBtnClicked() { StartRoutine(OnPlay(), "OnPlay"); }
 
 engine::Routine GamePlayManager::OnPlay() {
   GamePlayZone& z = *mZone();
+  Sounds::PlayUi(Sounds::Play);
   z.rocketEnemyRoutine.Stop();
   // Whatever the last session's end left pending belongs to it: its result
   // step must not stop or cover this one, and its sweep is done now, so its
@@ -180,6 +183,7 @@ engine::Routine GamePlayManager::Timer(int startFrom) {
   z.timerCounter = startFrom;
   for (;;) {
     SetScoreText(std::to_string(z.timerCounter));
+    if (z.timerCounter >= 1 && z.timerCounter <= 3) Sounds::PlayUi(Sounds::Tick);
     if (z.timerCounter <= 0) break;
     --z.timerCounter;
     co_await engine::WaitSeconds{1.0f};
@@ -204,6 +208,10 @@ void GamePlayManager::GameOver(bool isHidePlayer, bool isGameComplete) {
   SetSlowSpeed();
   z.player->gameObject().SetActive(isHidePlayer);
   z.player->IsShowParticle(false);
+  if (isGameComplete)
+    Sounds::PlayBig(Sounds::Complete, 1.4f);
+  else if (!isHidePlayer)
+    Sounds::PlayBig(Sounds::Crash, 1.6f);
   z.openMenuRoutine = StartRoutine(OpenMenuScene(isGameComplete), "OpenMenuScene");
   Invoke("DestroyAllEnemies", 2.0f, [this] { DestroyAllEnemies(); });
 }
@@ -249,6 +257,7 @@ void GamePlayManager::SpawnOneRocket() {
   if (z.enemyPrefebCounter >= static_cast<int>(z.smallEnemySpwan.size())) z.enemyPrefebCounter = 0;
   glm::vec3 at = z.smallEnemySpwan.at(static_cast<std::size_t>(z.enemyPrefebCounter))->position();
   engine::GameObject& rocket = world().Instantiate(z.rocketEnemyTemplate, at);
+  Sounds::PlayAt(Sounds::Launch, at);
   rocket.name = "Rocket_Enemy";
   rocket.tag = GameObjTags::ROCKET_ENEMY;
   ++z.enemyPrefebCounter;
@@ -291,6 +300,7 @@ engine::Routine GamePlayManager::InstantiateRedEnemyWithDelay() {
     GamePlayZone& z = *mZone();
     glm::vec3 at = z.smallEnemySpwan.at(2)->position();
     engine::GameObject& rocket = world().Instantiate(z.redRocketEnemyTemplate, at);
+    Sounds::PlayAt(Sounds::Launch, at);
     rocket.name = "Red_Rocket_Enemy";
     rocket.tag = GameObjTags::RED_ROCKET_ENEMY;
     bool counter = GameData::Instance().currentGameMode == Mode::Counter;
@@ -384,7 +394,10 @@ void GamePlayManager::OnRocketEnemyDestroyed(engine::Transform& trans, bool canI
   if (GameData::Instance().currentGameMode == Mode::Waves) SetAndCheckWaveScore();
   if (z.isCoinAccept) {
     z.isCoinAccept = false;
-    if (canInstentiateCoin) DropCoin(trans.position());
+    if (canInstentiateCoin) {
+      DropCoin(trans.position());
+      Sounds::PlayAt(Sounds::CoinDrop, trans.position());
+    }
     Invoke("EnableIsCoinAccept", 0.3f, [this] { EnableIsCoinAccept(); });
   }
   if (GameData::Instance().currentGameMode != Mode::Enemies) InstantiateEnemy(1);
@@ -408,6 +421,7 @@ void GamePlayManager::OnBigEnemyDestroyed(BigEnemyController& bigEnemyController
   GamePlayZone& z = *mZone();
   ++z.bigEnemyKillCounter;
   for (auto& point : bigEnemyController.enemyTransforms) DropCoin(point->position());
+  Sounds::PlayAt(Sounds::CoinDrop, bigEnemyController.transform().position());
   SetAndCheckBigEnemyScore();
 }
 
@@ -418,6 +432,7 @@ void GamePlayManager::OnPlayerDestroyed(bool isShowPlayer) {
 }
 
 void GamePlayManager::OnCoinReceived() {
+  Sounds::PlayAt(Sounds::Coin, mZone()->player->transform().position());
   SetAndSaveCoinsData(true);
   if (GameData::Instance().currentGameMode != Mode::Enemies)
     StartRoutine(InstantiateEnemyWithDelay(1, 0.1f, false), "InstantiateEnemyWithDelay");

@@ -13,6 +13,7 @@
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
 #include "session/SelfDestroy.h"
+#include "session/Sounds.h"
 
 namespace session {
 
@@ -72,6 +73,7 @@ void RocketEnemyController::RedBlastExplode() {
 
 void RocketEnemyController::DestroySelf(bool canDestroyCloud) {
   const std::string& tag = gameObject().tag;
+  Sounds::PlayAt(Sounds::Explode, transform().position());
   if (tag == GameObjTags::RED_ROCKET_ENEMY || tag == GameObjTags::RED_ENEMY)
     RedBlastExplode();
   else if (tag == GameObjTags::ROCKET_ENEMY)
@@ -104,9 +106,11 @@ void RocketEnemyController::OnTriggerContact(engine::GameObject& other) {
     engine::Log::Info(std::string(TrueFalse(canGenerateRedEnemy)) + ":Collide Red Enemy:" + other.name);
     if (auto* manager = gamePlayManager.get()) manager->OnRocketEnemyDestroyed(transform(), true, isRedRocketEnemy);
     world().Destroy(other);
+    Sounds::PlayAt(Sounds::Explode, transform().position());
     RedBlastExplode();
   } else if (tag == GameObjTags::RED_ENEMY) {
     engine::Log::Info("Collide Blue Enemy:" + other.name);
+    Sounds::PlayAt(Sounds::Mine, transform().position());
     RedBlastExplode();
     world().Destroy(other);
     if (auto* manager = gamePlayManager.get()) manager->OnRedEnemyDestroyed(false);
