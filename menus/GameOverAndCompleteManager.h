@@ -42,6 +42,7 @@ class GameOverAndCompleteManager final : public engine::Component {
 
  private:
   void SetBadge();
+  void Celebrate(bool newBest, bool challengeCompleted);
 
   framework::ZoneCache<GameOverAndCompleteZone> zone;
 };

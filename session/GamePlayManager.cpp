@@ -16,6 +16,7 @@
 #include "menus/MainMenuManager.h"
 #include "menus/PlaneManager.h"
 #include "session/BigEnemyController.h"
+#include "session/FeedbackEffects.h"
 #include "session/PlayerController.h"
 #include "session/RocketEnemyController.h"
 #include "session/RotationHandler.h"
@@ -212,6 +213,8 @@ void GamePlayManager::GameOver(bool isHidePlayer, bool isGameComplete) {
     Sounds::PlayBig(Sounds::Complete, 1.4f);
   else if (!isHidePlayer)
     Sounds::PlayBig(Sounds::Crash, 1.6f);
+  if (!isHidePlayer && !isGameComplete)
+    if (auto* feedback = FeedbackEffects::Find(world())) feedback->Crash(z.player->transform().position());
   z.openMenuRoutine = StartRoutine(OpenMenuScene(isGameComplete), "OpenMenuScene");
   Invoke("DestroyAllEnemies", 2.0f, [this] { DestroyAllEnemies(); });
 }
@@ -392,6 +395,9 @@ void GamePlayManager::OnRocketEnemyDestroyed(engine::Transform& trans, bool canI
   GamePlayZone& z = *mZone();
   SetNoneScoreData(true);
   if (GameData::Instance().currentGameMode == Mode::Waves) SetAndCheckWaveScore();
+  Mode mode = GameData::Instance().currentGameMode;
+  if (mode == Mode::None || mode == Mode::Waves)
+    if (auto* feedback = FeedbackEffects::Find(world())) feedback->KillPop(trans.position());
   if (z.isCoinAccept) {
     z.isCoinAccept = false;
     if (canInstentiateCoin) {
@@ -433,6 +439,7 @@ void GamePlayManager::OnPlayerDestroyed(bool isShowPlayer) {
 
 void GamePlayManager::OnCoinReceived() {
   Sounds::PlayAt(Sounds::Coin, mZone()->player->transform().position());
+  if (auto* feedback = FeedbackEffects::Find(world())) feedback->CoinPicked(mZone()->player->transform().position());
   SetAndSaveCoinsData(true);
   if (GameData::Instance().currentGameMode != Mode::Enemies)
     StartRoutine(InstantiateEnemyWithDelay(1, 0.1f, false), "InstantiateEnemyWithDelay");

@@ -10,6 +10,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/PolygonShape2D.h"
 #include "engine/Body2D.h"
+#include "session/FeedbackEffects.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
 #include "session/SelfDestroy.h"
@@ -111,6 +112,11 @@ void RocketEnemyController::OnTriggerContact(engine::GameObject& other) {
   } else if (tag == GameObjTags::RED_ENEMY) {
     engine::Log::Info("Collide Blue Enemy:" + other.name);
     Sounds::PlayAt(Sounds::Mine, transform().position());
+    // A red mine counts in free play and in Counter.
+    auto mode = GameData::Instance().currentGameMode;
+    if (GameData::Instance().isRotate &&
+        (mode == config::GameConstants::GameMode::None || mode == config::GameConstants::GameMode::Counter))
+      if (auto* feedback = FeedbackEffects::Find(world())) feedback->KillPop(transform().position());
     RedBlastExplode();
     world().Destroy(other);
     if (auto* manager = gamePlayManager.get()) manager->OnRedEnemyDestroyed(false);

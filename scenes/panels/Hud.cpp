@@ -2,8 +2,10 @@
 // first flights' steering hint, a challenge's goal banner, and the markers
 // of threats chasing from outside the view.
 
+#include "scenes/EffectTemplates.h"
 #include "scenes/UiKit.h"
 #include "scenes/panels/Panels.h"
+#include "session/FeedbackEffects.h"
 #include "session/GoalBanner.h"
 #include "session/SteeringHint.h"
 #include "session/ThreatMarkers.h"
@@ -76,6 +78,12 @@ void BuildHud(World& world, GameObject& canvas, MenuObjects& out) {
   out.coinText = &CoinFigure(world, hud, "CoinText", topRight, {-24.0f, -48.0f}, {200.0f, 72.0f}, 40);
   BuildSteeringHint(world, hud);
   BuildGoalBanner(world, hud);
+  // A kill's points, coins flying to the counter, the crash's blast.
+  auto& feedback = Element(world, "Feedback", hud).AddComponent<session::FeedbackEffects>();
+  feedback.coinTarget = out.coinText->gameObject().transform().parent()->gameObject().GetComponent<engine::ui::UiRect>();
+  feedback.coinBurst = CoinBurstTemplate();
+  feedback.crashBlast = CrashExplosionTemplate();
+  feedback.planePieces = PlanePiecesTemplate();
   // Threats chasing from outside the view show at the screen's edge, over
   // everything else in flight.
   Element(world, "ThreatMarkers", hud).AddComponent<session::ThreatMarkers>();
