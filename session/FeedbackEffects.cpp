@@ -60,7 +60,7 @@ void FeedbackEffects::KillPop(const glm::vec3& worldPosition, int points) {
   // the same spot: one "+2" says it better than two "+1" on top of each other.
   long long frame = world().time().frameCount;
   for (Pop& pop : pops)
-    if (pop.object && pop.kind != Kind::Coin && pop.frame == frame && glm::distance(pop.from, screen) < 160.0f) {
+    if (pop.object && pop.kind != Kind::Coin && pop.frame == frame && glm::distance(pop.where, screen) < 160.0f) {
       pop.points += points;
       if (auto* text = pop.object->GetComponentInChildren<engine::Text>()) text->text = "+" + std::to_string(pop.points);
       return;
@@ -93,11 +93,12 @@ void FeedbackEffects::KillPop(const glm::vec3& worldPosition, int points) {
     text.shadowOffset = {2.0f, -4.0f};
     text.color = gold;
     text.raycastTarget = false;
-    pops.push_back({&flash, Kind::Edge, 0.0f, edgeLife, screen, at, points, frame});
+    pops.push_back({&flash, Kind::Edge, 0.0f, edgeLife, screen, at, at, points, frame});
     return;
   }
-  // Kept whole on screen: a kill at the very edge still shows its points.
-  at = glm::clamp(at, glm::vec2(80.0f, 60.0f), glm::vec2(engine::Screen::width - 80.0f, engine::Screen::height - 180.0f));
+  // Kept whole on screen and clear of the score at the top: a kill at the
+  // very edge still shows its points.
+  at = glm::clamp(at, glm::vec2(80.0f, 60.0f), glm::vec2(engine::Screen::width - 80.0f, engine::Screen::height - 300.0f));
   engine::GameObject& pop = Make("KillPoints", at, {160.0f, 80.0f});
   auto& text = pop.AddComponent<engine::Text>();
   text.text = "+" + std::to_string(points);
@@ -108,7 +109,7 @@ void FeedbackEffects::KillPop(const glm::vec3& worldPosition, int points) {
   text.shadowOffset = {2.0f, -4.0f};
   text.color = gold;
   text.raycastTarget = false;
-  pops.push_back({&pop, Kind::Points, 0.0f, pointsLife, screen, at + glm::vec2(0.0f, pointsRise), points, frame});
+  pops.push_back({&pop, Kind::Points, 0.0f, pointsLife, screen, at, at + glm::vec2(0.0f, pointsRise), points, frame});
 }
 
 void FeedbackEffects::CoinPicked(const glm::vec3& worldPosition) {
@@ -123,7 +124,7 @@ void FeedbackEffects::CoinPicked(const glm::vec3& worldPosition) {
   image.sprite = {"art/icon_coin.svg"};
   image.preserveAspect = true;
   image.raycastTarget = false;
-  pops.push_back({&coin, Kind::Coin, 0.0f, coinLife, from, to, 1, world().time().frameCount});
+  pops.push_back({&coin, Kind::Coin, 0.0f, coinLife, from, from, to, 1, world().time().frameCount});
 }
 
 void FeedbackEffects::Crash(const glm::vec3& worldPosition) {

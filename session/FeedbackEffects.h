@@ -57,7 +57,8 @@ class FeedbackEffects final : public engine::Component {
     Kind kind;
     float age;
     float life;
-    glm::vec2 from;
+    glm::vec2 where;  // the screen point of what happened (off screen for an edge flash)
+    glm::vec2 from;   // the path the pop takes
     glm::vec2 to;
     int points;
     long long frame;

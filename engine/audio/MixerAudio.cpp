@@ -61,12 +61,21 @@ void MixerAudio::OpenOnThread() {
 void MixerAudio::Update() {
   if (state.load() == State::Waiting && !bank.effects.empty()) {
     state.store(State::Opening);
-    opener = std::thread([this] { OpenOnThread(); });
+    opener = SDL_CreateThread(
+        [](void* self) {
+          static_cast<MixerAudio*>(self)->OpenOnThread();
+          return 0;
+        },
+        "sound-open", this);
+    if (!opener) {
+      failure = std::string("no thread to open the sound device on: ") + SDL_GetError();
+      state.store(State::Failed);
+    }
     return;
   }
   if (reported || !Settled()) return;
   reported = true;
-  if (opener.joinable()) opener.join();
+  Join();
   if (state.load() == State::Failed) {
     Log::Info(failure + "; the game plays silent");
     return;
@@ -143,8 +152,13 @@ void MixerAudio::ApplyMusic() {
     Mix_ResumeMusic();
 }
 
+void MixerAudio::Join() {
+  if (opener) SDL_WaitThread(opener, nullptr);
+  opener = nullptr;
+}
+
 void MixerAudio::Close() {
-  if (opener.joinable()) opener.join();
+  Join();
   if (state.load() == State::Ready) {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();

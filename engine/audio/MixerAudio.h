@@ -16,12 +16,12 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/audio/Audio.h"
 
 struct Mix_Chunk;
+struct SDL_Thread;
 typedef struct _Mix_Music Mix_Music;
 
 namespace engine::audio {
@@ -57,11 +57,14 @@ class MixerAudio final : public AudioBackend {
   enum class State { Waiting, Opening, Ready, Failed };
 
   void OpenOnThread();
+  void Join();
   void ApplyMusic();
 
   SoundBank bank;
   std::atomic<State> state{State::Waiting};
-  std::thread opener;
+  // An SDL thread rather than a std::thread: SDL keeps per-thread error
+  // text, and frees it only for threads of its own.
+  SDL_Thread* opener = nullptr;
   std::string failure;       // written by the opener before it settles
   std::string driverName;
   std::vector<std::vector<Mix_Chunk*>> chunks;
