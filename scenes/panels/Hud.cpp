@@ -78,15 +78,16 @@ void BuildHud(World& world, GameObject& canvas, MenuObjects& out) {
   out.coinText = &CoinFigure(world, hud, "CoinText", topRight, {-24.0f, -48.0f}, {200.0f, 72.0f}, 40);
   BuildSteeringHint(world, hud);
   BuildGoalBanner(world, hud);
-  // A kill's points, coins flying to the counter, the crash's blast.
+  // Threats chasing from outside the view show at the screen's edge, over
+  // everything else in flight.
+  Element(world, "ThreatMarkers", hud).AddComponent<session::ThreatMarkers>();
+  // A kill's points (over the markers: they last a moment and must read),
+  // coins flying to the counter, the crash's blast.
   auto& feedback = Element(world, "Feedback", hud).AddComponent<session::FeedbackEffects>();
   feedback.coinTarget = out.coinText->gameObject().transform().parent()->gameObject().GetComponent<engine::ui::UiRect>();
   feedback.coinBurst = CoinBurstTemplate();
   feedback.crashBlast = CrashExplosionTemplate();
   feedback.planePieces = PlanePiecesTemplate();
-  // Threats chasing from outside the view show at the screen's edge, over
-  // everything else in flight.
-  Element(world, "ThreatMarkers", hud).AddComponent<session::ThreatMarkers>();
   for (engine::Graphic* graphic : hud.GetComponentsInChildren<engine::Graphic>(true)) graphic->raycastTarget = false;
 }
 
