@@ -409,7 +409,8 @@ int RunHeadless(const Options& options) {
   // The real mixer on SDL's silent device, so a script runs every sound
   // path; $SDL_AUDIODRIVER still wins (disk, to hear what was mixed).
   SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-  engine::audio::Audio::Install(std::make_unique<engine::audio::MixerAudio>());
+  engine::audio::Audio::Install(
+      std::make_unique<engine::audio::MixerAudio>(engine::audio::MixerAudio::Opening::AtOnce));
   engine::World world;
   if (std::string error = StartGame(world, options); !error.empty()) {
     std::cerr << "skydart: " << error << "\n";

@@ -24,7 +24,12 @@ MixerAudio::~MixerAudio() { Close(); }
 
 void MixerAudio::Open(const SoundBank& wanted) {
   bank = wanted;
-  // The thread starts with the first frame, once the window's SDL is up.
+  if (opening == Opening::AtOnce && !bank.effects.empty()) {
+    state.store(State::Opening);
+    OpenOnThread();
+    Settle();
+  }
+  // Otherwise the thread starts with the first frame, once the window's SDL is up.
 }
 
 void MixerAudio::OpenOnThread() {
@@ -73,6 +78,10 @@ void MixerAudio::Update() {
     }
     return;
   }
+  Settle();
+}
+
+void MixerAudio::Settle() {
   if (reported || !Settled()) return;
   reported = true;
   Join();

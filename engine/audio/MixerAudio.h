@@ -30,7 +30,11 @@ class MixerAudio final : public AudioBackend {
  public:
   using Clock = std::chrono::steady_clock;
 
-  MixerAudio() = default;
+  // The window opens the device on a thread with its first frame. The
+  // headless driver opens it at once instead: it has no frame to keep
+  // smooth, and its log must not depend on how fast a thread ran.
+  enum class Opening { OnThread, AtOnce };
+  explicit MixerAudio(Opening opening = Opening::OnThread) : opening(opening) {}
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
@@ -57,9 +61,11 @@ class MixerAudio final : public AudioBackend {
   enum class State { Waiting, Opening, Ready, Failed };
 
   void OpenOnThread();
+  void Settle();
   void Join();
   void ApplyMusic();
 
+  Opening opening;
   SoundBank bank;
   std::atomic<State> state{State::Waiting};
   // An SDL thread rather than a std::thread: SDL keeps per-thread error
