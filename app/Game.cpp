@@ -31,6 +31,7 @@
 #include "framework/CurveTween2.h"
 #include "menus/MainMenuManager.h"
 #include "scenes/SceneParts.h"
+#include "session/Celebration.h"
 
 namespace app {
 namespace {
@@ -139,12 +140,14 @@ std::string WhyGameDataUnread() {
 }
 
 // Nothing on screen moves by itself: no flight under way (or it is paused,
-// its time stopped), and no tween playing (the hangar badge's pulse, the
-// result's fade).
+// its time stopped), no tween playing (the hangar badge's pulse, the
+// result's fade) and no celebration (a new best's confetti).
 bool AtRest(engine::World& world) {
   bool flying = config::GameData::Instance().isMovement && world.time().timeScale > 0.0f;
+  auto celebrating = world.FindComponents<session::Celebration>();
   return !flying && world.FindComponents<framework::CurveTween2>().empty() &&
-         world.FindComponents<framework::ColorTween2>().empty();
+         world.FindComponents<framework::ColorTween2>().empty() &&
+         std::none_of(celebrating.begin(), celebrating.end(), [](auto* c) { return c->playing(); });
 }
 
 }  // namespace

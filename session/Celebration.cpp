@@ -82,11 +82,8 @@ void Celebration::OnLateFrame() {
         p.object->transform().localRotation * glm::angleAxis(glm::radians(p.spin * dt), glm::vec3(0.0f, 0.0f, 1.0f));
     if (auto* image = p.object->GetComponent<engine::ui::Image>()) image->color.a = fade;
   }
-  if (age >= confettiLife) {
-    for (Piece& p : pieces)
-      if (p.object) world().Destroy(*p.object);
-    pieces.clear();
-  }
+  // It ends with its confetti: the target settles at its own size.
+  if (age >= confettiLife) Clear();
 }
 
 int Celebration::piecesFlying() const {

@@ -1,7 +1,8 @@
 #pragma once
 // A burst of joy on a screen: Play() pops a target in (it swells past its
-// size and settles, then keeps a gentle beat) and throws confetti from it
-// that tumbles down and fades. The result screen plays it around "NEW BEST"
+// size and settles, then beats gently) and throws confetti from it that
+// tumbles down and fades; when the confetti has gone, the target rests at
+// its own size. The result screen plays it around "NEW BEST"
 // and around "COMPLETED". It stops, and its confetti goes, when the screen
 // hides. The confetti's paths are a fixed pattern of its own, so a
 // celebration never draws on the game's random source.

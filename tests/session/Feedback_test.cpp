@@ -163,8 +163,14 @@ TEST_P(ResultGreeting, ANewBestAndACompletionAreCelebrated) {
   EXPECT_EQ(party.piecesFlying() > 0, c.celebrating);
   Run("advance 2");
   EXPECT_EQ(party.piecesFlying(), 0) << "the confetti has settled";
-  Run("press OnHomeBtnClicked");
-  EXPECT_FALSE(party.playing()) << "leaving the screen ends it";
+  EXPECT_FALSE(party.playing()) << "and the celebration with it";
+  if (c.celebrating) {
+    result->SetData(c.complete, 0, c.score + 1);
+    Run("frames 2");
+    Run("press OnHomeBtnClicked");
+    EXPECT_FALSE(party.playing()) << "leaving the screen ends it at once";
+    EXPECT_EQ(party.piecesFlying(), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, ResultGreeting,
