@@ -22,6 +22,8 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/MixerAudio.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
@@ -29,6 +31,7 @@
 #include "framework/CurveTween2.h"
 #include "menus/MainMenuManager.h"
 #include "scenes/SceneParts.h"
+#include "session/Celebration.h"
 
 namespace app {
 namespace {
@@ -97,13 +100,17 @@ class StartupReport final {
   bool AfterPresent() {
     ++frames;
     engine::ui::Canvas* canvas = engine::ui::Canvas::Find(world);
-    if (!firstFrameMs && canvas && canvas->Visible() && world.FindComponent<menus::MainMenuManager>())
+    if (!firstFrameMs && canvas && canvas->Visible() && world.FindComponent<menus::MainMenuManager>()) {
       firstFrameMs = MillisecondsSinceStart();
+      soundMs = std::round(engine::audio::Audio::Get().busyMilliseconds() * 10.0) / 10.0;
+    }
     if (firstFrameMs && PlayTakesTap(world)) acceptsTapMs = MillisecondsSinceStart();
     if (!acceptsTapMs && frames < giveUpAfterFrames) return true;
     auto figure = [](const std::optional<double>& ms) { return ms ? nlohmann::ordered_json(*ms) : nullptr; };
-    nlohmann::ordered_json line = {
-        {"firstFrameMs", figure(firstFrameMs)}, {"acceptsTapMs", figure(acceptsTapMs)}, {"peakRssMiB", PeakMemoryMiB()}};
+    nlohmann::ordered_json line = {{"firstFrameMs", figure(firstFrameMs)},
+                                   {"acceptsTapMs", figure(acceptsTapMs)},
+                                   {"peakRssMiB", PeakMemoryMiB()},
+                                   {"soundMs", figure(soundMs)}};
     std::cout << line.dump() << std::endl;
     return false;
   }
@@ -114,6 +121,8 @@ class StartupReport final {
   int frames = 0;
   std::optional<double> firstFrameMs;
   std::optional<double> acceptsTapMs;
+  // What the sound cost the game's thread before the first menu frame.
+  std::optional<double> soundMs;
 };
 
 // Why a packaged GameData.json was not read at all, or nothing when it was:
@@ -131,12 +140,14 @@ std::string WhyGameDataUnread() {
 }
 
 // Nothing on screen moves by itself: no flight under way (or it is paused,
-// its time stopped), and no tween playing (the hangar badge's pulse, the
-// result's fade).
+// its time stopped), no tween playing (the hangar badge's pulse, the
+// result's fade) and no celebration (a new best's confetti).
 bool AtRest(engine::World& world) {
   bool flying = config::GameData::Instance().isMovement && world.time().timeScale > 0.0f;
+  auto celebrating = world.FindComponents<session::Celebration>();
   return !flying && world.FindComponents<framework::CurveTween2>().empty() &&
-         world.FindComponents<framework::ColorTween2>().empty();
+         world.FindComponents<framework::ColorTween2>().empty() &&
+         std::none_of(celebrating.begin(), celebrating.end(), [](auto* c) { return c->playing(); });
 }
 
 }  // namespace
@@ -212,6 +223,8 @@ engine::Identity GameIdentity() {
 
 void InstallIdentity() { engine::AppIdentity::Set(GameIdentity()); }
 
+void InstallSound() { engine::audio::Audio::Install(std::make_unique<engine::audio::MixerAudio>()); }
+
 void NoteProcessStart() { processStart = Clock::now() - TimeBeforeMain(); }
 
 std::string StartGame(engine::World& world, const Options& options) {
@@ -253,11 +266,14 @@ int RunWindowGame(const Options& options) {
   window.atRest = [&world] { return AtRest(world); };
   StartupReport report(world);
   if (options.startupReport) window.afterPresent = [&report] { return report.AfterPresent(); };
+  InstallSound();
   const int status = engine::RunWindow(world, window, [](bool quitting) {
-    if (quitting)
+    if (quitting) {
+      engine::audio::Audio::Shutdown();
       engine::PrefStore::Get().Close();
-    else
+    } else {
       engine::PrefStore::Get().SyncNow();
+    }
   });
   return QuitStatus(status);
 }

@@ -41,6 +41,11 @@ std::filesystem::path WindowPlacementFile();
 engine::WindowPlacement LoadWindowPlacement(const std::filesystem::path& file);
 void SaveWindowPlacement(const std::filesystem::path& file, const engine::WindowPlacement& placement);
 
+// Puts SDL2_mixer behind the audio layer; its device opens on a thread of
+// its own with the first frame, and the game plays silent until then (or
+// for good, with no device).
+void InstallSound();
+
 // The window game. Returns the process exit status.
 int RunWindowGame(const Options& options);
 

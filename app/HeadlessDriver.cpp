@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include "app/Autopilot.h"
@@ -19,6 +20,8 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/Text.h"
 #include "engine/World.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/MixerAudio.h"
 #include "engine/headless/Headless.h"
 #include "framework/BZone.h"
 #include "menus/ChallangeManager.h"
@@ -391,6 +394,12 @@ std::string HeadlessDriver::DumpJson() {
     dump["device"] = {{"vibrations", quiet->vibrations}, {"screenAwake", quiet->screenAwake},
                       {"lastShareTitle", quiet->lastShareTitle}, {"lastShareText", quiet->lastShareText}};
 
+  engine::audio::Audio& audio = engine::audio::Audio::Get();
+  json played = json::array();
+  for (const std::string& name : audio.TakePlayed()) played.push_back(name);
+  dump["audio"] = {{"sound", audio.soundOn()}, {"music", audio.musicOn()}, {"played", played},
+                   {"backend", audio.backendName()}};
+
   json log = json::array();
   for (const auto& l : engine::Log::TakeLines()) log.push_back({{"level", engine::Log::LevelName(l.level)}, {"text", l.text}});
   dump["log"] = log;
@@ -399,6 +408,11 @@ std::string HeadlessDriver::DumpJson() {
 
 int RunHeadless(const Options& options) {
   engine::Log::SetEcho(false);
+  // The real mixer on SDL's silent device, so a script runs every sound
+  // path; $SDL_AUDIODRIVER still wins (disk, to hear what was mixed).
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  engine::audio::Audio::Install(
+      std::make_unique<engine::audio::MixerAudio>(engine::audio::MixerAudio::Opening::AtOnce));
   engine::World world;
   if (std::string error = StartGame(world, options); !error.empty()) {
     std::cerr << "skydart: " << error << "\n";
@@ -416,6 +430,7 @@ int RunHeadless(const Options& options) {
   } else {
     status = driver.Run(std::cin);
   }
+  engine::audio::Audio::Shutdown();
   engine::PrefStore::Get().Close();
   return QuitStatus(status);
 }

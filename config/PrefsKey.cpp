@@ -119,6 +119,8 @@ constexpr IntDefault intDefaults[] = {
     {PrefsKey::ENEMIES_COIN_COUNTER_KEY, 1},
     {PrefsKey::BEST_SCORE, 0},
     {PrefsKey::STEERING_LEARNT_KEY, 0},
+    {PrefsKey::SOUND_KEY, 1},
+    {PrefsKey::MUSIC_KEY, 1},
 };
 
 // Why a stored integer cannot be played with, or nothing when it can. A

@@ -31,6 +31,10 @@ class PrefsKey final {
   // 1 once the player has steered the plane through a full turn; until then
   // every flight shows the steering hint.
   static constexpr const char* STEERING_LEARNT_KEY = "STEERING_LEARNT_KEY";
+  // Added beside vibration: the sound and music switches, 1 on, any other
+  // value off.
+  static constexpr const char* SOUND_KEY = "SOUND_KEY";
+  static constexpr const char* MUSIC_KEY = "MUSIC_KEY";
 
   // The fresh-install value of every int key above (0 for an unknown key).
   static int DefaultInt(const std::string& key);

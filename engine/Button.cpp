@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/World.h"
+#include "engine/audio/Audio.h"
 
 namespace engine {
 
@@ -25,7 +26,10 @@ void Button::Tap() {
   if (!interactable || !isActiveAndEnabled()) return;
   // A listener may rebuild the very list it sits in (a hangar row), so run a copy.
   auto copy = listeners;
+  audio::Audio& audio = audio::Audio::Get();
+  std::uint64_t soundsBefore = audio.startedCount();
   for (const auto& l : copy) World::RunHandler(*this, l.handler.empty() ? "tap" : l.handler.c_str(), l.call);
+  if (!tapSound.empty() && audio.startedCount() == soundsBefore) audio.Play(tapSound);
 }
 
 Graphic* Button::TargetGraphic() const {

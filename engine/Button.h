@@ -41,8 +41,12 @@ class Button : public Component {
   const std::vector<Listener>& Listeners() const { return listeners; }
 
   // A completed tap: every listener, in the order added. Each runs isolated,
-  // so one failing listener does not stop the others.
+  // so one failing listener does not stop the others. Then the tap sound,
+  // unless a listener started a sound of its own (Play has its own).
   void Tap();
+
+  // The effect every button makes when tapped (none until the game names one).
+  static inline std::string tapSound;
 
   // Held down by a finger that is still over it.
   bool isPressed() const { return pressed; }

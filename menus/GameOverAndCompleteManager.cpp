@@ -12,6 +12,7 @@
 #include "menus/MenuSupport.h"
 #include "menus/PlaneManager.h"
 #include "menus/ShareSettings.h"
+#include "session/Sounds.h"
 
 namespace menus {
 namespace {
@@ -54,6 +55,11 @@ void GameOverAndCompleteZone::VisitFields(framework::ZoneFieldVisitor& visitor) 
   visitor.Object("settingObj", settingObj.get());
   visitor.Object("vibrateIMG_ON", vibrateIMG_ON.get());
   visitor.Object("vibrateIMG_OFF", vibrateIMG_OFF.get());
+  visitor.Object("newBestObj", newBestObj.get());
+  visitor.Object("soundIMG_ON", soundIMG_ON.get());
+  visitor.Object("soundIMG_OFF", soundIMG_OFF.get());
+  visitor.Object("musicIMG_ON", musicIMG_ON.get());
+  visitor.Object("musicIMG_OFF", musicIMG_OFF.get());
 }
 
 void GameOverAndCompleteManager::OnShown() { SetBadge(); }
@@ -74,6 +80,7 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
 
   Mode mode = GameData::Instance().currentGameMode;
   const char* levelKey = LevelKey(mode);
+  bool newBest = false;
   if (levelKey) {
     const engine::Sprite* pictures[] = {&z.trialSprite, &z.counterSprite, &z.waveSprite, &z.enemiesSprite};
     const char* names[] = {"TRIAL", "COUNTER", "WAVES", "ENEMIES"};
@@ -87,9 +94,11 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
     z.coinObj->SetActive(false);
     z.bestScoreObj->SetActive(true);
     int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE, 0);
-    if (best < score) {
+    newBest = best < score;
+    if (newBest) {
       PrefsKey::SetInt(score, PrefsKey::BEST_SCORE);
       best = score;
+      session::Sounds::PlayBig(session::Sounds::NewBest, 1.5f);
     }
     z.scoreText->text = std::to_string(score);
     z.bestScoreText->text = std::to_string(best);
@@ -98,6 +107,8 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
   z.earnedCoinText->gameObject().SetActive(isComplete);
   z.totalCoinText->text = std::to_string(PrefsKey::GetCoins());
   z.gameStatus->text = isComplete ? "COMPLETED" : "FAILED";
+  Celebrate(newBest, isComplete && levelKey);
+  if (!isComplete && levelKey) session::Sounds::PlayUi(session::Sounds::Fail);
   gameObject().SetActive(true);
 
   if (isComplete && levelKey) {
@@ -146,6 +157,13 @@ void GameOverAndCompleteManager::OnSettingBtnClicked() {
   z.buttonsObj->SetActive(false);
   z.settingObj->SetActive(true);
   SetvibrateStatus(PrefsKey::GetInt(PrefsKey::VIBRATE_KEY, 1), false);
+  // Shown as stored; opening the panel writes neither.
+  int sound = PrefsKey::GetInt(PrefsKey::SOUND_KEY, 1);
+  z.soundIMG_ON->SetActive(sound == 1);
+  z.soundIMG_OFF->SetActive(sound != 1);
+  int music = PrefsKey::GetInt(PrefsKey::MUSIC_KEY, 1);
+  z.musicIMG_ON->SetActive(music == 1);
+  z.musicIMG_OFF->SetActive(music != 1);
 }
 
 void GameOverAndCompleteManager::OnHideSettingsBtnClicked() {
@@ -164,6 +182,43 @@ void GameOverAndCompleteManager::SetvibrateStatus(int isOn, bool caDoVibrate) {
   z.vibrateIMG_OFF->SetActive(isOn != 1);
   PrefsKey::SetInt(isOn, PrefsKey::VIBRATE_KEY);
   if (PrefsKey::GetInt(PrefsKey::VIBRATE_KEY, 1) == 1 && caDoVibrate) engine::Device::Get().Vibrate();
+}
+
+// A record or a completed challenge is greeted: the badge (for a record)
+// pops in and confetti flies. Scene data without them just shows the text.
+void GameOverAndCompleteManager::Celebrate(bool newBest, bool challengeCompleted) {
+  GameOverAndCompleteZone& z = Must(mZone());
+  if (auto* badge = z.newBestObj.get()) badge->SetActive(newBest);
+  session::Celebration* party = z.celebration.get();
+  if (!party) return;
+  if (newBest && z.newBestObj)
+    party->Play(z.newBestObj->transform());
+  else if (challengeCompleted)
+    party->Play(z.gameStatus->transform());
+}
+
+void GameOverAndCompleteManager::OnSoundBtnClicked() {
+  SetsoundStatus(PrefsKey::GetInt(PrefsKey::SOUND_KEY, 1) != 1 ? 1 : 0);
+}
+
+void GameOverAndCompleteManager::OnMusicBtnClicked() {
+  SetmusicStatus(PrefsKey::GetInt(PrefsKey::MUSIC_KEY, 1) != 1 ? 1 : 0);
+}
+
+void GameOverAndCompleteManager::SetsoundStatus(int isOn) {
+  GameOverAndCompleteZone& z = Must(mZone());
+  z.soundIMG_ON->SetActive(isOn == 1);
+  z.soundIMG_OFF->SetActive(isOn != 1);
+  PrefsKey::SetInt(isOn, PrefsKey::SOUND_KEY);
+  session::Sounds::ApplySwitches();
+}
+
+void GameOverAndCompleteManager::SetmusicStatus(int isOn) {
+  GameOverAndCompleteZone& z = Must(mZone());
+  z.musicIMG_ON->SetActive(isOn == 1);
+  z.musicIMG_OFF->SetActive(isOn != 1);
+  PrefsKey::SetInt(isOn, PrefsKey::MUSIC_KEY);
+  session::Sounds::ApplySwitches();
 }
 
 void GameOverAndCompleteManager::OnShareBtnClicked() {

@@ -32,10 +32,17 @@ class GameOverAndCompleteManager final : public engine::Component {
   void OnHideSettingsBtnClicked();
   void OnVibrateBtnClicked();
   void SetvibrateStatus(int isOn, bool caDoVibrate);
+  // Sound and music: each press flips the stored switch, shows it, and the
+  // audio follows at once.
+  void OnSoundBtnClicked();
+  void OnMusicBtnClicked();
+  void SetsoundStatus(int isOn);
+  void SetmusicStatus(int isOn);
   void OnShareBtnClicked();
 
  private:
   void SetBadge();
+  void Celebrate(bool newBest, bool challengeCompleted);
 
   framework::ZoneCache<GameOverAndCompleteZone> zone;
 };

@@ -8,6 +8,7 @@
 #include "engine/Text.h"
 #include "engine/ui/Image.h"
 #include "framework/BZone.h"
+#include "session/Celebration.h"
 
 namespace menus {
 
@@ -35,6 +36,15 @@ class GameOverAndCompleteZone final : public engine::Component, public framework
   engine::Ref<engine::GameObject> settingObj;
   engine::Ref<engine::GameObject> vibrateIMG_ON;
   engine::Ref<engine::GameObject> vibrateIMG_OFF;
+  // Added around the outcome: the "NEW BEST" badge of a free-play record,
+  // and the confetti and pop that greet it and a completed challenge.
+  engine::Ref<engine::GameObject> newBestObj;
+  engine::Ref<session::Celebration> celebration;
+  // The sound and music switches beside vibration, drawn the same way.
+  engine::Ref<engine::GameObject> soundIMG_ON;
+  engine::Ref<engine::GameObject> soundIMG_OFF;
+  engine::Ref<engine::GameObject> musicIMG_ON;
+  engine::Ref<engine::GameObject> musicIMG_OFF;
 
   const char* ZoneName() const override { return "GameOverAndCompleteZone"; }
   void VisitFields(framework::ZoneFieldVisitor& visitor) override;

@@ -11,6 +11,7 @@
 #include "framework/C.h"
 #include "menus/MainMenuManager.h"
 #include "menus/MenuSupport.h"
+#include "session/Sounds.h"
 
 namespace menus {
 namespace {
@@ -73,7 +74,11 @@ void ChooseItem(PlaneManager& manager, PlaneZone& z, BGAndParticleItenInfo& entr
   if (entry.isLock) {
     int balance = PrefsKey::GetCoins();
     int price = catalogue.at(static_cast<std::size_t>(entry.index)).points;
-    if (balance < price) return;
+    if (balance < price) {
+      session::Sounds::PlayUi(session::Sounds::Denied);
+      return;
+    }
+    session::Sounds::PlayUi(session::Sounds::Buy);
     PrefsKey::SetCoins(balance - price);
     unlock(entry.index);
     PrefsKey::SetInt(entry.index, selectedKey);
@@ -214,7 +219,10 @@ void PlaneManager::CheckForPlaneUnlocked() {
   // The planes unlocked by this pass replace the stored list. Planes marked
   // by an earlier pass and not yet looked at keep their marks for the rest
   // of this run (the first SetLockedData set them) but not after a restart.
-  if (!unlocked.empty()) PrefsKey::SetPlaneNotificationIndex(unlocked);
+  if (!unlocked.empty()) {
+    PrefsKey::SetPlaneNotificationIndex(unlocked);
+    session::Sounds::PlayUi(session::Sounds::Unlock);
+  }
 }
 
 bool PlaneManager::GetPlaneNotification() {

@@ -83,6 +83,44 @@ engine::Template RedBlastExplosionTemplate() {
                 {0.9f, 0.1f, 0.35f, 1.0f}, 18, 3.0f, 1.0f});
 }
 
+engine::Template CrashExplosionTemplate() {
+  return Blast({"Crash_Explode", "art/big_explosion.svg", 4.2f, {1.0f, 1.0f, 0.8f, 1.0f}, {1.0f, 0.3f, 0.05f, 1.0f}, 48,
+                5.5f, 1.6f});
+}
+
+engine::Template CoinBurstTemplate() {
+  return Blast({"Coin_Burst", "art/spark.svg", 1.1f, {1.0f, 1.0f, 0.75f, 1.0f}, {1.0f, 0.8f, 0.2f, 1.0f}, 12, 2.6f,
+                0.6f});
+}
+
+// Pieces tumble out from the wreck, slowing and fading, all gone well
+// before the sweep two seconds after the crash.
+engine::Template PlanePiecesTemplate() {
+  return [](engine::World& w) -> engine::GameObject& {
+    engine::GameObject& wreck = w.CreateObject("Plane_Pieces");
+    auto& pieces = wreck.AddComponent<engine::ParticleSystem>();
+    pieces.texture = {"art/plane_piece.svg"};
+    pieces.sortingOrder = 32;
+    pieces.looping = false;
+    pieces.duration = 0.05f;
+    pieces.rateOverTime = 0.0f;
+    pieces.bursts = {{0.0f, 14}};
+    pieces.startLifetime = 1.5f;
+    pieces.startSpeed = 4.2f;
+    pieces.startSize = 0.34f;
+    pieces.startSizeSpread = 0.5f;
+    pieces.startRotationSpread = 180.0f;
+    pieces.endSizeMultiplier = 0.55f;
+    pieces.spreadAngle = 180.0f;
+    pieces.radius = 0.2f;
+    pieces.colorOverLifetime.enabled = true;
+    pieces.colorOverLifetime.color.SetKeys({{{1.0f, 0.95f, 0.85f, 1.0f}, 0.0f}, {{0.45f, 0.42f, 0.45f, 1.0f}, 1.0f}},
+                                           {{1.0f, 0.0f}, {1.0f, 0.6f}, {0.0f, 1.0f}});
+    wreck.AddComponent<session::SelfDestroy>().time = 1.7f;
+    return wreck;
+  };
+}
+
 engine::Template BigBlastExplosionTemplate() {
   return Blast({"Big_Blast_Explode", "art/big_explosion.svg", 3.2f, {1.0f, 0.95f, 0.7f, 1.0f},
                 {1.0f, 0.35f, 0.05f, 1.0f}, 40, 4.5f, 1.4f});

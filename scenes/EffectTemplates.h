@@ -14,5 +14,10 @@ engine::Template BlastExplosionTemplate();
 engine::Template RedBlastExplosionTemplate();
 // A big enemy blowing up.
 engine::Template BigBlastExplosionTemplate();
+// The plane's crash: an explosion bigger still, and its pieces flung out.
+engine::Template CrashExplosionTemplate();
+engine::Template PlanePiecesTemplate();
+// A golden glint where a coin was picked up.
+engine::Template CoinBurstTemplate();
 
 }  // namespace scenes

@@ -13,6 +13,7 @@
 #include "scenes/EffectTemplates.h"
 #include "scenes/SceneParts.h"
 #include "session/CameraFollow.h"
+#include "session/ImpactShake.h"
 #include "session/PlayerController.h"
 #include "session/RotationHandler.h"
 
@@ -133,6 +134,7 @@ FlightObjects BuildFlight(engine::World& world) {
   cam.cullingMask = engine::Camera::Everything & ~engine::Camera::LayerMask(engine::Camera::UiLayer);
   cam.backgroundColor = {0.45f, 0.72f, 0.93f, 1.0f};
   auto& follow = camera.AddComponent<session::CameraFollow>();
+  camera.AddComponent<session::ImpactShake>();
   out.mainCamera = &cam;
 
   // The background rides under the camera, so it is always in view; its

@@ -1,6 +1,8 @@
 #include "config/GameData.h"
 #include "engine/SceneOrder.h"
+#include "engine/audio/AudioListener.h"
 #include "scenes/SceneParts.h"
+#include "session/FlybySounds.h"
 #include "session/GamePlayManager.h"
 
 namespace scenes {
@@ -17,6 +19,8 @@ void RegisterScenes(engine::World& world) {
 
     engine::GameObject& controller = w.CreateObject("GamePlayManager");
     controller.AddComponent<session::GamePlayManager>();
+    controller.AddComponent<engine::audio::AudioListener>();
+    controller.AddComponent<session::FlybySounds>();
     auto& zone = controller.AddComponent<session::GamePlayZone>();
     zone.player = flight.player;
     zone.backgroundHandler = flight.background;

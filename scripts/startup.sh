@@ -5,6 +5,8 @@
 #   firstFrameMs  exec to the first presented frame showing the main menu (goal < 300)
 #   acceptsTapMs  exec to the first frame whose Play button takes a tap (goal < 500)
 #   peakRssMiB    peak resident memory up to then (goal < 130)
+#   soundMs       what setting up the sound cost the game's thread before the
+#                 first menu frame; the device opens on a thread of its own (goal < 20)
 # Each run's own line goes to standard error. Saved progress is kept in a
 # throw-away folder, never the player's. SKYDART_BUILD_DIR picks another
 # build folder (configured here as a release build if it is new).
@@ -37,8 +39,9 @@ import json, statistics, sys
 runs = [json.loads(line) for line in sys.stdin if line.startswith("{")]
 if not runs or any(r[k] is None for r in runs for k in r):
     sys.exit("startup: the main menu did not come up in every run")
-median = {k: round(statistics.median(r[k] for r in runs), 1) for k in ("firstFrameMs", "acceptsTapMs", "peakRssMiB")}
-goals = {"firstFrameMs": 300, "acceptsTapMs": 500, "peakRssMiB": 130}
+figures = ("firstFrameMs", "acceptsTapMs", "peakRssMiB", "soundMs")
+median = {k: round(statistics.median(r[k] for r in runs), 1) for k in figures}
+goals = {"firstFrameMs": 300, "acceptsTapMs": 500, "peakRssMiB": 130, "soundMs": 20}
 median["runs"] = len(runs)
 median["withinGoals"] = all(median[k] < goals[k] for k in goals)
 print(json.dumps(median))

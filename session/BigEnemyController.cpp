@@ -14,6 +14,7 @@
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
 #include "session/RocketEnemyController.h"
+#include "session/Sounds.h"
 
 namespace session {
 
@@ -122,6 +123,7 @@ engine::Routine BigEnemyController::InstantiateEnemyWithDelay() {
       int k = GetInstentiateTransformIndex();
       engine::Transform& bay = *enemyTransforms.at(static_cast<std::size_t>(k));
       engine::GameObject& rocket = world().Instantiate(enemyTemplate, bay.position(), bay.rotation());
+      Sounds::PlayAt(Sounds::Launch, bay.position());
       rocket.name = "Enemy";
       if (auto* collider = rocket.GetComponent<engine::PolygonShape2D>()) collider->SetEnabled(false);
       if (auto* controller = rocket.GetComponent<RocketEnemyController>())
@@ -161,6 +163,8 @@ void BigEnemyController::DestroySelf() {
   for (auto& bay : enemyTransforms)
     if (auto* t = bay.get()) BlastExplode(*t);
   if (bigBlastExplode) world().Instantiate(bigBlastExplode, transform().position());
+  Sounds::DuckMusic(1.2f);
+  Sounds::PlayAt(Sounds::BigBoom, transform().position());
   world().Destroy(gameObject());
 }
 

@@ -19,9 +19,11 @@
 #include "menus/MainMenuManager.h"
 #include "menus/PlaneManager.h"
 #include "session/BigEnemyController.h"
+#include "session/FeedbackEffects.h"
 #include "session/PlayerController.h"
 #include "session/RocketEnemyController.h"
 #include "session/RotationHandler.h"
+#include "session/Sounds.h"
 
 namespace session {
 
@@ -66,6 +68,7 @@ void GamePlayManager::OnStart() {
   SetPlayerEvent();
   Setdata();
   HideAllScreens(true);
+  Sounds::Start();
 }
 
 void GamePlayManager::SetPlayerEvent() { mZone()->player->SetData(*this); }
@@ -89,6 +92,7 @@ void GamePlayManager::OnPlayBtnClicked() { StartRoutine(OnPlay(), "OnPlay"); }
 
 engine::Routine GamePlayManager::OnPlay() {
   GamePlayZone& z = *mZone();
+  Sounds::PlayUi(Sounds::Play);
   z.rocketEnemyRoutine.Stop();
   // Whatever the last session's end left pending belongs to it: its result
   // step must not stop or cover this one, and its sweep is done now, so its
@@ -186,6 +190,7 @@ engine::Routine GamePlayManager::Timer(int startFrom) {
   z.timerCounter = startFrom;
   for (;;) {
     SetScoreText(std::to_string(z.timerCounter));
+    if (z.timerCounter >= 1 && z.timerCounter <= 3) Sounds::PlayUi(Sounds::Tick);
     if (z.timerCounter <= 0) break;
     --z.timerCounter;
     co_await engine::WaitSeconds{1.0f};
@@ -210,6 +215,12 @@ void GamePlayManager::GameOver(bool isHidePlayer, bool isGameComplete) {
   SetSlowSpeed();
   z.player->gameObject().SetActive(isHidePlayer);
   z.player->IsShowParticle(false);
+  if (isGameComplete)
+    Sounds::PlayBig(Sounds::Complete, 1.4f);
+  else if (!isHidePlayer)
+    Sounds::PlayBig(Sounds::Crash, 1.6f);
+  if (!isHidePlayer && !isGameComplete)
+    if (auto* feedback = FeedbackEffects::Find(world())) feedback->Crash(z.player->transform().position());
   z.openMenuRoutine = StartRoutine(OpenMenuScene(isGameComplete), "OpenMenuScene");
   Invoke("DestroyAllEnemies", 2.0f, [this] { DestroyAllEnemies(); });
 }
@@ -284,6 +295,7 @@ void GamePlayManager::SpawnOneRocket() {
     glm::vec3 to = z.player->transform().position() - at;
     rocket.transform().SetRotation(engine::RotationZ(std::atan2(to.x, to.y) * -engine::Rad2Deg));
   }
+  Sounds::PlayAt(Sounds::Launch, at);
   rocket.name = "Rocket_Enemy";
   rocket.tag = GameObjTags::ROCKET_ENEMY;
   ++z.enemyPrefebCounter;
@@ -341,6 +353,7 @@ engine::Routine GamePlayManager::InstantiateRedEnemyWithDelay() {
     GamePlayZone& z = *mZone();
     glm::vec3 at = z.smallEnemySpwan.at(2)->position();
     engine::GameObject& rocket = world().Instantiate(z.redRocketEnemyTemplate, at);
+    Sounds::PlayAt(Sounds::Launch, at);
     rocket.name = "Red_Rocket_Enemy";
     rocket.tag = GameObjTags::RED_ROCKET_ENEMY;
     bool counter = GameData::Instance().currentGameMode == Mode::Counter;
@@ -449,9 +462,15 @@ void GamePlayManager::OnRocketEnemyDestroyed(engine::Transform& trans, bool canI
   GamePlayZone& z = *mZone();
   SetNoneScoreData(true);
   if (GameData::Instance().currentGameMode == Mode::Waves) SetAndCheckWaveScore();
+  Mode mode = GameData::Instance().currentGameMode;
+  if (mode == Mode::None || mode == Mode::Waves)
+    if (auto* feedback = FeedbackEffects::Find(world())) feedback->KillPop(trans.position());
   if (z.isCoinAccept) {
     z.isCoinAccept = false;
-    if (canInstentiateCoin) DropCoin(trans.position());
+    if (canInstentiateCoin) {
+      DropCoin(trans.position());
+      Sounds::PlayAt(Sounds::CoinDrop, trans.position());
+    }
     Invoke("EnableIsCoinAccept", 0.3f, [this] { EnableIsCoinAccept(); });
   }
   if (GameData::Instance().currentGameMode != Mode::Enemies) InstantiateEnemy(1);
@@ -475,6 +494,7 @@ void GamePlayManager::OnBigEnemyDestroyed(BigEnemyController& bigEnemyController
   GamePlayZone& z = *mZone();
   ++z.bigEnemyKillCounter;
   for (auto& point : bigEnemyController.enemyTransforms) DropCoin(point->position());
+  Sounds::PlayAt(Sounds::CoinDrop, bigEnemyController.transform().position());
   SetAndCheckBigEnemyScore();
 }
 
@@ -485,6 +505,8 @@ void GamePlayManager::OnPlayerDestroyed(bool isShowPlayer) {
 }
 
 void GamePlayManager::OnCoinReceived() {
+  Sounds::PlayAt(Sounds::Coin, mZone()->player->transform().position());
+  if (auto* feedback = FeedbackEffects::Find(world())) feedback->CoinPicked(mZone()->player->transform().position());
   SetAndSaveCoinsData(true);
   if (GameData::Instance().currentGameMode != Mode::Enemies)
     StartRoutine(InstantiateEnemyWithDelay(1, 0.1f, false), "InstantiateEnemyWithDelay");

@@ -11,9 +11,11 @@
 #include "engine/ParticleSystem.h"
 #include "engine/PolygonShape2D.h"
 #include "engine/Body2D.h"
+#include "session/FeedbackEffects.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
 #include "session/SelfDestroy.h"
+#include "session/Sounds.h"
 
 namespace session {
 
@@ -81,6 +83,7 @@ void RocketEnemyController::RedBlastExplode() {
 
 void RocketEnemyController::DestroySelf(bool canDestroyCloud) {
   const std::string& tag = gameObject().tag;
+  Sounds::PlayAt(Sounds::Explode, transform().position());
   if (tag == GameObjTags::RED_ROCKET_ENEMY || tag == GameObjTags::RED_ENEMY)
     RedBlastExplode();
   else if (tag == GameObjTags::ROCKET_ENEMY)
@@ -113,9 +116,16 @@ void RocketEnemyController::OnTriggerContact(engine::GameObject& other) {
     engine::Log::Info(std::string(TrueFalse(canGenerateRedEnemy)) + ":Collide Red Enemy:" + other.name);
     if (auto* manager = gamePlayManager.get()) manager->OnRocketEnemyDestroyed(transform(), true, isRedRocketEnemy);
     world().Destroy(other);
+    Sounds::PlayAt(Sounds::Explode, transform().position());
     RedBlastExplode();
   } else if (tag == GameObjTags::RED_ENEMY) {
     engine::Log::Info("Collide Blue Enemy:" + other.name);
+    Sounds::PlayAt(Sounds::Mine, transform().position());
+    // A red mine counts in free play and in Counter.
+    auto mode = GameData::Instance().currentGameMode;
+    if (GameData::Instance().isRotate &&
+        (mode == config::GameConstants::GameMode::None || mode == config::GameConstants::GameMode::Counter))
+      if (auto* feedback = FeedbackEffects::Find(world())) feedback->KillPop(transform().position());
     RedBlastExplode();
     world().Destroy(other);
     if (auto* manager = gamePlayManager.get()) manager->OnRedEnemyDestroyed(false);

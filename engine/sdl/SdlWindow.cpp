@@ -12,6 +12,7 @@
 #include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "engine/World.h"
+#include "engine/audio/Audio.h"
 #include "engine/sdl/SdlDevice.h"
 #include "engine/sdl/SdlRenderer.h"
 
@@ -344,6 +345,10 @@ void Window::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_CLOSE: running = false; break;
     default: break;
   }
+  // Sound only while the window is shown and has the keyboard.
+  Uint32 state = SDL_GetWindowFlags(window);
+  audio::Audio::Get().SetFocused((state & SDL_WINDOW_INPUT_FOCUS) != 0 &&
+                                 (state & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0);
 }
 
 void Window::NoteWindowedPlacement() {

@@ -2,8 +2,10 @@
 // first flights' steering hint, a challenge's goal banner, and the markers
 // of threats chasing from outside the view.
 
+#include "scenes/EffectTemplates.h"
 #include "scenes/UiKit.h"
 #include "scenes/panels/Panels.h"
+#include "session/FeedbackEffects.h"
 #include "session/GoalBanner.h"
 #include "session/SteeringHint.h"
 #include "session/ThreatMarkers.h"
@@ -79,6 +81,13 @@ void BuildHud(World& world, GameObject& canvas, MenuObjects& out) {
   // Threats chasing from outside the view show at the screen's edge, over
   // everything else in flight.
   Element(world, "ThreatMarkers", hud).AddComponent<session::ThreatMarkers>();
+  // A kill's points (over the markers: they last a moment and must read),
+  // coins flying to the counter, the crash's blast.
+  auto& feedback = Element(world, "Feedback", hud).AddComponent<session::FeedbackEffects>();
+  feedback.coinTarget = out.coinText->gameObject().transform().parent()->gameObject().GetComponent<engine::ui::UiRect>();
+  feedback.coinBurst = CoinBurstTemplate();
+  feedback.crashBlast = CrashExplosionTemplate();
+  feedback.planePieces = PlanePiecesTemplate();
   for (engine::Graphic* graphic : hud.GetComponentsInChildren<engine::Graphic>(true)) graphic->raycastTarget = false;
 }
 

@@ -7,6 +7,7 @@
 #include "menus/GameOverAndCompleteZone.h"
 #include "scenes/UiKit.h"
 #include "scenes/panels/Panels.h"
+#include "session/Celebration.h"
 
 namespace scenes::panels {
 
@@ -78,6 +79,14 @@ void BuildResult(World& world, GameObject& canvas, MenuObjects& out, menus::Game
   const LabelStyle bestValue{.size = 42, .color = colors::gold, .align = engine::Text::Align::Right};
   zone.bestScoreText =
       &Label(world, "BestValue", bestPill.gameObject(), "0", {1.0f, 0.5f}, {-26.0f, 0.0f}, {130.0f, 56.0f}, bestValue);
+  // A new record: a badge over the score's top right, shown with a flourish.
+  auto& newBest = Pill(world, "NewBest", best, topRight, {-6.0f, -70.0f}, {250.0f, 70.0f});
+  Picture(world, "Star", newBest.gameObject(), "art/icon_star.svg", {0.0f, 0.5f}, {10.0f, 0.0f}, {48.0f, 48.0f})
+      .color = colors::gold;
+  const LabelStyle newBestLabel{.size = 34, .color = colors::gold};
+  Label(world, "Label", newBest.gameObject(), "NEW BEST", {0.5f, 0.5f}, {30.0f, 0.0f}, {170.0f, 50.0f}, newBestLabel);
+  zone.newBestObj = &newBest.gameObject();
+  zone.newBestObj->SetActive(false);
 
   // The balance, and what a completed challenge pays into it.
   GameObject& coins = Element(world, "Coins", panel);
@@ -125,6 +134,9 @@ void BuildResult(World& world, GameObject& canvas, MenuObjects& out, menus::Game
     if (action.handler == &menus::GameOverAndCompleteManager::OnPlaneBtnClicked)
       zone.planeNotificationObj = &Badge(world, button.gameObject());
   }
+
+  // Over everything on the screen: the confetti of a record or a completion.
+  zone.celebration = &Element(world, "Celebration", screen).AddComponent<session::Celebration>();
 }
 
 }  // namespace scenes::panels

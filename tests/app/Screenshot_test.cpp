@@ -123,7 +123,7 @@ TEST_F(ScreenshotTest, TheBackgroundShowsNoFullWidthLineWhereverItScrolls) {
 // A dialog hides what is under it: its panel shows nothing of the screen
 // below, and its veil leaves no more than a faint hint of it. The settings
 // dialog is drawn over the result screen twice, once with its status and
-// score written large and once without.
+// score written large (and the texts around the dialog) and once without.
 TEST_F(ScreenshotTest, NothingBehindADialogReads) {
   auto* result = session::GamePlayManager::Instance()->mZone()->gameOverAndCompleteManager.get();
   result->SetData(false, 0, 8);
@@ -147,6 +147,16 @@ TEST_F(ScreenshotTest, NothingBehindADialogReads) {
   zone.gameStatus->text = "";
   zone.scoreText->text = "";
   zone.bestScoreText->text = "";
+  // So are the texts of the screens behind that the dialog does not cover
+  // (the balance, the menu's buttons), where the veil must still let them
+  // show faintly.
+  for (engine::Text* text : world.FindComponents<engine::Text>())
+    if (auto* rect = text->gameObject().GetComponent<engine::ui::UiRect>();
+        rect && !text->transform().IsChildOf(settings->transform())) {
+      const auto r = rect->ScreenRect();
+      if (r.x > box.x + box.width || r.x + r.width < box.x || r.y > box.y + box.height || r.y + r.height < box.y)
+        text->text = "";
+    }
   const auto without = grab();
 
   int insidePanel = 0;

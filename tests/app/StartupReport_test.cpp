@@ -37,6 +37,7 @@ TEST(StartupReport, PrintsOneLineOfFiguresAndQuitsOnceTheMenuTakesATap) {
   EXPECT_GT(line["firstFrameMs"].get<double>(), 0.0);
   EXPECT_GE(line["acceptsTapMs"].get<double>(), line["firstFrameMs"].get<double>());
   EXPECT_GT(line["peakRssMiB"].get<double>(), 0.0);
+  EXPECT_TRUE(line["soundMs"].is_number()) << out;
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ TEST_F(PrefsKeyTest, AFreshInstallReadsItsDefaultsAndWritesNothing) {
       {PrefsKey::ENEMIES_COIN_COUNTER_KEY, 1},
       {"BEST_SCORE", 0},
       {"STEERING_LEARNT_KEY", 0},
+      {"SOUND_KEY", 1},
+      {"MUSIC_KEY", 1},
   };
   for (const auto& [key, value] : fresh) {
     EXPECT_EQ(PrefsKey::DefaultInt(key), value) << key;

@@ -1,0 +1,87 @@
+#pragma once
+// The desktop's sound: SDL2_mixer, 44.1 kHz stereo, a channel per voice and
+// one music stream.
+//
+// Opening a sound device can take a long while (a sound server to reach,
+// a driver that times out), so it never happens on the game's thread: the
+// first frame starts a thread that opens the device and loads the bank, and
+// until it is done the game plays silent. A machine with no device, or one
+// that refuses to open, leaves the game silent with one line in the log.
+//
+// SDL's driver is SDL's choice, or $SDL_AUDIODRIVER's; the headless driver
+// asks for "dummy" (a device that plays into nothing), and a test can ask
+// for "disk" to read back what was really mixed.
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+
+struct Mix_Chunk;
+struct SDL_Thread;
+typedef struct _Mix_Music Mix_Music;
+
+namespace engine::audio {
+
+class MixerAudio final : public AudioBackend {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // The window opens the device on a thread with its first frame. The
+  // headless driver opens it at once instead: it has no frame to keep
+  // smooth, and its log must not depend on how fast a thread ran.
+  enum class Opening { OnThread, AtOnce };
+  explicit MixerAudio(Opening opening = Opening::OnThread) : opening(opening) {}
+  ~MixerAudio() override;
+  MixerAudio(const MixerAudio&) = delete;
+  MixerAudio& operator=(const MixerAudio&) = delete;
+
+  std::string Name() const override { return "sdl-mixer"; }
+  void Open(const SoundBank& bank) override;
+  void Update() override;
+  int Start(std::size_t effect, std::size_t variant, float volume, float pan) override;
+  void Stop(int voice) override;
+  void StopAll() override;
+  void SetMusicVolume(float volume) override;
+  void SetPaused(bool paused) override;
+  bool Audible() const override { return live; }
+  void Close() override;
+
+  // Whether the opening thread has finished, either way.
+  bool Settled() const { return state.load() != State::Opening && state.load() != State::Waiting; }
+  // When the device was ready, for the start-up report.
+  std::optional<Clock::time_point> readyAt() const { return ready; }
+  // The SDL driver in use, once open ("pulseaudio", "dummy", ...).
+  const std::string& driver() const { return driverName; }
+
+ private:
+  enum class State { Waiting, Opening, Ready, Failed };
+
+  void OpenOnThread();
+  void Settle();
+  void Join();
+  void ApplyMusic();
+
+  Opening opening;
+  SoundBank bank;
+  std::atomic<State> state{State::Waiting};
+  // An SDL thread rather than a std::thread: SDL keeps per-thread error
+  // text, and frees it only for threads of its own.
+  SDL_Thread* opener = nullptr;
+  std::string failure;       // written by the opener before it settles
+  std::string driverName;
+  std::vector<std::vector<Mix_Chunk*>> chunks;
+  Mix_Music* music = nullptr;
+  std::vector<unsigned> generation;  // per channel, so a stale voice stops nothing
+  bool live = false;
+  bool reported = false;
+  bool musicStarted = false;
+  bool paused = false;
+  float musicVolume = 1.0f;
+  std::optional<Clock::time_point> ready;
+};
+
+}  // namespace engine::audio

@@ -1,0 +1,303 @@
+// What the player hears, through the headless driver: each event of a
+// flight and of the menus with the effect it starts (the dump's
+// audio.played), and the Sound and Music switches: stored, acting at once,
+// and still set after a restart.
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <fstream>
+
+#include "DriverFixture.h"
+#include "config/GameObjTags.h"
+#include "engine/Button.h"
+#include "engine/MathUtil.h"
+#include "engine/audio/Audio.h"
+#include "scenes/SessionTemplates.h"
+#include "session/BigEnemyController.h"
+#include "session/GamePlayManager.h"
+#include "session/PlayerController.h"
+#include "session/RocketEnemyController.h"
+
+namespace {
+
+using config::GameObjTags;
+using nlohmann::json;
+using session::GamePlayManager;
+
+class SoundTest : public DriverFixture {
+ public:
+  // The table's events drive the game through these.
+  using DriverFixture::Run;
+  using DriverFixture::world;
+
+ protected:
+  void SetUp() override {
+    // The front is one for the process: each test starts it afresh.
+    engine::audio::Audio::Install(std::make_unique<engine::audio::SilentAudio>());
+    DriverFixture::SetUp();
+    Played();
+  }
+  void TearDown() override {
+    DriverFixture::TearDown();
+    engine::audio::Audio::Shutdown();
+  }
+
+
+ public:
+  GamePlayManager& Manager() { return *GamePlayManager::Instance(); }
+  session::GamePlayZone& Zone() { return *Manager().mZone(); }
+  glm::vec3 PlaneAt() { return Zone().player->transform().position(); }
+
+  // The effects started since the last look.
+  std::vector<std::string> Played() {
+    std::vector<std::string> names;
+    json d = Dump();
+    for (const auto& name : d["audio"]["played"]) names.push_back(name);
+    return names;
+  }
+
+  // A flight in the mode with the spawners quiet, so the test makes each
+  // event itself.
+  void StartPlay(const std::string& mode) {
+    Run("mode " + mode + "\npress OnPlayBtnClicked");
+    for (int i = 0; i < 30 && !config::GameData::Instance().isRotate; ++i) Run("frames 1");
+    ASSERT_TRUE(config::GameData::Instance().isRotate);
+    Zone().rocketEnemyRoutine.Stop();
+    Zone().redEnemyRoutine.Stop();
+    Run("frames 12");
+    ClearSky();
+  }
+  void ClearSky() {
+    for (const std::string& tag : {std::string(GameObjTags::ROCKET_ENEMY), GameObjTags::RED_ROCKET_ENEMY})
+      for (auto* o : world.FindGameObjectsWithTag(tag)) world.DestroyNow(*o);
+  }
+  engine::GameObject& Rocket(glm::vec3 at, float heading = 90.0f) {
+    engine::GameObject& rocket = world.Instantiate(Zone().rocketEnemyTemplate, at, engine::RotationZ(heading));
+    rocket.tag = GameObjTags::ROCKET_ENEMY;
+    rocket.GetComponent<session::RocketEnemyController>()->StartMovement(Zone().player->transform(), &Manager(),
+                                                                          false, false, false);
+    return rocket;
+  }
+  void Crash() {
+    Manager().OnPlayerDestroyed(false);
+  }
+};
+
+struct EventCase {
+  const char* name;
+  std::function<void(SoundTest&)> event;
+  const char* sound;
+  int times;                 // how often it sounds (0: at least once, -1: never)
+  const char* notAlso = "";  // an effect that must not sound with it
+};
+
+class SoundEvents : public SoundTest, public ::testing::WithParamInterface<EventCase> {};
+
+TEST_P(SoundEvents, EachEventMakesItsOwnSound) {
+  const EventCase& c = GetParam();
+  c.event(*this);
+  std::vector<std::string> played = Played();
+  auto count = std::count(played.begin(), played.end(), c.sound);
+  if (c.times)
+    EXPECT_EQ(count, std::max(c.times, 0)) << json(played).dump();
+  else
+    EXPECT_GE(count, 1) << json(played).dump();
+  if (*c.notAlso) {
+    EXPECT_EQ(std::count(played.begin(), played.end(), c.notAlso), 0) << json(played).dump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SoundEvents,
+    ::testing::Values(
+        EventCase{"ButtonTap", [](SoundTest& t) { t.Run("press OnSettingBtnCLicked"); }, "tap", 1},
+        EventCase{"Play", [](SoundTest& t) { t.Run("press OnPlayBtnClicked"); }, "play", 1, "tap"},
+        EventCase{"RocketLaunched", [](SoundTest& t) { t.Run("press OnPlayBtnClicked\nadvance 2"); }, "launch", 0},
+        EventCase{"BigEnemyLaunches",
+                  [](SoundTest& t) {
+                    t.StartPlay("Enemies");
+                    auto* enemy = t.world.FindComponent<session::BigEnemyController>();
+                    ASSERT_NE(enemy, nullptr);
+                    // Its first bay held just in front of the plane.
+                    for (int i = 0; i < 90; ++i) {
+                      glm::vec3 bay = enemy->enemyTransforms.at(0)->position() - enemy->transform().position();
+                      enemy->transform().SetPosition(t.PlaneAt() + glm::vec3(0.0f, 2.0f, 0.0f) - bay);
+                      t.Run("frames 1");
+                    }
+                  },
+                  "launch", 0},
+        EventCase{"RocketPassesClose",
+                  [](SoundTest& t) {
+                    t.StartPlay("None");
+                    engine::GameObject& rocket = t.Rocket(t.PlaneAt() + glm::vec3(3.5f, 0.0f, 0.0f));
+                    config::GameData::Instance().isMovement = false;  // the test moves it
+                    for (float x : {3.5f, 2.4f, 1.6f, 1.2f, 1.4f, 2.0f, 3.5f}) {
+                      rocket.transform().SetPosition(t.PlaneAt() + glm::vec3(x, 1.0f, 0.0f));
+                      t.Run("frames 1");
+                    }
+                  },
+                  "whoosh", 1},
+        EventCase{"RocketPairExplodes",
+                  [](SoundTest& t) {
+                    t.StartPlay("None");
+                    glm::vec3 at = t.PlaneAt() + glm::vec3(5.0f, 5.0f, 0.0f);
+                    t.Rocket(at);
+                    t.Rocket(at + glm::vec3(0.2f, 0.0f, 0.0f), -90.0f);
+                    t.Run("frames 3");
+                  },
+                  "explode", 0},
+        EventCase{"KillDropsACoin",
+                  [](SoundTest& t) {
+                    t.StartPlay("None");
+                    glm::vec3 at = t.PlaneAt() + glm::vec3(5.0f, 5.0f, 0.0f);
+                    t.Rocket(at);
+                    t.Rocket(at + glm::vec3(0.2f, 0.0f, 0.0f), -90.0f);
+                    t.Run("frames 3");
+                  },
+                  "coindrop", 1},
+        EventCase{"RocketHitsRedMine",
+                  [](SoundTest& t) {
+                    t.StartPlay("Counter");
+                    glm::vec3 at = t.PlaneAt() + glm::vec3(4.0f, 4.0f, 0.0f);
+                    t.world.Instantiate(scenes::RedEnemyTemplate(), at);
+                    t.Rocket(at + glm::vec3(0.3f, 0.0f, 0.0f));
+                    t.Run("frames 3");
+                  },
+                  "mine", 1},
+        EventCase{"BigEnemyDestroyed",
+                  [](SoundTest& t) {
+                    t.Run("pref-set ENEMIES_KEY 2");
+                    t.StartPlay("Enemies");
+                    auto* enemy = t.world.FindComponent<session::BigEnemyController>();
+                    ASSERT_NE(enemy, nullptr);
+                    t.Rocket(enemy->transform().position());
+                    t.Run("frames 3");
+                  },
+                  "bigboom", 1},
+        EventCase{"CoinPickedUp",
+                  [](SoundTest& t) {
+                    t.StartPlay("None");
+                    t.world.Instantiate(t.Zone().coinTemplate, t.PlaneAt());
+                    t.Run("frames 3");
+                  },
+                  "coin", 1},
+        EventCase{"PlaneCrashes",
+                  [](SoundTest& t) {
+                    t.StartPlay("None");
+                    t.Crash();
+                  },
+                  "crash", 1},
+        EventCase{"TrailCountdownLastThreeSeconds",
+                  [](SoundTest& t) {
+                    t.Run("pref-set TRIAL_TIME_KEY 6");
+                    t.StartPlay("Trail");
+                    for (int i = 0; i < 7 * 60 && config::GameData::Instance().isRotate; ++i) {
+                      t.ClearSky();
+                      t.Run("frames 1");
+                    }
+                  },
+                  "tick", 3},
+        EventCase{"ChallengeCompleted",
+                  [](SoundTest& t) {
+                    t.Run("pref-set TRIAL_TIME_KEY 1");
+                    t.StartPlay("Trail");
+                    t.Run("advance 1.1");
+                  },
+                  "complete", 1, "crash"},
+        EventCase{"ChallengeFailed",
+                  [](SoundTest& t) {
+                    t.StartPlay("Waves");
+                    t.Crash();
+                    t.ClearSky();
+                    t.Run("advance 3.1");
+                  },
+                  "fail", 1},
+        EventCase{"NewBestScore",
+                  [](SoundTest& t) {
+                    t.StartPlay("None");
+                    t.Manager().OnRocketEnemyDestroyed(t.Zone().player->transform(), false, false);
+                    t.ClearSky();
+                    t.Crash();
+                    t.Run("advance 3.1");
+                  },
+                  "newbest", 1, "fail"},
+        EventCase{"NoNewBestWithoutABetterScore",
+                  [](SoundTest& t) {
+                    t.Run("pref-set BEST_SCORE 5");
+                    t.StartPlay("None");
+                    t.Crash();
+                    t.Run("advance 3.1");
+                  },
+                  "newbest", -1},
+        EventCase{"PlaneUnlocked", [](SoundTest& t) { t.Run("pref-set BEST_SCORE 20\npress OnPlaneBtnCLicked"); },
+                  "unlock", 1},
+        EventCase{"Purchase",
+                  [](SoundTest& t) { t.Run("pref-set COIN_KEY 1000\npress OnPlaneBtnCLicked\nframes 1\npress OnBGItenBtnClicked 1"); },
+                  "buy", 1},
+        EventCase{"CannotAfford",
+                  [](SoundTest& t) { t.Run("press OnPlaneBtnCLicked\nframes 1\npress OnBGItenBtnClicked 1"); }, "denied",
+                  1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SoundTest, TheSwitchesAreStoredAndActAtOnce) {
+  Run("press OnSettingBtnCLicked");
+  json d = Dump();
+  EXPECT_TRUE(d["audio"]["sound"]);
+  EXPECT_TRUE(d["audio"]["music"]);
+  EXPECT_TRUE(d["objects"]["GameOverAndCompleteZone.soundIMG_ON"]);
+  EXPECT_TRUE(d["prefs"]["SOUND_KEY"].is_null()) << "opening the panel writes nothing";
+
+  Run("press OnSoundBtnClicked\npress OnMusicBtnClicked");
+  d = Dump();
+  EXPECT_FALSE(d["audio"]["sound"]);
+  EXPECT_FALSE(d["audio"]["music"]);
+  EXPECT_EQ(d["prefs"]["SOUND_KEY"], 0);
+  EXPECT_EQ(d["prefs"]["MUSIC_KEY"], 0);
+  EXPECT_TRUE(d["objects"]["GameOverAndCompleteZone.soundIMG_OFF"]);
+  EXPECT_FALSE(d["objects"]["GameOverAndCompleteZone.musicIMG_ON"]);
+  EXPECT_EQ(d["audio"]["played"], json::array()) << "switching sound off is silent";
+
+  Run("press OnSoundBtnClicked");
+  d = Dump();
+  EXPECT_TRUE(d["audio"]["sound"]);
+  EXPECT_EQ(d["prefs"]["SOUND_KEY"], 1);
+  EXPECT_EQ(d["audio"]["played"], json({"tap"})) << "switching sound on taps back at once";
+
+  Run("press OnSoundBtnClicked\npress OnHideSettingsBtnClicked\npress OnPlayBtnClicked\nadvance 3");
+  EXPECT_TRUE(Played().empty()) << "sound off: not even Play or a launch starts an effect";
+}
+
+// Two runs of the real program over one save: the switches survive a
+// restart, and a stored value the game cannot read counts as on.
+TEST(SoundSwitchRestart, TheSwitchesAreStillSetAfterARestart) {
+  auto dir = std::filesystem::temp_directory_path() / ("skydart-sound-restart-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  auto run = [&](const std::string& script) {
+    std::string path = (dir.string() + ".script");
+    std::ofstream(path) << script;
+    std::string command = std::string(SKYDART_BINARY) + " --headless --prefs-dir " + dir.string() + " --script " + path;
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+      pclose(pipe);
+    }
+    std::filesystem::remove(path);
+    std::string last;
+    for (std::size_t start = 0, end; start < output.size(); start = end + 1) {
+      end = output.find('\n', start);
+      if (end == std::string::npos) end = output.size();
+      if (end > start) last = output.substr(start, end - start);
+    }
+    return json::parse(last);
+  };
+  run("press OnSettingBtnCLicked\npress OnSoundBtnClicked\npref-set MUSIC_KEY \"loud\"\ndump\n");
+  json d = run("dump\n");
+  EXPECT_FALSE(d["audio"]["sound"]) << "sound stays off";
+  EXPECT_TRUE(d["audio"]["music"]) << "an unreadable music switch reads as its default, on";
+  EXPECT_EQ(d["audio"]["backend"], "sdl-mixer") << "the driver runs the real mixer on SDL's silent device";
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
