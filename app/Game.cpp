@@ -95,7 +95,7 @@ bool PlayTakesTap(engine::World& world) {
 // ends the run (with nulls) rather than leave a measuring script waiting.
 class StartupReport final {
  public:
-  explicit StartupReport(engine::World& world) : world(world) {}
+  explicit StartupReport(engine::World& measured) : world(measured) {}
 
   bool AfterPresent() {
     ++frames;

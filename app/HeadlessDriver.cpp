@@ -98,7 +98,8 @@ void LayoutOrder(engine::GameObject& object, std::vector<engine::GameObject*>& o
 
 class FieldCollector final : public framework::ZoneFieldVisitor {
  public:
-  FieldCollector(const std::string& zone, json& texts, json& objects) : zone(zone), texts(texts), objects(objects) {}
+  FieldCollector(const std::string& zoneName, json& textsOut, json& objectsOut)
+      : zone(zoneName), texts(textsOut), objects(objectsOut) {}
   void Text(const char* field, engine::Text* text) override {
     texts[zone + "." + field] = text ? json(text->text) : json(nullptr);
   }
@@ -283,11 +284,11 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
     engine::PrefStore::Get().Flush();
   } else if (command == "pref-get") {
     if (argc != 1) return Fail(lineNumber, "pref-get takes a key");
-    json line = json::object();
-    line[words[1]] = nullptr;
+    json answer = json::object();
+    answer[words[1]] = nullptr;
     for (const auto& entry : engine::PrefStore::Get().All())
-      if (entry.key == words[1]) std::visit([&](const auto& v) { line[words[1]] = v; }, entry.value);
-    out << line.dump() << std::endl;
+      if (entry.key == words[1]) std::visit([&](const auto& v) { answer[words[1]] = v; }, entry.value);
+    out << answer.dump() << std::endl;
   } else if (command == "dump") {
     if (argc != 0) return Fail(lineNumber, "dump takes no arguments");
     out << DumpJson() << std::endl;

@@ -99,7 +99,7 @@ struct Scene {
 
   // `sprites` actors (rockets, red rockets, coins and planes in turn) over
   // the tiled background, with the particle systems.
-  Scene(bool full, int sprites) : spriteCount(sprites) {
+  Scene(bool full, int count) : spriteCount(count) {
     engine::Log::SetEcho(false);
     world.MakeCurrent();
     world.BeginBatch();

@@ -144,8 +144,8 @@ json PlayFreeGame(const std::string& name, int seed, double seconds) {
     for (const char* line : {"mode None", "autopilot on", "press OnPlayBtnClicked"}) EXPECT_TRUE(driver.Execute(line, 1));
     for (double t = 0; t < seconds; t += 1.0) {
       EXPECT_TRUE(driver.Execute("advance 1", 1));
-      auto* result = session::GamePlayManager::Instance()->mZone()->gameOverAndCompleteManager.get();
-      if (result && result->gameObject().activeInHierarchy()) {
+      auto* resultScreen = session::GamePlayManager::Instance()->mZone()->gameOverAndCompleteManager.get();
+      if (resultScreen && resultScreen->gameObject().activeInHierarchy()) {
         EXPECT_TRUE(driver.Execute("press OnReplayBtnClicked", 1));
       }
     }

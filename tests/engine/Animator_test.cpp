@@ -28,7 +28,7 @@ std::shared_ptr<engine::AnimationClip> Hold(const char* path, AnimatedProperty p
 
 class Notes final : public engine::AnimatorStateBehaviour {
  public:
-  explicit Notes(std::vector<std::string>& log) : log(log) {}
+  explicit Notes(std::vector<std::string>& journal) : log(journal) {}
   void OnStateEnter(Animator&, const engine::AnimatorStateInfo& s, int) override { log.push_back("enter " + s.name); }
   void OnStateUpdate(Animator&, const engine::AnimatorStateInfo& s, int) override {
     if (s.normalizedTime >= 1.0f && !finished) {

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "##########"},
                  3, 1},
         MaskCase{"Plus", {"..##..", "..##..", "######", "######", "..##..", "..##.."}, 1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Outline, ARoundShapeIsFollowedClosely) {
   AlphaMask disc = Disc(48, 20.0f);

@@ -26,7 +26,7 @@ constexpr float step = engine::Time::fixedDeltaTime;
 // tell whether a contact came after the step it began in.
 class Journal final : public engine::Component {
  public:
-  explicit Journal(std::vector<std::string>& log) : log(log) {}
+  explicit Journal(std::vector<std::string>& journal) : log(journal) {}
   void OnFixedStep() override { log.push_back(gameObject().name + ":step" + std::to_string(StepNumber())); }
   void OnTriggerContact(GameObject& other) override {
     log.push_back(gameObject().name + ":touch " + other.name + "@" + std::to_string(StepNumber()));

@@ -17,7 +17,7 @@ std::vector<std::string>* journal = nullptr;
 
 class Recorder : public engine::Component {
  public:
-  explicit Recorder(std::string label) : label(std::move(label)) {}
+  explicit Recorder(std::string name) : label(std::move(name)) {}
   void OnCreate() override { Note("create"); }
   void OnShown() override { Note("shown"); }
   void OnHidden() override { Note("hidden"); }

@@ -79,28 +79,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A best of 15 unlocks a plane while the hangar is open; going back
         // must light the main menu's badge, as the back button does.
-        Panel{"Hangar", [](BackKeyTest& t) { t.Run("pref-set BEST_SCORE 15\npress OnPlaneBtnCLicked\nframes 1"); },
+        Panel{"Hangar", [](BackKeyTest& test) { test.Run("pref-set BEST_SCORE 15\npress OnPlaneBtnCLicked\nframes 1"); },
               menuOnly, [](const json& d) { EXPECT_TRUE(BackKeyTest::Shown(d, "MainMenuZone.planeNotificationObj")); }},
         Panel{"UnlockPopup",
-              [](BackKeyTest& t) {
-                t.Run("pref-set BEST_SCORE 12\npress OnPlaneBtnCLicked\nframes 1\npress OnPlaneItemBtnClicked 2\nframes 1");
-                ASSERT_TRUE(BackKeyTest::Shown(t.Dump(), "PlaneZone.planeUnlockInfoObj"));
+              [](BackKeyTest& test) {
+                test.Run("pref-set BEST_SCORE 12\npress OnPlaneBtnCLicked\nframes 1\npress OnPlaneItemBtnClicked 2\nframes 1");
+                ASSERT_TRUE(BackKeyTest::Shown(test.Dump(), "PlaneZone.planeUnlockInfoObj"));
               },
               R"({"challenge":false,"hangar":true,"mainMenu":true,"pause":false,"result":false,"settings":false})",
               [](const json& d) { EXPECT_FALSE(BackKeyTest::Shown(d, "PlaneZone.planeUnlockInfoObj")); }},
-        Panel{"SettingsOverTheMainMenu", [](BackKeyTest& t) { t.Run("press OnSettingBtnCLicked\nframes 1"); },
+        Panel{"SettingsOverTheMainMenu", [](BackKeyTest& test) { test.Run("press OnSettingBtnCLicked\nframes 1"); },
               menuOnly, nullptr},
         // Backing out of the challenges forgets a mode picked earlier.
-        Panel{"Challenges", [](BackKeyTest& t) { t.Run("press OnChallangeBtnClicked\nframes 1\nmode Waves"); },
+        Panel{"Challenges", [](BackKeyTest& test) { test.Run("press OnChallangeBtnClicked\nframes 1\nmode Waves"); },
               menuOnly, [](const json& d) { EXPECT_EQ(d["mode"], "None"); }},
         Panel{"SettingsOverTheResultScreen",
-              [](BackKeyTest& t) {
-                t.ToResult();
-                t.Run("press OnSettingBtnClicked\nframes 1");
+              [](BackKeyTest& test) {
+                test.ToResult();
+                test.Run("press OnSettingBtnClicked\nframes 1");
               },
               R"({"challenge":false,"hangar":false,"mainMenu":false,"pause":false,"result":true,"settings":false})",
               [](const json& d) { EXPECT_TRUE(BackKeyTest::Shown(d, "GameOverAndCompleteZone.buttonsObj")); }}),
-    [](const ::testing::TestParamInfo<Panel>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Panel>& p) { return std::string(p.param.name); });
 
 TEST_F(BackKeyTest, EachPressGoesBackOnePanelAndNoFurtherThanTheMainMenu) {
   Run("pref-set BEST_SCORE 12\npress OnPlaneBtnCLicked\nframes 1\npress OnPlaneItemBtnClicked 2\nframes 1");
@@ -140,16 +140,16 @@ TEST_P(BackKeyNoOpTest, WhereNoBackOrCloseButtonCanBeReachedNothingChanges) {
 INSTANTIATE_TEST_SUITE_P(
     Places, BackKeyNoOpTest,
     ::testing::Values(Place{"MainMenu", [](BackKeyTest&) {}},
-                      Place{"ResultScreen", [](BackKeyTest& t) { t.ToResult(); }},
+                      Place{"ResultScreen", [](BackKeyTest& test) { test.ToResult(); }},
                       // The challenges' back button under the result screen's
                       // veil is out of a finger's reach, so the key leaves it
                       // alone too.
                       Place{"BackButtonUnderALaterPanel",
-                            [](BackKeyTest& t) {
-                              t.Run("press OnChallangeBtnClicked\nframes 1");
-                              t.CoverWithResult();
+                            [](BackKeyTest& test) {
+                              test.Run("press OnChallangeBtnClicked\nframes 1");
+                              test.CoverWithResult();
                             }}),
-    [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Place>& p) { return std::string(p.param.name); });
 
 TEST_F(BackKeyTest, TheDriverRefusesKeysTheGameDoesNotKnow) {
   for (const char* line : {"key f13", "key left sideways", "key", "pad x", "pad stick 1"}) {

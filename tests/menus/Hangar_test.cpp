@@ -39,9 +39,9 @@ class HangarTest : public DriverFixture {
   // Which entries of a row wear the selected frame.
   template <class List>
   std::vector<bool> Selected(const List& list, const engine::Sprite& selectedFrame) {
-    std::vector<bool> out;
-    for (const auto& entry : list) out.push_back(entry->selectedIMG->sprite == selectedFrame);
-    return out;
+    std::vector<bool> selected;
+    for (const auto& entry : list) selected.push_back(entry->selectedIMG->sprite == selectedFrame);
+    return selected;
   }
   std::vector<bool> PlaneFrames() { return Selected(Zone().planeItemInfoList, Zone().planeSelected); }
   std::vector<bool> BGFrames() { return Selected(Zone().bgItemInfoList, Zone().bgSelected); }

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, ObjectRotateFlags,
                                            SpinCase{"Y", false, true, false, {0, 5, 0}},
                                            SpinCase{"Z", false, false, true, {0, 0, 35}},
                                            SpinCase{"None", false, false, false, {0, 0, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EffectsTest, ObjectRotateWithAllFlagsKeepsZAtZeroFrameAfterFrame) {
   auto& spin = world.CreateObject("spinner").AddComponent<session::ObjectRotate>();

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContactCase{"Coin", "coin", "coin", ":Collide Coin:", true, false, nullptr},
         ContactCase{"RedEnemy", "redEnemy", "red_enemy", ":Collide Red Enemy:", true, true, "Red_Blast_Explode"},
         ContactCase{"RedRocketPassesThrough", "redRocket", "red_rocket_enemy", "", false, false, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PlaneTest, ACoinIsBankedAndWithoutAControllerOnlyRemoved) {
   StartFlying();

@@ -83,7 +83,7 @@ TEST_P(ScoringCoinThrottleTest, AtMostOneCoinIn300ms) {
 INSTANTIATE_TEST_SUITE_P(ThirdKill, ScoringCoinThrottleTest,
                          ::testing::Values(ThrottleCase{"At250ms", 15, 1}, ThrottleCase{"At283ms", 17, 1},
                                            ThrottleCase{"At300ms", 18, 2}, ThrottleCase{"At500ms", 30, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- the Waves goal ----
 
@@ -167,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, ScoringRedEnemyTest,
                                            RedEnemyCase{"Counter", 1, 0, 1, "1/1", false},
                                            RedEnemyCase{"Waves", 3, 0, 0, "0/5", true},
                                            RedEnemyCase{"Trail", 3, 0, 0, nullptr, true}),
-                         [](const auto& info) {
-                           return std::string(info.param.mode) + "Goal" + std::to_string(info.param.counterGoal);
+                         [](const auto& p) {
+                           return std::string(p.param.mode) + "Goal" + std::to_string(p.param.counterGoal);
                          });
 
 // ---- a coin after the goal ----

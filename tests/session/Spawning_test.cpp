@@ -146,7 +146,7 @@ TEST_P(SpawningOpeningWaveTest, SpawnsOnScheduleAndRespectsTheCap) {
 INSTANTIATE_TEST_SUITE_P(Earning3, SpawningOpeningWaveTest,
                          ::testing::Values(CapCase{"EmptySky", 0, 4}, CapCase{"TwoAlive", 2, 2},
                                            CapCase{"ThreeAlive", 3, 1}, CapCase{"FourAlive", 4, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- red rockets ----
 
@@ -192,7 +192,7 @@ TEST_P(SpawningRedRocketTest, AsManyAsTheCounterGoalSevenSecondsApartAtTheThirdP
 INSTANTIATE_TEST_SUITE_P(Modes, SpawningRedRocketTest,
                          ::testing::Values(RedCase{"None", 3}, RedCase{"Counter", 3}, RedCase{"Waves", 3},
                                            RedCase{"Trail", 3}, RedCase{"Enemies", 0}),
-                         [](const auto& info) { return std::string(info.param.mode); });
+                         [](const auto& p) { return std::string(p.param.mode); });
 
 // ---- the turn through the spawn points ----
 
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"WavesGoalSwitchOn", "Waves", 1, true, 0, 1},
                       SweepCase{"WavesGoalSwitchOff", "Waves", 0, true, 0, 0},
                       SweepCase{"EnemiesGoalSwitchOn", "Enemies", 1, true, 1, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 // ---- replacements ----
 
@@ -326,7 +326,7 @@ TEST_P(SpawningReplacementTest, KillsAndCoinsBringRocketsExceptInEnemiesMode) {
 INSTANTIATE_TEST_SUITE_P(Modes, SpawningReplacementTest,
                          ::testing::Values(ReplacementCase{"None", 1, 1}, ReplacementCase{"Waves", 1, 1},
                                            ReplacementCase{"Enemies", 0, 0}),
-                         [](const auto& info) { return std::string(info.param.mode); });
+                         [](const auto& p) { return std::string(p.param.mode); });
 
 // ---- additions to the schedule: where rockets enter, the rising threat,
 // big enemies ahead ----
