@@ -9,7 +9,7 @@ namespace {
 // The selected plane, read anew every time: a choice made in the hangar
 // between sessions changes the next session's speeds and rocket numbers.
 const PlaneData& SelectedPlane() {
-  int index = PrefsKey::GetInt(PrefsKey::SELECTED_PLANE_KEY, 0);
+  int index = PrefsKey::GetInt(PrefsKey::SELECTED_PLANE_KEY);
   return GameData::Instance().planeData.at(static_cast<std::size_t>(index));
 }
 

@@ -157,12 +157,14 @@ int PrefsKey::DefaultInt(const std::string& key) {
   return 0;
 }
 
-int PrefsKey::GetCoins() { return Store().GetInt(COIN_KEY, 0); }
+int PrefsKey::GetCoins() { return GetInt(COIN_KEY); }
 
 void PrefsKey::SetCoins(int coins) {
   Store().SetInt(COIN_KEY, coins);
   Store().Flush();
 }
+
+int PrefsKey::GetInt(const std::string& key) { return GetInt(key, DefaultInt(key)); }
 
 // A value the game could not play with (a hand-edited selection outside its
 // catalogue, say) reads as the caller's default, with one warning and a copy
@@ -202,13 +204,15 @@ std::vector<bool> PrefsKey::GetLockedParticle() {
 }
 
 void PrefsKey::SetLockedPlane(int index) {
-  UnlockEntry(LOCKED_PLANE_KEY, GameData::Instance().planeData.size(), index, false);
+  UnlockEntry(LOCKED_PLANE_KEY, GameData::Instance().planeData.size(), index, /*logCount=*/false);
 }
 
-void PrefsKey::SetLockedBG(int index) { UnlockEntry(LOCKED_BG_KEY, GameData::Instance().bgData.size(), index, true); }
+void PrefsKey::SetLockedBG(int index) {
+  UnlockEntry(LOCKED_BG_KEY, GameData::Instance().bgData.size(), index, /*logCount=*/true);
+}
 
 void PrefsKey::SetLockedParticle(int index) {
-  UnlockEntry(LOCKED_PARTICLE_KEY, GameData::Instance().particleData.size(), index, false);
+  UnlockEntry(LOCKED_PARTICLE_KEY, GameData::Instance().particleData.size(), index, /*logCount=*/false);
 }
 
 std::vector<bool> PrefsKey::GetDefaultLockedPlaneData() {

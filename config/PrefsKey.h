@@ -41,6 +41,8 @@ class PrefsKey final {
 
   static int GetCoins();
   static void SetCoins(int coins);
+  // The stored value, or the key's fresh-install value from DefaultInt.
+  static int GetInt(const std::string& key);
   static int GetInt(const std::string& key, int defaultValue);
   static void SetInt(int value, const std::string& key);
   static std::string GetString(const std::string& key, const std::string& defaultValue);

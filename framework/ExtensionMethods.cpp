@@ -67,7 +67,7 @@ void ExtensionMethods::ResetChilds(engine::Transform& transform) {
 }
 
 void ExtensionMethods::SetParentReset(engine::Transform& transform, engine::Transform* parent) {
-  transform.SetParent(parent, false);
+  transform.SetParent(parent, /*worldPositionStays=*/false);
   Reset(transform);
 }
 
@@ -75,10 +75,10 @@ void ExtensionMethods::ResetOnlyParent(engine::Transform& transform) {
   // Refs, since a child's shown or hidden handler runs while it is detached.
   std::vector<engine::Ref<engine::Transform>> children(transform.Children().begin(), transform.Children().end());
   for (auto& child : children)
-    if (child) child->SetParent(nullptr, true);
+    if (child) child->SetParent(nullptr, /*worldPositionStays=*/true);
   Reset(transform);
   for (auto& child : children)
-    if (child) child->SetParent(&transform, true);
+    if (child) child->SetParent(&transform, /*worldPositionStays=*/true);
 }
 
 void ExtensionMethods::ResetZone(engine::Transform& transform) {
@@ -246,7 +246,7 @@ void ExtensionMethods::SetLayerWeight(engine::Animator& animator, const std::str
 void ExtensionMethods::SetLayerMaxWeight(engine::Animator& animator, bool isReset,
                                          const std::vector<std::string>& names) {
   if (isReset) ResetLayerWeight(animator);
-  for (const auto& name : names) SetLayerWeight(animator, name, 1, false);
+  for (const auto& name : names) SetLayerWeight(animator, name, 1, /*resetOther=*/false);
 }
 
 bool ExtensionMethods::isInArray(const std::string& value, const std::vector<std::string>* values) {

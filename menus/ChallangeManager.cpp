@@ -15,7 +15,7 @@ using config::GameData;
 using config::PrefsKey;
 using Mode = config::GameConstants::GameMode;
 
-std::string Reward(const char* levelKey) { return "+" + std::to_string(PrefsKey::GetInt(levelKey, 1) * 5); }
+std::string Reward(const char* levelKey) { return "+" + std::to_string(PrefsKey::GetInt(levelKey) * 5); }
 
 // What the card asks for now and how far the player has come, read afresh
 // each time the screen opens. A card without those labels keeps its place.
@@ -46,7 +46,7 @@ void ChallangeManager::OnShown() { Setdata(); }
 
 void ChallangeManager::Setdata() {
   ChallangeZone& z = Must(mZone());
-  auto bg = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_BG_KEY, 0));
+  auto bg = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_BG_KEY));
   z.bgIMG->texture = GameData::Instance().bgData.at(bg).gameTexture;
   z.trialPoints->text = Reward(PrefsKey::TRIAL_COIN_COUNTER_KEY);
   z.counterPoints->text = Reward(PrefsKey::COUNTER_COIN_COUNTER_KEY);

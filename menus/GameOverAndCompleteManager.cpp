@@ -86,14 +86,14 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
     const char* names[] = {"TRIAL", "COUNTER", "WAVES", "ENEMIES"};
     auto index = static_cast<std::size_t>(mode);
     z.challangeIMG->sprite = *pictures[index];
-    z.challangeCounterText->text = std::to_string(PrefsKey::GetInt(levelKey, 1));
+    z.challangeCounterText->text = std::to_string(PrefsKey::GetInt(levelKey));
     z.challangeText->text = names[index];
   } else {
     z.nextButtonObj->SetActive(false);
     z.challangeObj->SetActive(false);
     z.coinObj->SetActive(false);
     z.bestScoreObj->SetActive(true);
-    int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE, 0);
+    int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE);
     newBest = best < score;
     if (newBest) {
       PrefsKey::SetInt(score, PrefsKey::BEST_SCORE);
@@ -112,7 +112,7 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
   gameObject().SetActive(true);
 
   if (isComplete && levelKey) {
-    int reward = framework::SaturatingMul(PrefsKey::GetInt(levelKey, 1), 5);
+    int reward = framework::SaturatingMul(PrefsKey::GetInt(levelKey), 5);
     int balance = PrefsKey::GetCoins();
     StartRoutine(IncreaseCoins(reward, balance), "IncreaseCoins");
     PrefsKey::SetCoins(framework::SaturatingAdd(balance, reward));
@@ -156,7 +156,7 @@ void GameOverAndCompleteManager::OnSettingBtnClicked() {
   GameOverAndCompleteZone& z = Must(mZone());
   z.buttonsObj->SetActive(false);
   z.settingObj->SetActive(true);
-  SetvibrateStatus(PrefsKey::GetInt(PrefsKey::VIBRATE_KEY, 1), false);
+  SetvibrateStatus(PrefsKey::GetInt(PrefsKey::VIBRATE_KEY), /*caDoVibrate=*/false);
   // Shown as stored; opening the panel writes neither.
   int sound = PrefsKey::GetInt(PrefsKey::SOUND_KEY, 1);
   z.soundIMG_ON->SetActive(sound == 1);
@@ -173,7 +173,7 @@ void GameOverAndCompleteManager::OnHideSettingsBtnClicked() {
 }
 
 void GameOverAndCompleteManager::OnVibrateBtnClicked() {
-  SetvibrateStatus(PrefsKey::GetInt(PrefsKey::VIBRATE_KEY, 1) != 1 ? 1 : 0, true);
+  SetvibrateStatus(PrefsKey::GetInt(PrefsKey::VIBRATE_KEY) != 1 ? 1 : 0, /*caDoVibrate=*/true);
 }
 
 void GameOverAndCompleteManager::SetvibrateStatus(int isOn, bool caDoVibrate) {
@@ -181,7 +181,7 @@ void GameOverAndCompleteManager::SetvibrateStatus(int isOn, bool caDoVibrate) {
   z.vibrateIMG_ON->SetActive(isOn == 1);
   z.vibrateIMG_OFF->SetActive(isOn != 1);
   PrefsKey::SetInt(isOn, PrefsKey::VIBRATE_KEY);
-  if (PrefsKey::GetInt(PrefsKey::VIBRATE_KEY, 1) == 1 && caDoVibrate) engine::Device::Get().Vibrate();
+  if (PrefsKey::GetInt(PrefsKey::VIBRATE_KEY) == 1 && caDoVibrate) engine::Device::Get().Vibrate();
 }
 
 // A record or a completed challenge is greeted: the badge (for a record)

@@ -43,9 +43,9 @@ void MainMenuManager::SetData() {
   MainMenuZone& z = Must(mZone());
   GameData& data = GameData::Instance();
   ShowBalance(z);
-  auto bg = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_BG_KEY, 0));
+  auto bg = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_BG_KEY));
   z.bgIMG->texture = data.bgData.at(bg).gameTexture;
-  auto plane = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_PLANE_KEY, 0));
+  auto plane = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_PLANE_KEY));
   z.planeIMG->sprite = data.planeData.at(plane).gamePaneSprite;
 }
 

@@ -60,7 +60,7 @@ void BuildItemRow(PlaneManager& manager, PlaneZone& z, engine::Transform& row,
         },
         handlerName);
     list.emplace_back(&entry);
-    if (entry.index == PrefsKey::GetInt(selectedKey, 0))
+    if (entry.index == PrefsKey::GetInt(selectedKey))
       SelectWhileBuilding(entry, z.bgSelected, selectedKey, tint ? "trail colour" : "background");
   }
 }
@@ -157,14 +157,14 @@ void PlaneManager::PopulateList() {
         },
         "OnPlaneItemBtnClicked");
     z.planeItemInfoList.emplace_back(&entry);
-    if (entry.index == PrefsKey::GetInt(PrefsKey::SELECTED_PLANE_KEY, 0))
+    if (entry.index == PrefsKey::GetInt(PrefsKey::SELECTED_PLANE_KEY))
       SelectWhileBuilding(entry, z.planeSelected, PrefsKey::SELECTED_PLANE_KEY, "plane");
   }
   BuildItemRow(*this, z, *z.bgTransform, data.bgData, z.bgItemInfoList, &PlaneManager::OnBGItenBtnClicked,
-               "OnBGItenBtnClicked", PrefsKey::SELECTED_BG_KEY, false);
+               "OnBGItenBtnClicked", PrefsKey::SELECTED_BG_KEY, /*tint=*/false);
   BuildItemRow(*this, z, *z.particleTransform, data.particleData, z.particleItemInfoList,
                &PlaneManager::OnParticleItenBtnClicked, "OnParticleItenBtnClicked", PrefsKey::SELECTED_PARTICLE_KEY,
-               true);
+               /*tint=*/true);
 }
 
 void PlaneManager::OnPlaneItemBtnClicked(PlaneItemInfo& planeItemInfo) {
@@ -172,7 +172,7 @@ void PlaneManager::OnPlaneItemBtnClicked(PlaneItemInfo& planeItemInfo) {
   GameData& data = GameData::Instance();
   engine::Log::Info(std::string(planeItemInfo.isLock ? "True" : "False") + ":" + std::to_string(planeItemInfo.index));
   if (planeItemInfo.isLock) {
-    int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE, 0);
+    int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE);
     if (best < data.planeData.at(static_cast<std::size_t>(planeItemInfo.index)).points)
       SetPlaneUnlockInfoPoopup(planeItemInfo.index);
   } else {
@@ -208,7 +208,7 @@ void PlaneManager::CheckForPlaneUnlocked() {
   std::vector<int> unlocked;
   for (std::size_t i = 0; i < data.planeData.size(); ++i) {
     config::PlaneData& plane = data.planeData[i];
-    int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE, 0);
+    int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE);
     if (best >= plane.points && plane.isLock) {
       engine::Log::Info(std::to_string(i) + ":" + std::to_string(best) + ":" + std::to_string(plane.points));
       PrefsKey::SetLockedPlane(static_cast<int>(i));
@@ -246,7 +246,7 @@ void PlaneManager::SetPlaneUnlockInfoPoopup(int planeIndex) {
   PlaneZone& z = Must(mZone());
   const config::PlaneData& plane = GameData::Instance().planeData.at(static_cast<std::size_t>(planeIndex));
   int threshold = plane.points;
-  int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE, 0);
+  int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE);
   z.planeIMG->sprite = plane.selectPaneSprite;
   z.messageTEXT->text = "Score from " + std::to_string(threshold) + " or more";
   z.targetValueTEXT->text = std::to_string(best) + "/" + std::to_string(threshold);

@@ -127,7 +127,8 @@ engine::Routine BigEnemyController::InstantiateEnemyWithDelay() {
       rocket.name = "Enemy";
       if (auto* collider = rocket.GetComponent<engine::PolygonShape2D>()) collider->SetEnabled(false);
       if (auto* controller = rocket.GetComponent<RocketEnemyController>())
-        controller->StartMovement(playerController->transform(), gamePlayManager.get(), true, false, false);
+        controller->StartMovement(playerController->transform(), gamePlayManager.get(), /*isDisableCollider=*/true,
+                                  /*isBlueRocketEnemy=*/false, /*canGenerateRedEnemy=*/false);
       co_await engine::WaitSeconds{1.0f};
     }
   }
@@ -150,7 +151,7 @@ void BigEnemyController::SetCanInstentiateBoolFalse() {
 
 void BigEnemyController::OnTriggerContact(engine::GameObject& other) {
   if (other.tag != GameObjTags::ROCKET_ENEMY) return;
-  gamePlayManager->OnBigEnemyDestroyed(*this, true);
+  gamePlayManager->OnBigEnemyDestroyed(*this, /*canInstentiateCoins=*/true);
   world().Destroy(other);
   DestroySelf();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "config/GameData.h"
@@ -47,6 +48,58 @@ std::vector<engine::GameObject*> Live(engine::World& world, const std::string& t
   return objects;
 }
 
+// GameOver's two flags by what they do. A session that reached its goal
+// leaves the plane in view (isHidePlayer is true); a crash takes it away.
+constexpr bool planeStaysInView = true;
+constexpr bool planeGone = false;
+constexpr bool goalReached = true;
+constexpr bool sessionFailed = false;
+
+// What each mode counts, the goal it counts towards, how far that goal moves
+// once it is reached, and the challenge level a completed session raises.
+// Free play counts its score and has neither goal nor level.
+struct ModeRules {
+  Mode mode;
+  int GamePlayZone::*count;
+  const char* goalKey;
+  int goalStep;
+  const char* coinLevelKey;
+};
+
+constexpr ModeRules modeRules[] = {
+    {Mode::Trail, &GamePlayZone::timerCounter, PrefsKey::TRIAL_TIME_KEY, 5, PrefsKey::TRIAL_COIN_COUNTER_KEY},
+    {Mode::Counter, &GamePlayZone::enemyKillCounter, PrefsKey::COUNTER_KEY, 1, PrefsKey::COUNTER_COIN_COUNTER_KEY},
+    {Mode::Waves, &GamePlayZone::enemyKillCounter, PrefsKey::WAVES_KEY, 5, PrefsKey::WAVES_COIN_COUNTER_KEY},
+    {Mode::Enemies, &GamePlayZone::bigEnemyKillCounter, PrefsKey::ENEMIES_KEY, 1, PrefsKey::ENEMIES_COIN_COUNTER_KEY},
+    {Mode::None, &GamePlayZone::sessionScore, nullptr, 0, nullptr},
+};
+
+const ModeRules& RulesOf(Mode mode) {
+  for (const auto& rules : modeRules)
+    if (rules.mode == mode) return rules;
+  return modeRules[std::size(modeRules) - 1];
+}
+
+// The score text: "count/goal" in a challenge, the bare score in free play.
+std::string ScoreText(GamePlayZone& z, const ModeRules& rules) {
+  std::string text = std::to_string(z.*rules.count);
+  if (rules.goalKey) text += "/" + std::to_string(PrefsKey::GetInt(rules.goalKey));
+  return text;
+}
+
+// A goal, once reached, is stored raised for the next session.
+void RaiseGoal(const ModeRules& rules) {
+  PrefsKey::SetInt(SaturatingAdd(PrefsKey::GetInt(rules.goalKey), rules.goalStep), rules.goalKey);
+}
+
+// The kill counts towards a Counter or Waves goal; reaching it ends the
+// session as complete, unless it has already ended.
+bool CountKillTowardsGoal(GamePlayZone& z, const ModeRules& rules) {
+  const int goal = PrefsKey::GetInt(rules.goalKey);
+  ++(z.*rules.count);
+  return z.*rules.count == goal;
+}
+
 }  // namespace
 
 void GamePlayZone::VisitFields(framework::ZoneFieldVisitor& visitor) {
@@ -67,14 +120,14 @@ void GamePlayManager::OnStart() {
   engine::Log::SetEnabled(GameData::Instance().logEnabled);
   SetPlayerEvent();
   Setdata();
-  HideAllScreens(true);
+  HideAllScreens(/*isShowMenu=*/true);
   Sounds::Start();
 }
 
 void GamePlayManager::SetPlayerEvent() { mZone()->player->SetData(*this); }
 
 void GamePlayManager::Setdata() {
-  SetAndSaveCoinsData(false);
+  SetAndSaveCoinsData(/*isIncrement=*/false);
   SetNormalSpeed();
   StopRotateAndMovement();
   mZone()->player->IsShowParticle(false);
@@ -129,14 +182,15 @@ engine::Routine GamePlayManager::OnPlay() {
   switch (GameData::Instance().currentGameMode) {
     case Mode::Trail:
       z.timerRoutine.Stop();
-      z.timerRoutine = StartRoutine(Timer(PrefsKey::GetInt(PrefsKey::TRIAL_TIME_KEY, 10)), "Timer");
+      z.timerRoutine = StartRoutine(Timer(PrefsKey::GetInt(PrefsKey::TRIAL_TIME_KEY)), "Timer");
       [[fallthrough]];
     case Mode::Counter:
     case Mode::Waves:
     case Mode::None:
       GenerateRedEnemy();
       z.rocketEnemyRoutine =
-          StartRoutine(InstantiateEnemyWithDelay(GameConstants::GetEarning(), 2.0f, true), "InstantiateEnemyWithDelay");
+          StartRoutine(InstantiateEnemyWithDelay(GameConstants::GetEarning(), 2.0f, /*inOnPlay=*/true),
+                       "InstantiateEnemyWithDelay");
       threatRoutine = StartRoutine(RaiseThreat(), "RaiseThreat");
       break;
     case Mode::Enemies:
@@ -153,11 +207,11 @@ engine::Routine GamePlayManager::OnPlay() {
 void GamePlayManager::ChangePlaneAndBGUI() {
   GamePlayZone& z = *mZone();
   GameData& data = GameData::Instance();
-  auto bg = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_BG_KEY, 0));
+  auto bg = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_BG_KEY));
   z.backgroundHandler->SetTexture(data.bgData.at(bg).gameTexture);
-  auto plane = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_PLANE_KEY, 0));
+  auto plane = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_PLANE_KEY));
   z.player->SetTexture(data.planeData.at(plane).gamePaneSprite);
-  auto particle = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_PARTICLE_KEY, 0));
+  auto particle = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_PARTICLE_KEY));
   z.player->SetParticleSystem(data.particleData.at(particle).particleColor);
 }
 
@@ -196,9 +250,9 @@ engine::Routine GamePlayManager::Timer(int startFrom) {
     co_await engine::WaitSeconds{1.0f};
   }
   GameData::Instance().isRotate = false;
-  GameOver(true, true);
+  GameOver(planeStaysInView, goalReached);
   // The raised goal is stored before the result screen is filled, 3 s later.
-  PrefsKey::SetInt(SaturatingAdd(PrefsKey::GetInt(PrefsKey::TRIAL_TIME_KEY, 10), 5), PrefsKey::TRIAL_TIME_KEY);
+  RaiseGoal(RulesOf(Mode::Trail));
 }
 
 void GamePlayManager::GameOver(bool isHidePlayer, bool isGameComplete) {
@@ -251,7 +305,7 @@ void GamePlayManager::LeaveFlight() {
 }
 
 void GamePlayManager::VivrateDevice() {
-  if (PrefsKey::GetInt(PrefsKey::VIBRATE_KEY, 1) == 1) engine::Device::Get().Vibrate();
+  if (PrefsKey::GetInt(PrefsKey::VIBRATE_KEY) == 1) engine::Device::Get().Vibrate();
 }
 
 // ---- spawning ----
@@ -300,7 +354,8 @@ void GamePlayManager::SpawnOneRocket() {
   rocket.tag = GameObjTags::ROCKET_ENEMY;
   ++z.enemyPrefebCounter;
   if (auto* controller = rocket.GetComponent<RocketEnemyController>())
-    controller->StartMovement(z.player->transform(), this, false, false, false);
+    controller->StartMovement(z.player->transform(), this, /*isDisableCollider=*/false,
+                              /*isBlueRocketEnemy=*/false, /*canGenerateRedEnemy=*/false);
 }
 
 engine::Routine GamePlayManager::InstantiateEnemyWithDelay(int length, float delay, bool inOnPlay) {
@@ -319,7 +374,8 @@ engine::Routine GamePlayManager::InstantiateEnemyWithDelay(int length, float del
 }
 
 void GamePlayManager::InstantiateEnemy(int length) {
-  if (CanInstentiateEnemy()) StartRoutine(InstantiateEnemyWithDelay(length, 0.0f, false), "InstantiateEnemyWithDelay");
+  if (CanInstentiateEnemy())
+    StartRoutine(InstantiateEnemyWithDelay(length, 0.0f, /*inOnPlay=*/false), "InstantiateEnemyWithDelay");
 }
 
 engine::Routine GamePlayManager::RaiseThreat() {
@@ -345,7 +401,7 @@ void GamePlayManager::GenerateRedEnemy() {
 
 engine::Routine GamePlayManager::InstantiateRedEnemyWithDelay() {
   co_await engine::WaitSeconds{GameConstants::RED_ROCKET_ENEMY_INIT_TIME};
-  for (int i = 0; i < PrefsKey::GetInt(PrefsKey::COUNTER_KEY, 1); ++i) {
+  for (int i = 0; i < PrefsKey::GetInt(PrefsKey::COUNTER_KEY); ++i) {
     // Once play is off the remaining passes would spawn nothing and wait
     // for nothing, all in this frame: a large stored goal would make that
     // frame as long as the goal, so they are skipped together.
@@ -356,15 +412,17 @@ engine::Routine GamePlayManager::InstantiateRedEnemyWithDelay() {
     Sounds::PlayAt(Sounds::Launch, at);
     rocket.name = "Red_Rocket_Enemy";
     rocket.tag = GameObjTags::RED_ROCKET_ENEMY;
-    bool counter = GameData::Instance().currentGameMode == Mode::Counter;
+    // Only in the Counter challenge does a red rocket leave red mines behind.
+    const bool leavesMines = GameData::Instance().currentGameMode == Mode::Counter;
     if (auto* controller = rocket.GetComponent<RocketEnemyController>())
-      controller->StartMovement(z.player->transform(), this, false, true, counter);
+      controller->StartMovement(z.player->transform(), this, /*isDisableCollider=*/false,
+                                /*isBlueRocketEnemy=*/true, /*canGenerateRedEnemy=*/leavesMines);
     co_await engine::WaitSeconds{GameConstants::RED_ROCKET_ENEMY_INIT_TIME};
   }
 }
 
 engine::Routine GamePlayManager::InstantiateBigEnemyWithDelay() {
-  for (int i = 0; i < PrefsKey::GetInt(PrefsKey::ENEMIES_KEY, 1); ++i) {
+  for (int i = 0; i < PrefsKey::GetInt(PrefsKey::ENEMIES_KEY); ++i) {
     while (static_cast<int>(Live(world(), GameObjTags::BIG_ENEMY).size()) >= maxLiveBigEnemies) {
       if (!GameData::Instance().isRotate) co_return;
       co_await engine::NextFrame{};
@@ -407,7 +465,8 @@ void GamePlayManager::DestroyAllEnemies() {
   auto redEnemies = world().FindGameObjectsWithTag(GameObjTags::RED_ENEMY);
   for (const auto* list : {&rockets, &redRockets})
     for (engine::GameObject* rocket : *list)
-      if (auto* controller = rocket->GetComponent<RocketEnemyController>()) controller->DestroySelf(false);
+      if (auto* controller = rocket->GetComponent<RocketEnemyController>())
+        controller->DestroySelf(/*canDestroyCloud=*/false);
   for (engine::GameObject* enemy : bigEnemies)
     if (auto* controller = enemy->GetComponent<BigEnemyController>()) controller->DestroySelf();
   for (engine::GameObject* red : redEnemies) world().Destroy(*red);
@@ -460,7 +519,7 @@ void GamePlayManager::OnRocketEnemyDestroyed(engine::Transform& trans, bool canI
   (void)isRedEnemy;
   if (!GameData::Instance().isRotate) return;
   GamePlayZone& z = *mZone();
-  SetNoneScoreData(true);
+  SetNoneScoreData(/*isIncrement=*/true);
   if (GameData::Instance().currentGameMode == Mode::Waves) SetAndCheckWaveScore();
   Mode mode = GameData::Instance().currentGameMode;
   if (mode == Mode::None || mode == Mode::Waves)
@@ -478,17 +537,17 @@ void GamePlayManager::OnRocketEnemyDestroyed(engine::Transform& trans, bool canI
 
 void GamePlayManager::OnRedEnemyDestroyed(bool isGameOver) {
   if (isGameOver) {
-    GameOver(false, false);
+    GameOver(planeGone, sessionFailed);
     return;
   }
-  SetNoneScoreData(true);
+  SetNoneScoreData(/*isIncrement=*/true);
   if (GameData::Instance().currentGameMode == Mode::Counter) SetAndCheckCounterScore();
 }
 
 void GamePlayManager::OnBigEnemyDestroyed(BigEnemyController& bigEnemyController, bool canInstentiateCoins) {
   if (!GameData::Instance().isRotate) return;
   if (!canInstentiateCoins) {
-    GameOver(false, false);
+    GameOver(planeGone, sessionFailed);
     return;
   }
   GamePlayZone& z = *mZone();
@@ -501,15 +560,15 @@ void GamePlayManager::OnBigEnemyDestroyed(BigEnemyController& bigEnemyController
 void GamePlayManager::OnPlayerDestroyed(bool isShowPlayer) {
   if (!GameData::Instance().isRotate) return;
   VivrateDevice();
-  GameOver(isShowPlayer, false);
+  GameOver(isShowPlayer, sessionFailed);
 }
 
 void GamePlayManager::OnCoinReceived() {
   Sounds::PlayAt(Sounds::Coin, mZone()->player->transform().position());
   if (auto* feedback = FeedbackEffects::Find(world())) feedback->CoinPicked(mZone()->player->transform().position());
-  SetAndSaveCoinsData(true);
+  SetAndSaveCoinsData(/*isIncrement=*/true);
   if (GameData::Instance().currentGameMode != Mode::Enemies)
-    StartRoutine(InstantiateEnemyWithDelay(1, 0.1f, false), "InstantiateEnemyWithDelay");
+    StartRoutine(InstantiateEnemyWithDelay(1, 0.1f, /*inOnPlay=*/false), "InstantiateEnemyWithDelay");
 }
 
 void GamePlayManager::SetNoneScoreData(bool isIncrement) {
@@ -520,59 +579,35 @@ void GamePlayManager::SetNoneScoreData(bool isIncrement) {
   SetScoreText(std::to_string(z.sessionScore));
 }
 
-void GamePlayManager::SetAndCheckCounterScore() {
-  GamePlayZone& z = *mZone();
-  int goal = PrefsKey::GetInt(PrefsKey::COUNTER_KEY, 1);
-  ++z.enemyKillCounter;
-  SetScoreText(std::to_string(z.enemyKillCounter) + "/" + std::to_string(goal));
-  if (z.enemyKillCounter == goal && !z.isGameOver) {
-    PrefsKey::SetInt(SaturatingAdd(z.enemyKillCounter, 1), PrefsKey::COUNTER_KEY);
-    GameOver(true, true);
-  }
-}
+void GamePlayManager::SetAndCheckCounterScore() { SetAndCheckKillGoal(Mode::Counter); }
 
-void GamePlayManager::SetAndCheckWaveScore() {
+void GamePlayManager::SetAndCheckWaveScore() { SetAndCheckKillGoal(Mode::Waves); }
+
+void GamePlayManager::SetAndCheckKillGoal(Mode mode) {
+  const ModeRules& rules = RulesOf(mode);
   GamePlayZone& z = *mZone();
-  int goal = PrefsKey::GetInt(PrefsKey::WAVES_KEY, 5);
-  ++z.enemyKillCounter;
-  SetScoreText(std::to_string(z.enemyKillCounter) + "/" + std::to_string(goal));
-  if (z.enemyKillCounter == goal && !z.isGameOver) {
-    PrefsKey::SetInt(SaturatingAdd(z.enemyKillCounter, 5), PrefsKey::WAVES_KEY);
-    GameOver(true, true);
+  const bool reached = CountKillTowardsGoal(z, rules);
+  SetScoreText(ScoreText(z, rules));
+  if (reached && !z.isGameOver) {
+    RaiseGoal(rules);
+    GameOver(planeStaysInView, goalReached);
   }
 }
 
 void GamePlayManager::SetAndCheckBigEnemyScore() {
+  const ModeRules& rules = RulesOf(Mode::Enemies);
   GamePlayZone& z = *mZone();
-  int goal = PrefsKey::GetInt(PrefsKey::ENEMIES_KEY, 1);
-  SetScoreText(std::to_string(z.bigEnemyKillCounter) + "/" + std::to_string(goal));
-  if (goal == z.bigEnemyKillCounter && !z.isGameOver) {
-    PrefsKey::SetInt(SaturatingAdd(goal, 1), PrefsKey::ENEMIES_KEY);
+  SetScoreText(ScoreText(z, rules));
+  if (z.bigEnemyKillCounter == PrefsKey::GetInt(rules.goalKey) && !z.isGameOver) {
+    RaiseGoal(rules);
     VivrateDevice();
-    GameOver(true, true);
+    GameOver(planeStaysInView, goalReached);
   }
 }
 
 void GamePlayManager::SetDefaultScoreData() {
   GamePlayZone& z = *mZone();
-  switch (GameData::Instance().currentGameMode) {
-    case Mode::Trail:
-      SetScoreText(std::to_string(z.timerCounter) + "/" + std::to_string(PrefsKey::GetInt(PrefsKey::TRIAL_TIME_KEY, 10)));
-      break;
-    case Mode::Counter:
-      SetScoreText(std::to_string(z.enemyKillCounter) + "/" + std::to_string(PrefsKey::GetInt(PrefsKey::COUNTER_KEY, 1)));
-      break;
-    case Mode::Waves:
-      SetScoreText(std::to_string(z.enemyKillCounter) + "/" + std::to_string(PrefsKey::GetInt(PrefsKey::WAVES_KEY, 5)));
-      break;
-    case Mode::Enemies:
-      SetScoreText(std::to_string(z.bigEnemyKillCounter) + "/" +
-                   std::to_string(PrefsKey::GetInt(PrefsKey::ENEMIES_KEY, 1)));
-      break;
-    case Mode::None:
-      SetScoreText(std::to_string(z.sessionScore));
-      break;
-  }
+  SetScoreText(ScoreText(z, RulesOf(GameData::Instance().currentGameMode)));
   if (auto* coins = z.coinText.get()) coins->text = std::to_string(PrefsKey::GetCoins());
 }
 
@@ -590,15 +625,8 @@ void GamePlayManager::SetAndSaveCoinsData(bool isIncrement) {
 void GamePlayManager::EnableIsCoinAccept() { mZone()->isCoinAccept = true; }
 
 void GamePlayManager::SetCoinLevelData() {
-  const char* key = nullptr;
-  switch (GameData::Instance().currentGameMode) {
-    case Mode::Trail: key = PrefsKey::TRIAL_COIN_COUNTER_KEY; break;
-    case Mode::Counter: key = PrefsKey::COUNTER_COIN_COUNTER_KEY; break;
-    case Mode::Waves: key = PrefsKey::WAVES_COIN_COUNTER_KEY; break;
-    case Mode::Enemies: key = PrefsKey::ENEMIES_COIN_COUNTER_KEY; break;
-    case Mode::None: return;
-  }
-  PrefsKey::SetInt(SaturatingAdd(PrefsKey::GetInt(key, 1), 1), key);
+  if (const char* key = RulesOf(GameData::Instance().currentGameMode).coinLevelKey)
+    PrefsKey::SetInt(SaturatingAdd(PrefsKey::GetInt(key), 1), key);
 }
 
 }  // namespace session

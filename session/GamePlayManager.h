@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "config/GameConstants.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "framework/BManager.h"
@@ -83,6 +84,7 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
   void DropCoin(const glm::vec3& at);
   engine::Routine FadeCoin(engine::GameObject& coin);
   glm::vec3 RocketSpawnPosition(int index);
+  void SetAndCheckKillGoal(config::GameConstants::GameMode mode);
   void SetScoreText(const std::string& text);
   framework::ZoneCache<GamePlayZone> zone;
   std::vector<engine::Ref<engine::GameObject>> fadingCoins;

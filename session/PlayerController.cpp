@@ -82,15 +82,15 @@ void PlayerController::OnTriggerContact(engine::GameObject& other) {
     engine::Log::Error(me + ":Collide Rocket:" + other.name);
     auto* rocket = other.GetComponent<RocketEnemyController>();
     if (!rocket) throw std::logic_error(other.name + " has no RocketEnemyController");
-    rocket->DestroySelf(false);
+    rocket->DestroySelf(/*canDestroyCloud=*/false);
     BlastExplode();
-    if (auto* manager = gamePlayManager.get()) manager->OnPlayerDestroyed(false);
+    if (auto* manager = gamePlayManager.get()) manager->OnPlayerDestroyed(/*isShowPlayer=*/false);
   } else if (other.tag == GameObjTags::BIG_ENEMY) {
     engine::Log::Error(me + ":Player Big Collide:" + other.name);
     auto* enemy = other.GetComponent<BigEnemyController>();
     if (!enemy) throw std::logic_error(other.name + " has no BigEnemyController");
     BlastExplode();
-    if (auto* manager = gamePlayManager.get()) manager->OnBigEnemyDestroyed(*enemy, false);
+    if (auto* manager = gamePlayManager.get()) manager->OnBigEnemyDestroyed(*enemy, /*canInstentiateCoins=*/false);
     enemy->DestroySelf();
   } else if (other.tag == GameObjTags::COIN_TAG) {
     engine::Log::Error(me + ":Collide Coin:" + other.name);
@@ -100,7 +100,7 @@ void PlayerController::OnTriggerContact(engine::GameObject& other) {
     engine::Log::Error(me + ":Collide Red Enemy:" + other.name);
     world().Destroy(other);
     world().Instantiate(redBlastExplode, transform().position());
-    if (auto* manager = gamePlayManager.get()) manager->OnRedEnemyDestroyed(true);
+    if (auto* manager = gamePlayManager.get()) manager->OnRedEnemyDestroyed(/*isGameOver=*/true);
   }
 }
 

@@ -98,7 +98,7 @@ void RocketEnemyController::DestroySelf(bool canDestroyCloud) {
                               ? *smoke.gameObject().GetComponent<SelfDestroy>()
                               : smoke.gameObject().AddComponent<SelfDestroy>();
       selfDestroy.time = config::GameConstants::ENEMY_CLOUD_DESTROY_TIME;
-      smoke.SetParent(nullptr, true);
+      smoke.SetParent(nullptr, /*worldPositionStays=*/true);
     }
   }
   world().Destroy(gameObject());
@@ -108,13 +108,15 @@ void RocketEnemyController::OnTriggerContact(engine::GameObject& other) {
   const std::string& tag = other.tag;
   if (tag == GameObjTags::ROCKET_ENEMY) {
     engine::Log::Info(gameObject().name + ":Enemy Collide:" + other.name + "::" + TrueFalse(isRedRocketEnemy));
-    if (auto* manager = gamePlayManager.get()) manager->OnRocketEnemyDestroyed(transform(), true, isRedRocketEnemy);
+    if (auto* manager = gamePlayManager.get())
+      manager->OnRocketEnemyDestroyed(transform(), /*canInstentiateCoin=*/true, isRedRocketEnemy);
     if (canGenerateRedEnemy && redEnemyTemplate) world().Instantiate(redEnemyTemplate, transform().position());
     world().Destroy(other);
-    DestroySelf(false);
+    DestroySelf(/*canDestroyCloud=*/false);
   } else if (tag == GameObjTags::RED_ROCKET_ENEMY) {
     engine::Log::Info(std::string(TrueFalse(canGenerateRedEnemy)) + ":Collide Red Enemy:" + other.name);
-    if (auto* manager = gamePlayManager.get()) manager->OnRocketEnemyDestroyed(transform(), true, isRedRocketEnemy);
+    if (auto* manager = gamePlayManager.get())
+      manager->OnRocketEnemyDestroyed(transform(), /*canInstentiateCoin=*/true, isRedRocketEnemy);
     world().Destroy(other);
     Sounds::PlayAt(Sounds::Explode, transform().position());
     RedBlastExplode();
@@ -128,7 +130,7 @@ void RocketEnemyController::OnTriggerContact(engine::GameObject& other) {
       if (auto* feedback = FeedbackEffects::Find(world())) feedback->KillPop(transform().position());
     RedBlastExplode();
     world().Destroy(other);
-    if (auto* manager = gamePlayManager.get()) manager->OnRedEnemyDestroyed(false);
+    if (auto* manager = gamePlayManager.get()) manager->OnRedEnemyDestroyed(/*isGameOver=*/false);
     world().Destroy(gameObject());
   }
 }

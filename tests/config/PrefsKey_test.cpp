@@ -83,6 +83,7 @@ TEST_F(PrefsKeyTest, AFreshInstallReadsItsDefaultsAndWritesNothing) {
   for (const auto& [key, value] : fresh) {
     EXPECT_EQ(PrefsKey::DefaultInt(key), value) << key;
     EXPECT_EQ(PrefsKey::GetInt(key, PrefsKey::DefaultInt(key)), value) << key;
+    EXPECT_EQ(PrefsKey::GetInt(key), value) << key;
   }
   EXPECT_EQ(PrefsKey::DefaultInt("SOMETHING_ELSE"), 0);
   EXPECT_EQ(PrefsKey::GetCoins(), 0);
@@ -135,8 +136,10 @@ TEST_F(PrefsKeyTest, TheValueComesFirstAndEveryWriteLasts) {
   PrefsKey::SetInt(5, "WAVES_KEY");
   PrefsKey::SetString("[false,false,true]", PrefsKey::LOCKED_PLANE_KEY);
   PrefsKey::SetCoins(120);
+  PrefsKey::SetInt(0, PrefsKey::VIBRATE_KEY);
   dir.Relaunch();
   EXPECT_EQ(PrefsKey::GetInt("WAVES_KEY", 0), 5);
+  EXPECT_EQ(PrefsKey::GetInt(PrefsKey::VIBRATE_KEY), 0) << "a stored value beats the default";
   EXPECT_FALSE(PrefStore::Get().HasKey("5"));
   EXPECT_EQ(PrefsKey::GetString(PrefsKey::LOCKED_PLANE_KEY, ""), "[false,false,true]");
   EXPECT_EQ(PrefsKey::GetCoins(), 120);
