@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite: an optimised build with
-# warnings as errors, then the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Sets up, checks the layer order of the includes, builds and runs the whole
+# test suite: an optimised build with warnings as errors, then the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "test: layer order of the includes..."
+bash scripts/check-layers.sh
 
 echo "test: optimised build (build/release)..."
 cmake --preset release >/dev/null
