@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "config/PrefsKey.h"
 #include "session/GamePlayManager.h"

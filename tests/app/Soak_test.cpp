@@ -7,7 +7,7 @@
 #include <regex>
 #include <vector>
 
-#include "DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
 #include "config/PrefsKey.h"

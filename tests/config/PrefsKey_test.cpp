@@ -10,7 +10,7 @@
 #include "config/GameData.h"
 #include "engine/Log.h"
 #include "engine/prefs/PrefStore.h"
-#include "tests/engine/fixtures/StoreDir.h"
+#include "engine/fixtures/StoreDir.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../WorldFixture.h"
+#include "WorldFixture.h"
 
 #include <deque>
 #include <functional>
@@ -180,12 +180,9 @@ TEST_F(AndroidPluginBridge, TheConnectedManagerOutlivesASceneLoad) {
   EXPECT_EQ(runtime->pluginCalls, std::vector<std::string>{"plugin.showToast(still here)"});
 }
 
-TEST(AndroidPluginDesktop, WithoutABridgeItSaysSoOnceAndSharesThroughTheDevice) {
-  engine::World world;
-  world.MakeCurrent();
-  engine::Log::SetEnabled(true);
-  engine::Log::SetEcho(false);
-  engine::Log::TakeLines();
+class AndroidPluginDesktop : public WorldFixture {};
+
+TEST_F(AndroidPluginDesktop, WithoutABridgeItSaysSoOnceAndSharesThroughTheDevice) {
   JavaBridge::Install(nullptr);
   auto quiet = std::make_unique<engine::QuietDevice>();
   engine::QuietDevice* device = quiet.get();

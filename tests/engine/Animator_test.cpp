@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "WorldFixture.h"
 #include "engine/Animator.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -41,11 +42,10 @@ class Notes final : public engine::AnimatorStateBehaviour {
   bool finished = false;
 };
 
-class AnimatorTest : public ::testing::Test {
+class AnimatorTest : public WorldFixture {
  protected:
   void SetUp() override {
-    world.MakeCurrent();
-    engine::Log::SetEcho(false);
+    WorldFixture::SetUp();
     root = &world.CreateObject("Player");
     child = &world.CreateObject("PlaneBody", &root->transform());
     animator = &root->AddComponent<Animator>();
@@ -54,7 +54,6 @@ class AnimatorTest : public ::testing::Test {
   void Run(float seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) world.Frame(1.0f / 60.0f);
   }
-  engine::World world;
   engine::GameObject* root = nullptr;
   engine::GameObject* child = nullptr;
   Animator* animator = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "WorldFixture.h"
 #include "engine/Camera.h"
 #include "engine/MathUtil.h"
 #include "engine/World.h"
@@ -10,15 +11,13 @@ namespace {
 
 using engine::Camera;
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public WorldFixture {
  protected:
-  void SetUp() override { world.MakeCurrent(); }
   Camera& Make(const char* name, glm::vec3 at) {
     engine::GameObject& o = world.CreateObject(name);
     o.transform().localPosition = at;
     return o.AddComponent<Camera>();
   }
-  engine::World world;
 };
 
 void ExpectNear(glm::vec3 actual, glm::vec3 expected) {

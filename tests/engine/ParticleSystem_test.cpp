@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "WorldFixture.h"
 #include "engine/ParticleSystem.h"
 #include "engine/World.h"
 
@@ -10,9 +11,8 @@ namespace {
 
 using engine::ParticleSystem;
 
-class ParticleSystemTest : public ::testing::Test {
+class ParticleSystemTest : public WorldFixture {
  protected:
-  void SetUp() override { world.MakeCurrent(); }
   // Made the way a scene makes it: settled before it is first shown.
   ParticleSystem& Make(const char* name, engine::Transform* parent = nullptr) {
     world.BeginBatch();
@@ -27,7 +27,6 @@ class ParticleSystemTest : public ::testing::Test {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world.Frame(1.0f / 60.0f);
   }
-  engine::World world;
 };
 
 TEST_F(ParticleSystemTest, EmitsAtItsRateUntilStoppedThenTheRestLiveOut) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "WorldFixture.h"
 #include "engine/Log.h"
 #include "engine/MathUtil.h"
 #include "engine/Physics2D.h"
@@ -35,13 +36,8 @@ class Journal final : public engine::Component {
   std::vector<std::string>& log;
 };
 
-class Physics2DTest : public ::testing::Test {
+class Physics2DTest : public WorldFixture {
  protected:
-  void SetUp() override {
-    world.MakeCurrent();
-    engine::Log::SetEcho(false);
-    engine::Log::TakeLines();
-  }
 
   // A square trigger of side `size` centred on a new object at (x, y), with
   // a body unless `withBody` is false.
@@ -65,7 +61,6 @@ class Physics2DTest : public ::testing::Test {
   // One frame holding exactly one fixed step.
   void Step() { world.Frame(step); }
 
-  engine::World world;
   std::vector<std::string> log;
 };
 

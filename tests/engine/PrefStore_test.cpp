@@ -21,8 +21,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
-#include "tests/engine/fixtures/CountRecord.h"
-#include "tests/engine/fixtures/StoreDir.h"
+#include "engine/fixtures/CountRecord.h"
+#include "engine/fixtures/StoreDir.h"
 
 extern char** environ;
 

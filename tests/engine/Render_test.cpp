@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "WorldFixture.h"
 #include "engine/Camera.h"
 #include "engine/MeshRenderer.h"
 #include "engine/ObjectLayer.h"
@@ -19,10 +20,10 @@ namespace {
 using engine::Color;
 using engine::Screen;
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public WorldFixture {
  protected:
   void SetUp() override {
-    world.MakeCurrent();
+    WorldFixture::SetUp();
     surface = SDL_CreateRGBSurfaceWithFormat(0, Screen::width, Screen::height, 32, SDL_PIXELFORMAT_RGBA32);
     sdl = SDL_CreateSoftwareRenderer(surface);
     ASSERT_NE(sdl, nullptr);
@@ -65,7 +66,6 @@ class RenderTest : public ::testing::Test {
     return count;
   }
 
-  engine::World world;
   SDL_Surface* surface = nullptr;
   SDL_Renderer* sdl = nullptr;
   std::unique_ptr<engine::SdlRenderer> renderer;

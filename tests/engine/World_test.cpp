@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "WorldFixture.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 
@@ -28,17 +29,14 @@ class Recorder : public engine::Component {
   std::string label;
 };
 
-class WorldTest : public ::testing::Test {
+class WorldTest : public WorldFixture {
  protected:
   void SetUp() override {
+    WorldFixture::SetUp();
     journal = &events;
-    world.MakeCurrent();
-    engine::Log::SetEcho(false);
-    engine::Log::TakeLines();
   }
   void TearDown() override { journal = nullptr; }
   std::vector<std::string> events;
-  World world;
 };
 
 TEST_F(WorldTest, SceneCreatesEverythingBeforeAnyShownOrStart) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../WorldFixture.h"
+#include "WorldFixture.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -25,7 +25,7 @@
 #include "framework/C.h"
 #include "framework/ExtensionMethods.h"
 #include "framework/SyncTransform.h"
-#include "tests/engine/fixtures/StoreDir.h"
+#include "engine/fixtures/StoreDir.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "WorldFixture.h"
 #include "engine/Log.h"
 #include "framework/C.h"
 #include "framework/MoneyFormat.h"
@@ -25,14 +26,7 @@ std::vector<std::string> TakeWarnings() {
   return out;
 }
 
-class NumberFormats : public ::testing::Test {
- protected:
-  void SetUp() override {
-    engine::Log::SetEnabled(true);
-    engine::Log::SetEcho(false);
-    engine::Log::TakeLines();
-  }
-};
+class NumberFormats : public WorldFixture {};
 
 struct NumberCase {
   double number;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../WorldFixture.h"
+#include "WorldFixture.h"
 
 #include "engine/Log.h"
 #include "engine/MathUtil.h"

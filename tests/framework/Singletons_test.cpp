@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "WorldFixture.h"
 #include "config/GameData.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -70,9 +71,9 @@ class StoreFixture : public ::testing::Test {
   fs::path dir;
 };
 
-TEST(BManager, TheLastCreatedInstanceWinsAndAStaleOneStays) {
-  engine::World world;
-  world.MakeCurrent();
+class BManager : public WorldFixture {};
+
+TEST_F(BManager, TheLastCreatedInstanceWinsAndAStaleOneStays) {
   auto& first = world.CreateObject("first").AddComponent<Radar>();
   auto& second = world.CreateObject("second").AddComponent<Radar>();
   EXPECT_EQ(Radar::Instance(), &second);
@@ -81,9 +82,9 @@ TEST(BManager, TheLastCreatedInstanceWinsAndAStaleOneStays) {
   EXPECT_NE(Radar::Instance(), nullptr) << "a destroyed manager stays registered until another registers";
 }
 
-TEST(ZoneLookup, ARemovedZoneCountsAsAbsentAndALateOneIsFound) {
-  engine::World world;
-  world.MakeCurrent();
+class ZoneLookup : public WorldFixture {};
+
+TEST_F(ZoneLookup, ARemovedZoneCountsAsAbsentAndALateOneIsFound) {
   engine::GameObject& object = world.CreateObject("menu");
   auto& screen = object.AddComponent<Screen>();
   EXPECT_EQ(screen.mZone(), nullptr);

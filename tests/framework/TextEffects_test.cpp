@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../WorldFixture.h"
+#include "WorldFixture.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../WorldFixture.h"
+#include "WorldFixture.h"
 
 #include <vector>
 

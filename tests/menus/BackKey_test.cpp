@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "menus/GameOverAndCompleteZone.h"
 #include "session/GamePlayManager.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/ScrollStrip.h"

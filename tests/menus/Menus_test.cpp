@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "engine/Button.h"
 #include "engine/ui/UiRect.h"

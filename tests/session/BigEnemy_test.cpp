@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "engine/Camera.h"
 #include "engine/MathUtil.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "WorldFixture.h"
 #include "config/GameData.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -11,12 +12,11 @@
 
 namespace {
 
-class CameraRigTest : public ::testing::Test {
+class CameraRigTest : public WorldFixture {
  protected:
   void SetUp() override {
-    engine::Log::SetEcho(false);
+    WorldFixture::SetUp();
     config::GameData::Unload();
-    world.MakeCurrent();
   }
   void TearDown() override { config::GameData::Unload(); }
   engine::Camera& MakeCamera(const char* name, float depth) {
@@ -26,7 +26,6 @@ class CameraRigTest : public ::testing::Test {
     world.EndBatch();
     return cam;
   }
-  engine::World world;
 };
 
 TEST_F(CameraRigTest, FollowsOneUnitBelowThePlaneOnlyWhileTheWorldMoves) {

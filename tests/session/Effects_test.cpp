@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "WorldFixture.h"
 #include "engine/Log.h"
 #include "engine/PolygonShape2D.h"
 #include "engine/Random.h"
@@ -19,19 +20,12 @@
 
 namespace {
 
-class EffectsTest : public ::testing::Test {
+class EffectsTest : public WorldFixture {
  protected:
-  void SetUp() override {
-    engine::Log::SetEcho(false);
-    engine::Log::SetEnabled(true);
-    engine::Log::TakeLines();
-    world.MakeCurrent();
-  }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world.Frame(1.0f / 60.0f);
   }
   bool Exists(const char* name) { return world.Find(name) != nullptr; }
-  engine::World world;
 };
 
 TEST_F(EffectsTest, SelfDestroyRemovesInTheFirstFrameAfterItsTime) {

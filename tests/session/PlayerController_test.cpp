@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "engine/MathUtil.h"
 #include "engine/Outline.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "engine/MathUtil.h"
 #include "engine/PolygonShape2D.h"

@@ -5,8 +5,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <ostream>
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
 #include "engine/MathUtil.h"
@@ -64,6 +65,8 @@ struct ThrottleCase {
   int thirdKillFrames;  // after the first kill, at 60 frames a second
   int coins;
 };
+
+void PrintTo(const ThrottleCase& c, std::ostream* out) { *out << c.name; }
 
 class ScoringCoinThrottleTest : public ScoringTest, public ::testing::WithParamInterface<ThrottleCase> {};
 
@@ -129,6 +132,8 @@ struct RedEnemyCase {
   const char* scoreText;  // null where the display shows something else (the countdown)
   bool stillPlaying;
 };
+
+void PrintTo(const RedEnemyCase& c, std::ostream* out) { *out << c.mode << " with a goal of " << c.counterGoal; }
 
 class ScoringRedEnemyTest : public ScoringTest, public ::testing::WithParamInterface<RedEnemyCase> {};
 

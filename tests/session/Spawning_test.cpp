@@ -3,11 +3,12 @@
 // over and the rocket-free Enemies mode.
 
 #include <algorithm>
+#include <ostream>
 #include <cmath>
 #include <set>
 #include <vector>
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
 #include "engine/MathUtil.h"
@@ -107,6 +108,8 @@ struct CapCase {
   int spawns;
 };
 
+void PrintTo(const CapCase& c, std::ostream* out) { *out << c.name; }
+
 class SpawningOpeningWaveTest : public SpawningTest, public ::testing::WithParamInterface<CapCase> {};
 
 TEST_P(SpawningOpeningWaveTest, SpawnsOnScheduleAndRespectsTheCap) {
@@ -154,6 +157,8 @@ struct RedCase {
   const char* mode;
   int redRockets;
 };
+
+void PrintTo(const RedCase& c, std::ostream* out) { *out << c.mode; }
 
 class SpawningRedRocketTest : public SpawningTest, public ::testing::WithParamInterface<RedCase> {};
 
@@ -241,6 +246,8 @@ struct SweepCase {
   int vibrationsAfterSweep;
 };
 
+void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.name; }
+
 class SpawningSweepTest : public SpawningTest, public ::testing::WithParamInterface<SweepCase> {};
 
 TEST_P(SpawningSweepTest, VibratesWhenSwitchedOnAndClearsTheSky) {
@@ -292,6 +299,8 @@ struct ReplacementCase {
   int afterKill;  // rockets right after a reported kill
   int afterCoin;  // rockets 1.5 s after a picked-up coin
 };
+
+void PrintTo(const ReplacementCase& c, std::ostream* out) { *out << c.mode; }
 
 class SpawningReplacementTest : public SpawningTest, public ::testing::WithParamInterface<ReplacementCase> {};
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "engine/ui/UiRect.h"
 #include "session/GamePlayManager.h"

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "WorldFixture.h"
 #include "engine/Log.h"
 #include "engine/Text.h"
 #include "engine/World.h"
@@ -15,13 +16,12 @@
 
 namespace {
 
-class SdlDeviceTest : public ::testing::Test {
+class SdlDeviceTest : public WorldFixture {
  protected:
   void SetUp() override {
-    engine::Log::SetEcho(false);
+    WorldFixture::SetUp();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    world.MakeCurrent();
     engine::GameObject& root = world.CreateObject("Canvas");
     root.AddComponent<engine::ui::UiRect>().Stretch();
     canvas = &root.AddComponent<engine::ui::Canvas>();
@@ -39,7 +39,6 @@ class SdlDeviceTest : public ::testing::Test {
     return shown ? shown->GetComponent<engine::Text>() : nullptr;
   }
 
-  engine::World world;
   engine::ui::Canvas* canvas = nullptr;
   std::unique_ptr<engine::SdlDevice> device;
 };

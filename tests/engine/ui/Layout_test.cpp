@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "WorldFixture.h"
 #include "engine/World.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutGroup.h"
@@ -18,14 +19,12 @@ using engine::ui::LayoutGroup;
 using engine::ui::Rect;
 using engine::ui::UiRect;
 
-class LayoutTest : public ::testing::Test {
+class LayoutTest : public WorldFixture {
  protected:
-  void SetUp() override { world.MakeCurrent(); }
   UiRect& Node(const std::string& name, GameObject* parent) {
     GameObject& o = world.CreateObject(name, parent ? &parent->transform() : nullptr);
     return o.AddComponent<UiRect>();
   }
-  engine::World world;
 };
 
 void ExpectRect(const Rect& actual, const Rect& expected, const std::string& what) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "WorldFixture.h"
 #include "engine/Button.h"
 #include "engine/Log.h"
 #include "engine/Text.h"
@@ -32,11 +33,10 @@ class Probe final : public engine::Component {
   int seen = 0;
 };
 
-class PointerTest : public ::testing::Test {
+class PointerTest : public WorldFixture {
  protected:
   void SetUp() override {
-    world.MakeCurrent();
-    engine::Log::SetEcho(false);
+    WorldFixture::SetUp();
     // Made before the canvas: the canvas still sees the pointer first.
     probe = &world.CreateObject("steering").AddComponent<Probe>();
     canvas = &Element("canvas", nullptr, {0, 0}, {720, 1280});
@@ -87,7 +87,6 @@ class PointerTest : public ::testing::Test {
   static constexpr glm::vec2 onPlay{200, 150};
   static constexpr glm::vec2 onBack{550, 1150};
   static constexpr glm::vec2 nowhere{600, 500};
-  engine::World world;
   Probe* probe = nullptr;
   GameObject* canvas = nullptr;
   GameObject* panel = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "WorldFixture.h"
 #include "engine/Button.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -31,13 +32,12 @@ class Probe final : public engine::Component {
   int seen = 0;
 };
 
-class ScrollRectTest : public ::testing::Test {
+class ScrollRectTest : public WorldFixture {
  protected:
   // A 400-pixel strip at x 100..500, y 500..700, holding a row of five
   // 200-pixel entries: 1000 pixels, so it scrolls by up to 600.
   void SetUp() override {
-    world.MakeCurrent();
-    engine::Log::SetEcho(false);
+    WorldFixture::SetUp();
     probe = &world.CreateObject("steering").AddComponent<Probe>();
     canvas = &world.CreateObject("canvas");
     canvas->AddComponent<UiRect>().At({0, 0}, {0, 0}, {720, 1280});
@@ -76,7 +76,6 @@ class ScrollRectTest : public ::testing::Test {
   float Left(int i) { return entries[static_cast<std::size_t>(i)]->gameObject().GetComponent<UiRect>()->ScreenRect().x; }
 
   static constexpr float dt = 1.0f / 60.0f;
-  engine::World world;
   Probe* probe = nullptr;
   GameObject* canvas = nullptr;
   engine::ui::ScrollStrip* scroll = nullptr;
