@@ -1,9 +1,12 @@
 #include "app/HeadlessDriver.h"
 
+#include <charconv>
 #include <cmath>
+#include <locale>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include <SDL.h>
@@ -69,24 +72,29 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
+// A script's numbers read the same on every machine: plain decimals with a
+// '.' whatever the locale, an optional sign and exponent, and nothing after
+// them. Words such as "inf", "nan" or "0x10", and numbers too big to hold,
+// are malformed. Floating-point from_chars is missing from the web build's
+// library, so decimals go through a stream fixed to the classic locale.
 bool ToDouble(const std::string& text, double& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stod(text, &used);
-    return used == text.size();
-  } catch (const std::exception&) {
-    return false;
-  }
+  if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  double value = 0;
+  if (!(in >> value) || in.peek() != std::char_traits<char>::eof() || !std::isfinite(value)) return false;
+  out = value;
+  return true;
 }
 
 bool ToInt(const std::string& text, long long& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stoll(text, &used);
-    return used == text.size();
-  } catch (const std::exception&) {
-    return false;
-  }
+  std::string_view digits(text);
+  if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') digits.remove_prefix(1);
+  long long value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return false;
+  out = value;
+  return true;
 }
 
 // Every object in layout order: roots in creation order, each followed by

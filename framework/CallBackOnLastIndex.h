@@ -3,6 +3,9 @@
 // its parent (a list grows or is re-ordered so that it ends up last). It
 // fires again only after it has stopped being last for at least a frame. An
 // object without a parent is never last.
+//
+// Kit: no screen of the game uses it today. It is kept, with its tests, for
+// scenes to come, so it has no callers outside framework/ and tests/.
 
 #include "engine/Event.h"
 #include "engine/Object.h"

@@ -5,6 +5,9 @@
 // waits `delay` seconds of game time, switches itself off and calls
 // onComplete. Idle (switched off) until lerp or setTarget; hiding the object
 // switches it off, so showing it again does not resume the move.
+//
+// Kit: no screen of the game uses it today. It is kept, with its tests, for
+// scenes to come, so it has no callers outside framework/ and tests/.
 
 #include <functional>
 

@@ -3,6 +3,9 @@
 // scene: every time it is shown (its first appearance included), once when
 // it is created, or once at its first start, when every creation handler of
 // the scene has run. Its operations can be bound to event lists too.
+//
+// Kit: no screen of the game uses it today. It is kept, with its tests, for
+// scenes to come, so it has no callers outside framework/ and tests/.
 
 #include <string>
 

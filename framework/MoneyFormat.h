@@ -2,6 +2,9 @@
 // A compact number format for balances and rewards: one decimal place with a
 // K, M or B suffix (1.5K, 2M), plain digits below a thousand and from a
 // trillion on.
+//
+// Kit: no screen of the game uses it today. It is kept, with its tests, for
+// scenes to come, so it has no callers outside framework/ and tests/.
 
 #include <cstdint>
 #include <string>

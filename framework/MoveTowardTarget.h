@@ -2,6 +2,9 @@
 // Moves its object in a straight line to a world position at a steady speed,
 // without overshooting, and switches itself off once it is within 0.01 of
 // it (without snapping). Idle until updateTarget.
+//
+// Kit: no screen of the game uses it today. It is kept, with its tests, for
+// scenes to come, so it has no callers outside framework/ and tests/.
 
 #include <glm/glm.hpp>
 

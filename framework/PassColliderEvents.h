@@ -3,6 +3,9 @@
 // listener's component that implements IPassTriggerEvent is told, in array
 // order. Listeners without one (or no longer there) are skipped. The 2-D
 // contacts the game's actors use do not reach it.
+//
+// Kit: no screen of the game uses it today. It is kept, with its tests, for
+// scenes to come, so it has no callers outside framework/ and tests/.
 
 #include <vector>
 

@@ -3,6 +3,9 @@
 // multiplied by the float parameter "pingPong": at the start of the clip it
 // sets it to 1 and at the end to -1, so the state plays forwards to its end,
 // backwards to its start, and so on. In between it leaves it alone.
+//
+// Kit: no screen of the game uses it today. It is kept, with its tests, for
+// scenes to come, so it has no callers outside framework/ and tests/.
 
 #include "engine/Animator.h"
 

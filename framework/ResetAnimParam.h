@@ -3,6 +3,9 @@
 // it sets the listed controller parameters, in order. Integer takes the
 // value truncated toward zero (clamped to the integer range), Float takes it
 // as it is, Bool is true for a value of 0 or more.
+//
+// Kit: no screen of the game uses it today. It is kept, with its tests, for
+// scenes to come, so it has no callers outside framework/ and tests/.
 
 #include <string>
 #include <vector>

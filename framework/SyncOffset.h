@@ -2,6 +2,9 @@
 // Keeps its object at a fixed offset from a target on the axes it follows.
 // The offset is measured each time the object is shown; an axis whose
 // direction component is 0 keeps the object's own coordinate.
+//
+// Kit: no screen of the game uses it today. It is kept, with its tests, for
+// scenes to come, so it has no callers outside framework/ and tests/.
 
 #include <glm/glm.hpp>
 

@@ -4,6 +4,9 @@
 // k = pValue / rValue × the world Euler angle (degrees, 0 to 360) about the
 // axis rDirection picks (the first of x, y, z whose component is exactly 1).
 // An rValue of 0 couples nothing (k = 0) instead of dividing by zero.
+//
+// Kit: no screen of the game uses it today. It is kept, with its tests, for
+// scenes to come, so it has no callers outside framework/ and tests/.
 
 #include <glm/glm.hpp>
 

@@ -5,6 +5,9 @@
 // (a full cycle is 1.5 × time). Hiding it restores the bare message; showing
 // it again continues the cycle where it stood. Without a text it does
 // nothing.
+//
+// Kit: no screen of the game uses it today. It is kept, with its tests, for
+// scenes to come, so it has no callers outside framework/ and tests/.
 
 #include <string>
 

@@ -2,6 +2,9 @@
 // Shows on its object's text the seconds of game time since the object was
 // shown, with one decimal ("3.3"). The first frame already shows its own
 // frame time, not 0.0. Without a text it only counts.
+//
+// Kit: no screen of the game uses it today. It is kept, with its tests, for
+// scenes to come, so it has no callers outside framework/ and tests/.
 
 #include <string>
 

@@ -4,6 +4,9 @@
 // waitTime seconds, then comes forward along its own forward axis until it is
 // no farther than it was at the very first startTranslate, and switches off.
 // The first distance is kept for good: later starts return to it too.
+//
+// Kit: no screen of the game uses it today. It is kept, with its tests, for
+// scenes to come, so it has no callers outside framework/ and tests/.
 
 #include "engine/Object.h"
 

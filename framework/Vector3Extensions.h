@@ -1,6 +1,9 @@
 #pragma once
 // Small conveniences on 3-vectors: replace one component, or write the vector
 // as text for the log.
+//
+// Kit: no screen of the game uses it today. It is kept, with its tests, for
+// scenes to come, so it has no callers outside framework/ and tests/.
 
 #include <string>
 

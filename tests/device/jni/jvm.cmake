@@ -1,33 +1,18 @@
 # The phone bridge against a real Java VM, in a program of its own so that
 # the main test program never links a JVM. It needs a JDK (javac, libjvm and
-# the JNI headers); Debian's, which the setup script installs, comes first.
-# Without one the program holds a single test that reports itself skipped
-# with the reason.
+# the JNI headers), the one the top-level find_package(JNI) chose through
+# JAVA_HOME. Without one the program holds a single test that reports itself
+# skipped with the reason.
 
-set(SKYDART_JDK_HINTS /usr/lib/jvm/java-17-openjdk-amd64 /usr/lib/jvm/default-java)
-if(DEFINED ENV{JAVA_HOME})
-  list(APPEND SKYDART_JDK_HINTS "$ENV{JAVA_HOME}")
-endif()
-find_program(SKYDART_JAVAC javac PATHS ${SKYDART_JDK_HINTS} PATH_SUFFIXES bin NO_DEFAULT_PATH)
-if(NOT SKYDART_JAVAC)
-  find_program(SKYDART_JAVAC javac)
-endif()
-if(SKYDART_JAVAC)
-  # libjvm from the same JDK as javac (the one on PATH is usually a link).
-  get_filename_component(skydart_javac_real "${SKYDART_JAVAC}" REALPATH)
-  get_filename_component(skydart_jdk_home "${skydart_javac_real}" DIRECTORY)
-  get_filename_component(skydart_jdk_home "${skydart_jdk_home}" DIRECTORY)
-  find_library(SKYDART_LIBJVM jvm PATHS "${skydart_jdk_home}/lib/server" NO_DEFAULT_PATH)
-  find_path(SKYDART_JVMTI_INCLUDE jvmti.h PATHS "${skydart_jdk_home}/include" NO_DEFAULT_PATH)
-endif()
+find_package(Java COMPONENTS Development)
 
 set(skydart_jni_dir ${CMAKE_CURRENT_LIST_DIR})
 set(skydart_no_jdk "")
-if(NOT SKYDART_JAVAC)
+if(NOT Java_JAVAC_EXECUTABLE)
   set(skydart_no_jdk "no javac (install openjdk-17-jdk-headless, or set JAVA_HOME)")
-elseif(NOT SKYDART_LIBJVM)
-  set(skydart_no_jdk "no libjvm.so under ${skydart_jdk_home}/lib/server")
-elseif(NOT SKYDART_JNI_INCLUDE OR NOT SKYDART_JVMTI_INCLUDE)
+elseif(NOT JAVA_JVM_LIBRARY)
+  set(skydart_no_jdk "no libjvm.so in the JDK (set JAVA_HOME to a full JDK)")
+elseif(NOT JAVA_INCLUDE_PATH OR NOT EXISTS "${JAVA_INCLUDE_PATH}/jvmti.h")
   set(skydart_no_jdk "no jni.h/jvmti.h, so the game was built without its JNI bridge")
 endif()
 
@@ -53,19 +38,18 @@ set(skydart_jni_plugin_sources ${skydart_jni_dir}/plugin/com/kinthware/androidpl
 add_custom_command(
   OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/jni-classes.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${skydart_jni_classes} ${skydart_jni_plugin_classes}
-  COMMAND ${SKYDART_JAVAC} -Xlint:all -Werror -d ${skydart_jni_classes} ${skydart_jni_sources}
-  COMMAND ${SKYDART_JAVAC} -Xlint:all -Werror -d ${skydart_jni_plugin_classes} ${skydart_jni_plugin_sources}
+  COMMAND ${Java_JAVAC_EXECUTABLE} -Xlint:all -Werror -d ${skydart_jni_classes} ${skydart_jni_sources}
+  COMMAND ${Java_JAVAC_EXECUTABLE} -Xlint:all -Werror -d ${skydart_jni_plugin_classes} ${skydart_jni_plugin_sources}
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/jni-classes.stamp
   DEPENDS ${skydart_jni_sources} ${skydart_jni_plugin_sources}
   COMMENT "Compiling the Java side of the bridge test"
   VERBATIM)
 add_custom_target(jni_bridge_vm_classes DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/jni-classes.stamp)
 
-get_filename_component(skydart_libjvm_dir "${SKYDART_LIBJVM}" DIRECTORY)
+get_filename_component(skydart_libjvm_dir "${JAVA_JVM_LIBRARY}" DIRECTORY)
 add_executable(jni_bridge_vm_tests ${skydart_jni_dir}/JniBridgeVm.cpp)
-target_include_directories(jni_bridge_vm_tests PRIVATE ${SKYDART_JNI_INCLUDE} ${SKYDART_JNI_INCLUDE}/linux
-  ${SKYDART_JVMTI_INCLUDE} ${SKYDART_JVMTI_INCLUDE}/linux)
-target_link_libraries(jni_bridge_vm_tests PRIVATE skydart_app GTest::gtest_main ${SKYDART_LIBJVM})
+target_include_directories(jni_bridge_vm_tests PRIVATE ${JAVA_INCLUDE_PATH} ${JAVA_INCLUDE_PATH2})
+target_link_libraries(jni_bridge_vm_tests PRIVATE skydart_app GTest::gtest_main ${JAVA_JVM_LIBRARY})
 set_target_properties(jni_bridge_vm_tests PROPERTIES BUILD_RPATH "${skydart_libjvm_dir}")
 target_compile_definitions(jni_bridge_vm_tests PRIVATE
   SKYDART_JNI_CLASSES="${skydart_jni_classes}" SKYDART_JNI_PLUGIN_CLASSES="${skydart_jni_plugin_classes}")

@@ -13,7 +13,7 @@
 #   4. saves a screenshot of the window (450x800) as OUT.png and checks the
 #      save folder: 150 coins, background 1 unlocked and selected.
 #
-# Usage: bash docs/xloop.sh [SKYDART_BINARY] [OUT.png]
+# Usage: bash scripts/xloop.sh [SKYDART_BINARY] [OUT.png]
 set -euo pipefail
 
 bin=${1:-build/release/skydart}
