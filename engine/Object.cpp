@@ -23,7 +23,6 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parentTransform) return;
   if (newParent && (newParent == this || newParent->IsChildOf(*this)))
     throw std::invalid_argument("a transform cannot become its own descendant");
-  bool wasActive = owner->activeInHierarchy();
   glm::vec3 worldPos = position();
   glm::quat worldRot = rotation();
   glm::vec3 worldScale = lossyScale();
@@ -39,7 +38,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     glm::vec3 parentScale = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
     localScale = worldScale / parentScale;
   }
-  owner->world().RefreshActivation(*owner, wasActive);
+  owner->world().RefreshActivation(*owner);
 }
 
 Transform* Transform::GetChild(int index) const {
@@ -141,7 +140,7 @@ World& Component::world() const { return owner->world(); }
 void Component::SetEnabled(bool value) {
   if (isEnabled == value) return;
   isEnabled = value;
-  if (created) owner->world().RefreshActivation(*owner, owner->activeInHierarchy());
+  if (created) owner->world().RefreshActivation(*owner);
 }
 
 bool Component::isActiveAndEnabled() const { return isEnabled && owner->activeInHierarchy(); }
@@ -184,9 +183,8 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::SetActive(bool value) {
   if (active == value) return;
-  bool was = activeInHierarchy();
   active = value;
-  owningWorld->RefreshActivation(*this, was);
+  owningWorld->RefreshActivation(*this);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {

@@ -16,44 +16,6 @@ constexpr double timeEpsilon = 1e-6;
 
 }  // namespace
 
-// ---- routines ----
-
-RoutineState::~RoutineState() { Destroy(); }
-
-void RoutineState::Destroy() {
-  if (handle) {
-    handle.destroy();
-    handle = nullptr;
-  }
-}
-
-void RoutineHandle::Stop() const {
-  if (!state || state->done || state->stopped) return;
-  state->stopped = true;
-  // A routine that stops itself (through a call it made) finishes its
-  // current step; it is not resumed again.
-  if (!state->running) state->Destroy();
-}
-
-void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-  auto& p = h.promise();
-  p.wait = WaitKind::Seconds;
-  p.wakeTime = p.state->world->time().time + seconds;
-  p.waitStamp = p.state->world->time().frameCount;
-}
-
-void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-  auto& p = h.promise();
-  p.wait = WaitKind::Frame;
-  p.waitStamp = p.state->world->time().frameCount;
-}
-
-void NextFixedStep::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-  auto& p = h.promise();
-  p.wait = WaitKind::FixedStep;
-  p.waitStamp = p.state->world->time().fixedStepCount;
-}
-
 // ---- world ----
 
 World::World() : physicsWorld(std::make_unique<Physics2D>()) {
@@ -96,33 +58,27 @@ GameObject& World::CreateObject(const std::string& name, Transform* parent) {
 
 GameObject& World::Instantiate(const Template& recipe, const glm::vec3& position, std::optional<glm::quat> rotation,
                                Transform* parent) {
-  BeginBatch();
-  GameObject* root = nullptr;
-  try {
-    root = &recipe(*this);
-    if (parent) root->transform().SetParent(parent, false);
-    root->transform().SetPosition(position);
-    if (rotation) root->transform().SetRotation(*rotation);
-  } catch (...) {
-    EndBatch();
-    throw;
-  }
-  EndBatch();
-  return *root;
+  return Build(recipe, parent, &position, rotation);
 }
 
 GameObject& World::Instantiate(const Template& recipe, Transform* parent) {
-  BeginBatch();
-  GameObject* root = nullptr;
-  try {
-    root = &recipe(*this);
-    if (parent) root->transform().SetParent(parent, false);
-  } catch (...) {
-    EndBatch();
-    throw;
-  }
-  EndBatch();
-  return *root;
+  return Build(recipe, parent, nullptr, std::nullopt);
+}
+
+// The recipe's tree is one batch: its creation handlers run once it is whole
+// and placed, and a recipe that throws still closes the batch.
+GameObject& World::Build(const Template& recipe, Transform* parent, const glm::vec3* position,
+                         std::optional<glm::quat> rotation) {
+  struct BatchScope {
+    World& batched;
+    explicit BatchScope(World& target) : batched(target) { batched.BeginBatch(); }
+    ~BatchScope() { batched.EndBatch(); }
+  } batch(*this);
+  GameObject& root = recipe(*this);
+  if (parent) root.transform().SetParent(parent, /*worldPositionStays=*/false);
+  if (position) root.transform().SetPosition(*position);
+  if (rotation) root.transform().SetRotation(*rotation);
+  return root;
 }
 
 void World::Destroy(GameObject& object) {
@@ -205,8 +161,7 @@ void World::NotifyActivation(Component& component) {
   }
 }
 
-void World::RefreshActivation(GameObject& root, bool wasActive) {
-  (void)wasActive;
+void World::RefreshActivation(GameObject& root) {
   // Walk the subtree in hierarchy order, collecting Refs first: a handler may
   // remove components or objects while we go.
   std::vector<Ref<Component>> affected;

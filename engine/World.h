@@ -136,7 +136,9 @@ class World final {
 
   // Called by GameObject and Component.
   void OnAttached(Component& component);
-  void RefreshActivation(GameObject& root, bool wasActive);
+  // Tells every component under `root` whether it is now shown or hidden;
+  // each compares with what it was last told, so only changes reach it.
+  void RefreshActivation(GameObject& root);
 
  private:
   struct PointerHook {
@@ -152,6 +154,8 @@ class World final {
     std::function<void()> call;
   };
 
+  GameObject& Build(const Template& recipe, Transform* parent, const glm::vec3* position,
+                    std::optional<glm::quat> rotation);
   void RunFixedStep();
   void RunStarts();
   void ForEachActiveComponent(const std::function<void(Component&)>& body);
