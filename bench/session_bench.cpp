@@ -10,6 +10,12 @@
 // moving at rocket speed. Counters: `bare_step_us`, `ratio` (frame over
 // floor; goal at most 3), `pct_of_60Hz_frame` (goal under 3.5 % at 200).
 //
+// BM_SteadyFlight: the real game scene in free play, the plane flying on
+// with no input after the opening wave, one 60 Hz frame per iteration.
+// `allocs_per_frame` counts C++ heap allocations over every frame and
+// `steady_allocs_per_frame` over the frames in which no object came or went
+// (goal: 0; spawns and explosions build objects, which allocates).
+//
 // BM_FreePlayAutopilot: a free-play game under the autopilot through the
 // headless driver, replayed whenever a session ends; `realtime_factor` is
 // simulated seconds per wall-clock second (goal at least 500).
@@ -44,6 +50,7 @@
 #include "session/GamePlayManager.h"
 #include "session/RocketEnemyController.h"
 
+#include "AllocationCount.h"
 #include "BareBody.h"
 
 namespace {
@@ -120,8 +127,9 @@ void BM_RocketFrame(benchmark::State& state) {
     anchors.push_back(&anchor);
     // Starting a little off its anchor, the rocket circles it.
     engine::GameObject& rocket = world.Instantiate(templates.rocket, {grid[i].x + 1.0f, grid[i].y, 0.0f});
-    rocket.GetComponent<session::RocketEnemyController>()->StartMovement(anchor.transform(), nullptr, false, false,
-                                                                          false);
+    rocket.GetComponent<session::RocketEnemyController>()->StartMovement(
+        anchor.transform(), nullptr, /*isDisableCollider=*/false, /*isBlueRocketEnemy=*/false,
+        /*canGenerateRedEnemy=*/false);
     rockets.emplace_back(rocket);
   }
   world.EndBatch();
@@ -134,10 +142,13 @@ void BM_RocketFrame(benchmark::State& state) {
 
   double frameTotal = 0.0;
   double bareTotal = 0.0;
+  long long frameAllocations = 0;
   for (auto _ : state) {
+    const long long allocationsBefore = bench::Allocations();
     auto t0 = Clock::now();
     world.Frame(engine::Time::fixedDeltaTime);
     auto t1 = Clock::now();
+    frameAllocations += bench::Allocations() - allocationsBefore;
     bare.Step();
     auto t2 = Clock::now();
     frameTotal += Seconds(t1 - t0);
@@ -149,8 +160,9 @@ void BM_RocketFrame(benchmark::State& state) {
       if (rockets[i]) continue;
       glm::vec3 at = anchors[i]->transform().position() + glm::vec3(1.0f, 0.0f, 0.0f);
       engine::GameObject& rocket = world.Instantiate(templates.rocket, at);
-      rocket.GetComponent<session::RocketEnemyController>()->StartMovement(anchors[i]->transform(), nullptr, false,
-                                                                            false, false);
+      rocket.GetComponent<session::RocketEnemyController>()->StartMovement(
+          anchors[i]->transform(), nullptr, /*isDisableCollider=*/false, /*isBlueRocketEnemy=*/false,
+          /*canGenerateRedEnemy=*/false);
       rockets[i] = rocket;
       ++replaced;
     }
@@ -163,9 +175,61 @@ void BM_RocketFrame(benchmark::State& state) {
   state.counters["ratio"] = frameUs / bareUs;
   state.counters["pct_of_60Hz_frame"] = frameUs / frameBudgetUs * 100.0;
   state.counters["replaced_per_frame"] = static_cast<double>(replaced) / iterations;
+  state.counters["allocs_per_frame"] = static_cast<double>(frameAllocations) / iterations;
   state.counters["objects"] = static_cast<double>(world.Objects().size());
   replaced = 0;
   config::GameData::Unload();
+}
+
+void BM_SteadyFlight(benchmark::State& state) {
+  engine::Log::SetEcho(false);
+  engine::Device::Install(std::make_unique<engine::QuietDevice>());
+  auto prefsDir = std::filesystem::temp_directory_path() / ("skydart-bench-steady-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(prefsDir);
+  config::GameData::Unload();
+  app::Options options;
+  options.headless = true;
+  options.prefsDir = prefsDir.string();
+  options.seed = 5;
+  long long allocations = 0;
+  long long steadyAllocations = 0;
+  long long steadyFrames = 0;
+  {
+    engine::World world;
+    world.MakeCurrent();
+    if (std::string error = app::StartGame(world, options); !error.empty()) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    app::HeadlessDriver driver(world, options, out, err);
+    driver.Execute("mode None", 1);
+    driver.Execute("press OnPlayBtnClicked", 1);
+    driver.Execute("advance 4", 1);
+    engine::Log::TakeLines();
+    for (auto _ : state) {
+      const std::size_t objectsBefore = world.Objects().size();
+      const engine::GameObject* lastBefore = world.Objects().back().get();
+      const long long before = bench::Allocations();
+
+      world.Frame(1.0f / 60.0f);
+      const long long made = bench::Allocations() - before;
+      allocations += made;
+      if (world.Objects().size() == objectsBefore && world.Objects().back().get() == lastBefore) {
+        steadyAllocations += made;
+        ++steadyFrames;
+      }
+    }
+  }
+  engine::PrefStore::Get().Close();
+  config::GameData::Unload();
+  std::filesystem::remove_all(prefsDir);
+  auto iterations = static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / iterations;
+  state.counters["steady_allocs_per_frame"] =
+      steadyFrames ? static_cast<double>(steadyAllocations) / static_cast<double>(steadyFrames) : 0.0;
+  state.counters["steady_frames"] = static_cast<double>(steadyFrames);
 }
 
 void BM_FreePlayAutopilot(benchmark::State& state) {
@@ -216,5 +280,6 @@ void BM_FreePlayAutopilot(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RocketFrame)->Arg(10)->Arg(100)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SteadyFlight)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FreePlayAutopilot)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

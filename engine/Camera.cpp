@@ -59,4 +59,11 @@ std::vector<Camera*> Camera::AllCameras(const World& world) {
   return cameras;
 }
 
+std::size_t Camera::EnabledCount(const World& world) {
+  std::size_t count = 0;
+  for (const auto& o : world.Objects())
+    if (o->activeInHierarchy()) o->ForEachComponent<Camera>([&](const Camera& camera) { count += camera.enabled(); });
+  return count;
+}
+
 }  // namespace engine

@@ -47,6 +47,8 @@ class Camera final : public Component {
   static Camera* main();
   // The active and enabled cameras of a world, in draw order.
   static std::vector<Camera*> AllCameras(const World& world);
+  // How many there are, counted without collecting them.
+  static std::size_t EnabledCount(const World& world);
 };
 
 }  // namespace engine

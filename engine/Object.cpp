@@ -200,6 +200,7 @@ void GameObject::RemoveComponentNow(Component& component) {
   owningWorld->StopRoutinesOf(component);
   std::unique_ptr<Component> doomed = std::move(*it);
   components.erase(it);
+  owningWorld->OnDetached();
   if (doomed->shownState) World::RunHandler(*doomed, "hidden", [&] { doomed->OnHidden(); });
 }
 

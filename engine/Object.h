@@ -163,6 +163,12 @@ class GameObject final {
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
+  // Calls `visit` with each component of type T, collecting nothing.
+  template <class T, class Visit>
+  void ForEachComponent(Visit&& visit) const {
+    for (const auto& c : components)
+      if (auto* t = dynamic_cast<T*>(c.get())) visit(*t);
+  }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;

@@ -103,9 +103,14 @@ void World::KeepAcrossLoads(GameObject& object) {
 
 std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
   std::vector<GameObject*> out;
-  for (const auto& o : objects)
-    if (o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+  FindGameObjectsWithTag(tag, out);
   return out;
+}
+
+void World::FindGameObjectsWithTag(const std::string& tag, std::vector<GameObject*>& found) const {
+  found.clear();
+  for (const auto& o : objects)
+    if (o->tag == tag && o->activeInHierarchy()) found.push_back(o.get());
 }
 
 GameObject* World::Find(const std::string& name) const {
@@ -133,6 +138,7 @@ void World::EndBatch() {
 }
 
 void World::OnAttached(Component& component) {
+  passListStale = true;
   if (batchDepth > 0) {
     batchCreated.emplace_back(&component);
     return;
@@ -273,7 +279,7 @@ void World::Invoke(Component& owner, const std::string& name, float seconds, std
 }
 
 void World::SetPointerHook(Component& owner, std::function<void()> hook) {
-  pointerHooks.push_back({owner.Token(), &owner, std::move(hook)});
+  pointerHooks.push_back(std::make_unique<PointerHook>(PointerHook{owner.Token(), &owner, std::move(hook)}));
 }
 
 void World::CancelInvoke(const Component& owner, const std::string& name) {
@@ -288,9 +294,11 @@ bool World::IsInvoking(const Component& owner, const std::string& name) const {
 }
 
 void World::RunDueRoutines(WaitKind kind) {
-  // Routines started while we go wait for a later pass.
-  std::vector<std::shared_ptr<RoutineState>> snapshot = routines;
-  for (auto& r : snapshot) {
+  // Routines started while we go wait for a later pass. Each is held while it
+  // runs: a routine it starts may move the list.
+  const std::size_t count = routines.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::shared_ptr<RoutineState> r = routines[i];
     if (r->stopped || r->done || !r->handle) continue;
     if (r->ownerToken.expired()) {
       r->stopped = true;
@@ -333,26 +341,41 @@ void World::RunDueTimedCalls() {
 
 // ---- the frame ----
 
+// The passes walk one list of every component, in object order and then in
+// the order they were attached. It is rebuilt only when components have come
+// or gone since the last pass, into the same storage, so a frame in which
+// nothing is made or removed allocates nothing.
+void World::RefreshPassList() {
+  if (!passListStale) return;
+  passListStale = false;
+  passList.clear();
+  for (const auto& o : objects)
+    for (const auto& c : o->components) passList.emplace_back(c.get());
+}
+
 void World::ForEachActiveComponent(const std::function<void(Component&)>& body) {
-  // Objects made during this pass join the next one.
-  std::size_t count = objects.size();
-  std::vector<Ref<Component>> list;
-  list.reserve(count * 2);
+  RefreshPassList();
+  // Who takes part is settled before the first handler runs: a component
+  // made, started, enabled or shown by a handler of this pass joins the next
+  // one. One removed in the meantime reads empty and is skipped.
+  const std::size_t count = passList.size();
+  passTakesPart.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Component* c = passList[i].get();
+    passTakesPart[i] = c && c->isEnabled && c->started && c->owner->activeInHierarchy();
+  }
   for (std::size_t i = 0; i < count; ++i)
-    if (objects[i]->activeInHierarchy())
-      for (const auto& c : objects[i]->components)
-        if (c->isEnabled && c->started) list.emplace_back(c.get());
-  for (auto& ref : list)
-    if (Component* c = ref.get(); c && c->isActiveAndEnabled()) body(*c);
+    if (passTakesPart[i])
+      if (Component* c = passList[i].get(); c && c->isActiveAndEnabled()) body(*c);
 }
 
 void World::RunStarts() {
-  std::vector<Ref<Component>> list;
-  for (const auto& o : objects)
-    if (o->activeInHierarchy())
-      for (const auto& c : o->components)
-        if (!c->started && c->created && c->isEnabled) list.emplace_back(c.get());
-  for (auto& ref : list)
+  RefreshPassList();
+  startList.clear();
+  for (const auto& ref : passList)
+    if (const Component* c = ref.get(); c && !c->started && c->created && c->isEnabled && c->owner->activeInHierarchy())
+      startList.push_back(ref);
+  for (const auto& ref : startList)
     if (Component* c = ref.get(); c && !c->started && c->isActiveAndEnabled()) {
       c->started = true;
       RunHandler(*c, "start", [c] { c->OnStart(); });
@@ -388,9 +411,12 @@ void World::Frame(float unscaledDeltaTime) {
   clock.time += clock.deltaTime;
 
   pointer.BeginFrame();
-  std::erase_if(pointerHooks, [](const PointerHook& h) { return h.ownerToken.expired(); });
-  for (auto hooks = pointerHooks; auto& hook : hooks)
-    if (!hook.ownerToken.expired() && hook.owner->isActiveAndEnabled()) RunHandler(*hook.owner, "pointer", hook.call);
+  std::erase_if(pointerHooks, [](const auto& h) { return h->ownerToken.expired(); });
+  // A hook set by a hook runs from the next frame on; each hook stays where it
+  // is while it runs, however the list grows.
+  for (std::size_t i = 0, count = pointerHooks.size(); i < count; ++i)
+    if (PointerHook& hook = *pointerHooks[i]; !hook.ownerToken.expired() && hook.owner->isActiveAndEnabled())
+      RunHandler(*hook.owner, "pointer", hook.call);
 
   fixedAccumulator += clock.deltaTime;
   int steps = 0;
@@ -453,6 +479,7 @@ void World::RemoveTree(GameObject& object) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform()), siblings.end());
     object.transform().parentTransform = nullptr;
   }
+  passListStale = true;
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     GameObject* o = *it;
     std::erase(pendingRemoval, o);

@@ -77,6 +77,9 @@ class World final {
   // Active objects carrying the tag, in creation order. Objects whose removal
   // is pending are still included.
   std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+  // The same into `found`, emptied first: a caller that keeps its vector from
+  // frame to frame allocates nothing once it is big enough.
+  void FindGameObjectsWithTag(const std::string& tag, std::vector<GameObject*>& found) const;
   GameObject* Find(const std::string& name) const;
   template <class T>
   T* FindComponent(bool includeInactive = false) const {
@@ -136,6 +139,7 @@ class World final {
 
   // Called by GameObject and Component.
   void OnAttached(Component& component);
+  void OnDetached() { passListStale = true; }
   // Tells every component under `root` whether it is now shown or hidden;
   // each compares with what it was last told, so only changes reach it.
   void RefreshActivation(GameObject& root);
@@ -158,6 +162,7 @@ class World final {
                     std::optional<glm::quat> rotation);
   void RunFixedStep();
   void RunStarts();
+  void RefreshPassList();
   void ForEachActiveComponent(const std::function<void(Component&)>& body);
   void RunDueRoutines(WaitKind kind);
   void RunDueTimedCalls();
@@ -170,10 +175,14 @@ class World final {
   std::vector<std::unique_ptr<GameObject>> objects;
   std::vector<GameObject*> pendingRemoval;
   std::vector<Ref<Component>> batchCreated;
+  std::vector<Ref<Component>> passList;
+  std::vector<char> passTakesPart;
+  std::vector<Ref<Component>> startList;
+  bool passListStale = true;
   int batchDepth = 0;
   std::vector<std::shared_ptr<RoutineState>> routines;
   std::vector<TimedCall> timedCalls;
-  std::vector<PointerHook> pointerHooks;
+  std::vector<std::unique_ptr<PointerHook>> pointerHooks;
   std::map<std::string, std::function<void(World&)>> scenes;
   std::string activeScene;
   std::optional<std::string> sceneToLoad;

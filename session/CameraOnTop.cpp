@@ -15,7 +15,7 @@ void CameraOnTop::OnStart() {
 }
 
 void CameraOnTop::OnFrame() {
-  bool alone = engine::Camera::AllCameras(world()).size() == 1;
+  bool alone = engine::Camera::EnabledCount(world()) == 1;
   uiCam->clearFlags = alone ? engine::Camera::ClearMode::SolidColor : engine::Camera::ClearMode::DepthOnly;
 }
 

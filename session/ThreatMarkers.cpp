@@ -72,7 +72,7 @@ ThreatMarkers::Marker& ThreatMarkers::MarkerOf(Kind kind, std::size_t index) {
 
 void ThreatMarkers::OnLateFrame() {
   std::array<std::size_t, kindCount> used{};
-  std::vector<std::pair<float, engine::Transform*>> shown;
+  shown.clear();
   engine::Camera* camera = engine::Camera::main();
   const float dt = world().time().deltaTime;
   if (camera && config::GameData::Instance().isRotate) {
@@ -80,7 +80,8 @@ void ThreatMarkers::OnLateFrame() {
     const glm::vec2 centre = screen * 0.5f;
     for (std::size_t k = 0; k < kindCount; ++k) {
       const Kind kind = static_cast<Kind>(k);
-      for (engine::GameObject* threat : world().FindGameObjectsWithTag(TagOf(kind))) {
+      world().FindGameObjectsWithTag(TagOf(kind), threats);
+      for (engine::GameObject* threat : threats) {
         if (!threat->activeInHierarchy()) continue;
         glm::vec2 at(camera->WorldToScreenPoint(threat->transform().position()));
         glm::vec2 d = at - centre;
@@ -125,7 +126,9 @@ void ThreatMarkers::OnLateFrame() {
     }
   }
   // Where markers overlap, the closest threat's is drawn on top.
-  std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // (A stable insertion sort: a handful of markers, and nothing allocated.)
+  for (std::size_t i = 1; i < shown.size(); ++i)
+    for (std::size_t j = i; j > 0 && shown[j].first < shown[j - 1].first; --j) std::swap(shown[j], shown[j - 1]);
   for (auto& [close, marker] : shown) marker->SetAsLastSibling();
   for (std::size_t k = 0; k < kindCount; ++k)
     for (std::size_t i = used[k]; i < markers[k].size(); ++i)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Color.h"
@@ -61,6 +62,9 @@ class ThreatMarkers final : public engine::Component {
   };
   Marker& MarkerOf(Kind kind, std::size_t index);
   std::array<std::vector<Marker>, kindCount> markers;
+  // Kept from frame to frame, so that a steady frame allocates nothing.
+  std::vector<engine::GameObject*> threats;
+  std::vector<std::pair<float, engine::Transform*>> shown;
 };
 
 }  // namespace session

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WorldFixture.h"
@@ -89,6 +91,47 @@ TEST_F(WorldTest, RemovalIsDeferredToTheEndOfTheFrame) {
   EXPECT_FALSE(ref);
   EXPECT_FALSE(smokeRef) << "children go with their parent";
   EXPECT_TRUE(world.FindGameObjectsWithTag("rocket_enemy").empty());
+}
+
+// A per-frame handler that changes the scene for the handlers after it.
+class Meddler final : public engine::Component {
+ public:
+  std::function<void()> act;
+  void OnFrame() override {
+    journal->push_back("meddler:frame");
+    if (act) std::exchange(act, nullptr)();
+  }
+};
+
+TEST_F(WorldTest, WhoTakesPartInAPassIsSettledBeforeItsFirstHandler) {
+  auto& meddler = world.CreateObject("meddler").AddComponent<Meddler>();
+  auto& removed = world.CreateObject("removed").AddComponent<Recorder>("removed");
+  auto& enabled = world.CreateObject("enabled").AddComponent<Recorder>("enabled");
+  GameObject& shown = world.CreateObject("shown");
+  shown.AddComponent<Recorder>("shown");
+  world.Frame(0.01f);
+  enabled.SetEnabled(false);
+  shown.SetActive(false);
+  events.clear();
+
+  // Changed by the first handler of the frame pass: a removed component is
+  // skipped at once; one enabled or shown joins from the next pass on (the
+  // late one), and one added starts in the next frame.
+  GameObject* added = nullptr;
+  meddler.act = [&] {
+    removed.gameObject().RemoveComponentNow(removed);
+    enabled.SetEnabled(true);
+    shown.SetActive(true);
+    added = &world.CreateObject("added");
+    added->AddComponent<Recorder>("added");
+  };
+  world.Frame(0.01f);
+  EXPECT_EQ(events, (std::vector<std::string>{"meddler:frame", "removed:hidden", "enabled:shown", "shown:shown",
+                                              "added:create", "added:shown", "enabled:late", "shown:late"}));
+  events.clear();
+  world.Frame(0.01f);
+  EXPECT_EQ(events, (std::vector<std::string>{"added:start", "meddler:frame", "enabled:frame", "shown:frame",
+                                              "added:frame", "enabled:late", "shown:late", "added:late"}));
 }
 
 TEST_F(WorldTest, RoutineWaitsCountGameTime) {

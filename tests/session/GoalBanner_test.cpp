@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Waves", "pref-set WAVES_KEY 5", "WAVES  \xC2\xB7  LEVEL 1", "Destroy 5 rockets", "Make rockets collide"},
         Case{"Enemies", "pref-set ENEMIES_KEY 2\npref-set ENEMIES_COIN_COUNTER_KEY 2", "ENEMIES  \xC2\xB7  LEVEL 2",
              "Destroy 2 motherships", "Lure their rockets into them"}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.mode) + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.mode) + std::to_string(p.index); });
 
 TEST_F(GoalBannerTest, FreePlayHasNoBannerAndACrashTakesItAway) {
   Run("press OnPlayBtnClicked");
