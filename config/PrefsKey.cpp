@@ -79,7 +79,7 @@ std::vector<bool> ReadLockList(const char* key, std::size_t count) {
 
 void UnlockEntry(const char* key, std::size_t count, int index, bool logCount) {
   std::vector<bool> list = ReadLockList(key, count);
-  if (logCount) engine::Log::Info(std::to_string(list.size()) + ":" + std::to_string(index));
+  if (logCount) engine::Log::Info(list.size(), ":", index);
   // An index outside the list aborts the purchase or unlock in progress.
   list.at(static_cast<std::size_t>(index)) = false;
   Store().SetString(key, EncodeLockList(list));

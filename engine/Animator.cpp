@@ -129,7 +129,7 @@ bool Animator::HasParameter(const std::string& name) const {
 Animator::Parameter* Animator::Find(const std::string& name, ParameterType type) {
   for (auto& p : params)
     if (p.name == name && p.type == type) return &p;
-  Log::Warning("Animator on " + gameObject().name + " has no parameter " + name + " of that type");
+  Log::Warning("Animator on ", gameObject().name, " has no parameter ", name, " of that type");
   return nullptr;
 }
 

@@ -16,10 +16,6 @@ constexpr std::size_t maxPending = 10000;
 
 }  // namespace
 
-void Log::Info(const std::string& text) { Write(LogLevel::Info, text); }
-void Log::Warning(const std::string& text) { Write(LogLevel::Warning, text); }
-void Log::Error(const std::string& text) { Write(LogLevel::Error, text); }
-
 void Log::Write(LogLevel level, const std::string& text) {
   std::lock_guard lock(logMutex);
   if (!enabled) return;

@@ -63,7 +63,7 @@ std::shared_ptr<const PixelPieces> TracedShape(const std::string& path, int w, i
   if (auto mask = RasteriseAlpha(path, w, h))
     traced = std::make_shared<const PixelPieces>(outline::ShapeFromMask(*mask));
   else
-    Log::Warning("cannot trace a collider from " + path);
+    Log::Warning("cannot trace a collider from ", path);
   cache[key] = traced;
   return traced;
 }

@@ -208,7 +208,7 @@ void World::DoLoadScene(const std::string& name) {
   try {
     scenes.at(name)(*this);
   } catch (const std::exception& error) {
-    Log::Error("scene " + name + " failed to build: " + error.what());
+    Log::Error("scene ", name, " failed to build: ", error.what());
   }
   EndBatch();
 }
@@ -217,9 +217,9 @@ void World::RunHandler(Component& component, const char* handler, const std::fun
   try {
     body();
   } catch (const std::exception& error) {
-    Log::Error(component.gameObject().name + "." + component.TypeName() + "." + handler + ": " + error.what());
+    Log::Error(component.gameObject().name, ".", component.TypeName(), ".", handler, ": ", error.what());
   } catch (...) {
-    Log::Error(component.gameObject().name + "." + component.TypeName() + "." + handler + ": unknown error");
+    Log::Error(component.gameObject().name, ".", component.TypeName(), ".", handler, ": unknown error");
   }
 }
 
@@ -255,9 +255,9 @@ void World::ResumeRoutine(RoutineState& state) {
     try {
       std::rethrow_exception(promise.error);
     } catch (const std::exception& error) {
-      Log::Error(state.label + ": " + error.what());
+      Log::Error(state.label, ": ", error.what());
     } catch (...) {
-      Log::Error(state.label + ": unknown error");
+      Log::Error(state.label, ": unknown error");
     }
     state.done = true;
   } else if (state.handle.done()) {

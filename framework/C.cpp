@@ -158,14 +158,14 @@ void C::ToggleObjects(engine::GameObject* activeObj, engine::GameObject* deActiv
 void C::ToggleObjects(bool objState, const std::vector<engine::Ref<engine::GameObject>>* objects) {
   std::string state = objState ? "active" : "inactive";
   if (!objects) {
-    engine::Log::Warning("ToggleObjects: no objects to set " + state);
+    engine::Log::Warning("ToggleObjects: no objects to set ", state);
     return;
   }
   for (const auto& object : *objects) {
     if (engine::GameObject* o = object.get()) {
       o->SetActive(objState);
     } else {
-      engine::Log::Warning("ToggleObjects: missing object, not set " + state);
+      engine::Log::Warning("ToggleObjects: missing object, not set ", state);
     }
   }
 }
@@ -254,7 +254,7 @@ std::vector<int> C::GetIntArray(const std::string& value) {
   digits.reserve(value.size());
   for (char c : value) {
     if (c < '0' || c > '9') {
-      engine::Log::Warning("Value Exception '" + std::string(1, c) + "' is not a decimal digit");
+      engine::Log::Warning("Value Exception '", c, "' is not a decimal digit");
       return {0, 0, 0};
     }
     digits.push_back(c - '0');
@@ -284,7 +284,7 @@ std::optional<std::vector<float>> C::GetFloatValues(const std::string& value, ch
     try {
       numbers.push_back(ParseFloat(piece));
     } catch (const std::invalid_argument& error) {
-      engine::Log::Warning(std::string("Value Exception ") + error.what());
+      engine::Log::Warning("Value Exception ", error.what());
       return std::nullopt;
     }
     if (end == std::string::npos) break;

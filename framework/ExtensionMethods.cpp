@@ -195,7 +195,7 @@ void ExtensionMethods::Destroy(std::jthread* thread) {
     thread->request_stop();
     if (thread->joinable()) thread->join();
   } catch (const std::system_error& error) {
-    engine::Log::Error(std::string("Destroy thread: ") + error.what());
+    engine::Log::Error("Destroy thread: ", error.what());
   }
 }
 
@@ -219,8 +219,8 @@ engine::Toggle* ExtensionMethods::GetActive(const engine::ToggleGroup& aGroup) {
 
 void ExtensionMethods::SetScrollViewDown(engine::ui::UiRect& rTransform) {
   rTransform.anchoredPosition.y = -0.5f * rTransform.sizeDelta.y;
-  engine::Log::Info("Scroll Position ( " + DefaultFormat(rTransform.anchoredPosition.x) + "," +
-                    DefaultFormat(rTransform.anchoredPosition.y) + " )");
+  engine::Log::Info("Scroll Position ( ", DefaultFormat(rTransform.anchoredPosition.x), ",",
+                    DefaultFormat(rTransform.anchoredPosition.y), " )");
 }
 
 void ExtensionMethods::TriggerAnim(engine::Animator& animator, const std::string& id) {
@@ -236,7 +236,7 @@ void ExtensionMethods::SetLayerWeight(engine::Animator& animator, const std::str
                                       bool resetOther) {
   int layer = animator.GetLayerIndex(name);
   if (layer < 0) {
-    engine::Log::Warning("Layer Name is not defined " + name);
+    engine::Log::Warning("Layer Name is not defined ", name);
     return;
   }
   if (resetOther) ResetLayerWeight(animator);

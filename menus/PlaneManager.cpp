@@ -34,7 +34,7 @@ void SelectWhileBuilding(Entry& entry, const engine::Sprite& selectedFrame, cons
     entry.button->Tap();
     return;
   }
-  engine::Log::Warning(std::string(key) + " names " + what + " " + std::to_string(entry.index) +
+  engine::Log::Warning(key, " names ", what, " ", entry.index,
                        ", which the saved lock list has locked; it is shown selected and not bought or unlocked again");
   entry.selectedIMG->sprite = selectedFrame;
 }
@@ -113,7 +113,7 @@ void PlaneManager::SetLockedData() {
   const std::vector<bool> planes = PrefsKey::GetLockedPlane();
   for (std::size_t i = 0; i < data.planeData.size(); ++i) data.planeData[i].isLock = planes.at(i);
   for (int j : PrefsKey::GetPlaneNotificationIndex()) {
-    engine::Log::Info(">>>>>>>" + std::to_string(j));
+    engine::Log::Info(">>>>>>>", j);
     data.planeData.at(static_cast<std::size_t>(j)).isShowNotification = true;
   }
   const std::vector<bool> backgrounds = PrefsKey::GetLockedBG();
@@ -170,7 +170,7 @@ void PlaneManager::PopulateList() {
 void PlaneManager::OnPlaneItemBtnClicked(PlaneItemInfo& planeItemInfo) {
   PlaneZone& z = Must(mZone());
   GameData& data = GameData::Instance();
-  engine::Log::Info(std::string(planeItemInfo.isLock ? "True" : "False") + ":" + std::to_string(planeItemInfo.index));
+  engine::Log::Info(planeItemInfo.isLock ? "True" : "False", ":", planeItemInfo.index);
   if (planeItemInfo.isLock) {
     int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE);
     if (best < data.planeData.at(static_cast<std::size_t>(planeItemInfo.index)).points)
@@ -210,7 +210,7 @@ void PlaneManager::CheckForPlaneUnlocked() {
     config::PlaneData& plane = data.planeData[i];
     int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE);
     if (best >= plane.points && plane.isLock) {
-      engine::Log::Info(std::to_string(i) + ":" + std::to_string(best) + ":" + std::to_string(plane.points));
+      engine::Log::Info(i, ":", best, ":", plane.points);
       PrefsKey::SetLockedPlane(static_cast<int>(i));
       unlocked.push_back(static_cast<int>(i));
       plane.isShowNotification = true;
@@ -235,7 +235,7 @@ void PlaneManager::ClearPlaneNotification(PlaneItemInfo& entry) {
   GameData::Instance().planeData.at(static_cast<std::size_t>(entry.index)).isShowNotification = false;
   std::vector<int> waiting = PrefsKey::GetPlaneNotificationIndex();
   if (auto it = std::find(waiting.begin(), waiting.end(), entry.index); it != waiting.end()) {
-    engine::Log::Info("Removing Item=" + std::to_string(entry.index));
+    engine::Log::Info("Removing Item=", entry.index);
     waiting.erase(it);
   }
   PrefsKey::SetPlaneNotificationIndex(waiting);

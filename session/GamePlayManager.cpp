@@ -264,7 +264,7 @@ void GamePlayManager::GameOver(bool isHidePlayer, bool isGameComplete) {
   z.isGameOver = true;
   GameData::Instance().isRotate = false;
   z.rocketEnemyRoutine.Stop();
-  engine::Log::Error(std::string("Game Over|") + TrueFalse(isHidePlayer) + "<" + TrueFalse(isGameComplete));
+  engine::Log::Error("Game Over|", TrueFalse(isHidePlayer), "<", TrueFalse(isGameComplete));
   if (GameData::Instance().currentGameMode == Mode::Trail) z.timerRoutine.Stop();
   SetSlowSpeed();
   z.player->gameObject().SetActive(isHidePlayer);

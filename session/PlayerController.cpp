@@ -79,25 +79,25 @@ void PlayerController::OnFrame() {
 void PlayerController::OnTriggerContact(engine::GameObject& other) {
   const std::string& me = gameObject().name;
   if (other.tag == GameObjTags::ROCKET_ENEMY) {
-    engine::Log::Error(me + ":Collide Rocket:" + other.name);
+    engine::Log::Error(me, ":Collide Rocket:", other.name);
     auto* rocket = other.GetComponent<RocketEnemyController>();
     if (!rocket) throw std::logic_error(other.name + " has no RocketEnemyController");
     rocket->DestroySelf(/*canDestroyCloud=*/false);
     BlastExplode();
     if (auto* manager = gamePlayManager.get()) manager->OnPlayerDestroyed(/*isShowPlayer=*/false);
   } else if (other.tag == GameObjTags::BIG_ENEMY) {
-    engine::Log::Error(me + ":Player Big Collide:" + other.name);
+    engine::Log::Error(me, ":Player Big Collide:", other.name);
     auto* enemy = other.GetComponent<BigEnemyController>();
     if (!enemy) throw std::logic_error(other.name + " has no BigEnemyController");
     BlastExplode();
     if (auto* manager = gamePlayManager.get()) manager->OnBigEnemyDestroyed(*enemy, /*canInstentiateCoins=*/false);
     enemy->DestroySelf();
   } else if (other.tag == GameObjTags::COIN_TAG) {
-    engine::Log::Error(me + ":Collide Coin:" + other.name);
+    engine::Log::Error(me, ":Collide Coin:", other.name);
     world().Destroy(other);
     if (auto* manager = gamePlayManager.get()) manager->OnCoinReceived();
   } else if (other.tag == GameObjTags::RED_ENEMY) {
-    engine::Log::Error(me + ":Collide Red Enemy:" + other.name);
+    engine::Log::Error(me, ":Collide Red Enemy:", other.name);
     world().Destroy(other);
     world().Instantiate(redBlastExplode, transform().position());
     if (auto* manager = gamePlayManager.get()) manager->OnRedEnemyDestroyed(/*isGameOver=*/true);

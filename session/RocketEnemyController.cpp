@@ -107,21 +107,21 @@ void RocketEnemyController::DestroySelf(bool canDestroyCloud) {
 void RocketEnemyController::OnTriggerContact(engine::GameObject& other) {
   const std::string& tag = other.tag;
   if (tag == GameObjTags::ROCKET_ENEMY) {
-    engine::Log::Info(gameObject().name + ":Enemy Collide:" + other.name + "::" + TrueFalse(isRedRocketEnemy));
+    engine::Log::Info(gameObject().name, ":Enemy Collide:", other.name, "::", TrueFalse(isRedRocketEnemy));
     if (auto* manager = gamePlayManager.get())
       manager->OnRocketEnemyDestroyed(transform(), /*canInstentiateCoin=*/true, isRedRocketEnemy);
     if (canGenerateRedEnemy && redEnemyTemplate) world().Instantiate(redEnemyTemplate, transform().position());
     world().Destroy(other);
     DestroySelf(/*canDestroyCloud=*/false);
   } else if (tag == GameObjTags::RED_ROCKET_ENEMY) {
-    engine::Log::Info(std::string(TrueFalse(canGenerateRedEnemy)) + ":Collide Red Enemy:" + other.name);
+    engine::Log::Info(TrueFalse(canGenerateRedEnemy), ":Collide Red Enemy:", other.name);
     if (auto* manager = gamePlayManager.get())
       manager->OnRocketEnemyDestroyed(transform(), /*canInstentiateCoin=*/true, isRedRocketEnemy);
     world().Destroy(other);
     Sounds::PlayAt(Sounds::Explode, transform().position());
     RedBlastExplode();
   } else if (tag == GameObjTags::RED_ENEMY) {
-    engine::Log::Info("Collide Blue Enemy:" + other.name);
+    engine::Log::Info("Collide Blue Enemy:", other.name);
     Sounds::PlayAt(Sounds::Mine, transform().position());
     // A red mine counts in free play and in Counter.
     auto mode = GameData::Instance().currentGameMode;

@@ -81,7 +81,7 @@ SDL_Texture* SdlRenderer::PictureTexture(const std::string& path, int w, int h) 
       }
     }
   }
-  if (!texture) Log::Warning("cannot draw picture " + path);
+  if (!texture) Log::Warning("cannot draw picture ", path);
   pictures[key] = texture;
   return texture;
 }
