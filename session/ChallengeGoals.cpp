@@ -16,10 +16,10 @@ std::string Count(int n, const char* one, const char* many) {
 
 int ChallengeGoal(ChallengeMode mode) {
   switch (mode) {
-    case ChallengeMode::Trail: return PrefsKey::GetInt(PrefsKey::TRIAL_TIME_KEY, 10);
-    case ChallengeMode::Counter: return PrefsKey::GetInt(PrefsKey::COUNTER_KEY, 1);
-    case ChallengeMode::Waves: return PrefsKey::GetInt(PrefsKey::WAVES_KEY, 5);
-    case ChallengeMode::Enemies: return PrefsKey::GetInt(PrefsKey::ENEMIES_KEY, 1);
+    case ChallengeMode::Trail: return PrefsKey::GetInt(PrefsKey::TRIAL_TIME_KEY);
+    case ChallengeMode::Counter: return PrefsKey::GetInt(PrefsKey::COUNTER_KEY);
+    case ChallengeMode::Waves: return PrefsKey::GetInt(PrefsKey::WAVES_KEY);
+    case ChallengeMode::Enemies: return PrefsKey::GetInt(PrefsKey::ENEMIES_KEY);
     case ChallengeMode::None: break;
   }
   return 0;
@@ -27,10 +27,10 @@ int ChallengeGoal(ChallengeMode mode) {
 
 int ChallengeLevel(ChallengeMode mode) {
   switch (mode) {
-    case ChallengeMode::Trail: return PrefsKey::GetInt(PrefsKey::TRIAL_COIN_COUNTER_KEY, 1);
-    case ChallengeMode::Counter: return PrefsKey::GetInt(PrefsKey::COUNTER_COIN_COUNTER_KEY, 1);
-    case ChallengeMode::Waves: return PrefsKey::GetInt(PrefsKey::WAVES_COIN_COUNTER_KEY, 1);
-    case ChallengeMode::Enemies: return PrefsKey::GetInt(PrefsKey::ENEMIES_COIN_COUNTER_KEY, 1);
+    case ChallengeMode::Trail: return PrefsKey::GetInt(PrefsKey::TRIAL_COIN_COUNTER_KEY);
+    case ChallengeMode::Counter: return PrefsKey::GetInt(PrefsKey::COUNTER_COIN_COUNTER_KEY);
+    case ChallengeMode::Waves: return PrefsKey::GetInt(PrefsKey::WAVES_COIN_COUNTER_KEY);
+    case ChallengeMode::Enemies: return PrefsKey::GetInt(PrefsKey::ENEMIES_COIN_COUNTER_KEY);
     case ChallengeMode::None: break;
   }
   return 0;

@@ -50,7 +50,7 @@ void SteeringHint::OnLateFrame() {
     // whether this player still needs the lesson.
     turnedDegrees = 0.0f;
     lastHeading.reset();
-    wanted = PrefsKey::GetInt(PrefsKey::STEERING_LEARNT_KEY, 0) != 1;
+    wanted = PrefsKey::GetInt(PrefsKey::STEERING_LEARNT_KEY) != 1;
   }
   wasLive = live;
 

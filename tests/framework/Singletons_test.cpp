@@ -101,9 +101,7 @@ TEST_F(ZoneLookup, ARemovedZoneCountsAsAbsentAndALateOneIsFound) {
 
 // The two-argument manager's cached zone used to be a raw pointer that
 // handed back the freed zone after its removal.
-TEST(ZoneLookup, AManagerWithAZoneNeverHandsBackARemovedOne) {
-  engine::World world;
-  world.MakeCurrent();
+TEST_F(ZoneLookup, AManagerWithAZoneNeverHandsBackARemovedOne) {
   engine::GameObject& object = world.CreateObject("sonar");
   auto& manager = object.AddComponent<Sonar>();
   auto& zone = object.AddComponent<RadarZone>();
