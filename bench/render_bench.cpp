@@ -2,8 +2,11 @@
 // coins, planes, turned every which way) and 3000 particles in 12 systems,
 // through the engine's world drawing, beside two floors measured in the
 // same run: an empty frame (clear and present), and bare SDL draws of the
-// very same quads from vertices made beforehand (one call per sprite, one
-// per particle texture). Budget: well inside a 60 Hz frame (16.7 ms).
+// very same quads from vertices made beforehand. The bare floor is the least
+// a renderer can do: it leaves out every quad wholly off the screen and
+// makes one call per texture (the background, each kind of sprite, each
+// kind of particle). Budget: well inside a 60 Hz frame (16.7 ms); the engine
+// within 1.3 times the floor at 200 sprites (`vs_bare` of BM_SessionFrame).
 //
 // Each is measured on SDL's software renderer drawing into a picture, and,
 // when a display is there (run it under xvfb-run), on the default renderer
@@ -11,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -190,25 +195,35 @@ void BM_EmptyFrame(benchmark::State& state) {
   }
 }
 
-void BM_BareQuads(benchmark::State& state) {
-  Target* t = Pick(state);
-  if (!t) return;
-  Scene scene(true, static_cast<int>(state.range(1)));
-  scene.Settle();
-  // Draw the scene once through the engine so every picture is in the
-  // cache, then make the same quads by hand, once.
-  t->renderer->Render(scene.world);
+struct Call {
+  SDL_Texture* texture;
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+};
+
+// The floor's draw calls for a scene the engine has drawn once (so that every
+// picture is in its cache), made by hand once.
+std::vector<Call> BareCalls(Target& t, Scene& scene) {
   glm::mat4 view = scene.camera->WorldToScreenMatrix();
   auto toTarget = [&](glm::vec4 p) { return SDL_FPoint{p.x, static_cast<float>(Screen::height) - p.y}; };
   SDL_Color white{255, 255, 255, 255};
 
-  struct Call {
-    SDL_Texture* texture;
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
-  };
   std::vector<Call> calls;
+  // One call for each texture, in the order textures first appear.
+  auto callFor = [&](SDL_Texture* texture) -> Call& {
+    for (Call& call : calls)
+      if (call.texture == texture) return call;
+    calls.push_back({texture, {}, {}});
+    return calls.back();
+  };
+  auto offScreen = [](SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, SDL_FPoint d) {
+    const auto w = static_cast<float>(Screen::width);
+    const auto h = static_cast<float>(Screen::height);
+    return std::max({a.x, b.x, c.x, d.x}) < 0.0f || std::min({a.x, b.x, c.x, d.x}) > w ||
+           std::max({a.y, b.y, c.y, d.y}) < 0.0f || std::min({a.y, b.y, c.y, d.y}) > h;
+  };
   auto quad = [&](Call& call, SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, SDL_FPoint d, SDL_Color color, glm::vec4 uv) {
+    if (offScreen(a, b, c, d)) return;
     int base = static_cast<int>(call.vertices.size());
     call.vertices.push_back({a, color, {uv.x, uv.y}});
     call.vertices.push_back({b, color, {uv.z, uv.y}});
@@ -218,7 +233,7 @@ void BM_BareQuads(benchmark::State& state) {
   };
   // The background: 4 x 4 pieces of its tile at most.
   {
-    Call back{t->renderer->PictureTexture("art/bg_0.svg", 512, 512), {}, {}};
+    Call& back = callFor(t.renderer->PictureTexture("art/bg_0.svg", 512, 512));
     glm::mat4 m = view * scene.background->transform().LocalToWorldMatrix();
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 4; ++j) {
@@ -229,23 +244,19 @@ void BM_BareQuads(benchmark::State& state) {
         quad(back, toTarget(m * glm::vec4(x0, y1, 0, 1)), toTarget(m * glm::vec4(x1, y1, 0, 1)),
              toTarget(m * glm::vec4(x1, y0, 0, 1)), toTarget(m * glm::vec4(x0, y0, 0, 1)), white, {0.1f, 0.2f, 0.9f, 0.8f});
       }
-    calls.push_back(std::move(back));
   }
   for (auto* sprite : scene.sprites) {
     glm::mat4 m = view * sprite->transform().LocalToWorldMatrix();
     glm::vec2 h = sprite->size * 0.5f;
-    Call call{t->renderer->PictureTexture(sprite->sprite.path, static_cast<int>(std::lround(sprite->size.x * 100)),
-                                          static_cast<int>(std::lround(sprite->size.y * 100))),
-              {},
-              {}};
+    Call& call = callFor(t.renderer->PictureTexture(sprite->sprite.path,
+                                                     static_cast<int>(std::lround(sprite->size.x * 100)),
+                                                     static_cast<int>(std::lround(sprite->size.y * 100))));
     quad(call, toTarget(m * glm::vec4(-h.x, h.y, 0, 1)), toTarget(m * glm::vec4(h.x, h.y, 0, 1)),
          toTarget(m * glm::vec4(h.x, -h.y, 0, 1)), toTarget(m * glm::vec4(-h.x, -h.y, 0, 1)), white, {0, 0, 1, 1});
-    calls.push_back(std::move(call));
   }
   for (int k = 0; k < 2; ++k) {
-    Call call{t->renderer->PictureTexture(k ? "art/smoke_puff.svg" : "art/trail_dot.svg", k ? 32 : 16, k ? 32 : 16),
-              {},
-              {}};
+    Call& call =
+        callFor(t.renderer->PictureTexture(k ? "art/smoke_puff.svg" : "art/trail_dot.svg", k ? 32 : 16, k ? 32 : 16));
     for (std::size_t s = static_cast<std::size_t>(k); s < scene.systems.size(); s += 2)
       for (const auto& p : scene.systems[s]->particles()) {
         glm::vec4 c = view * glm::vec4(p.position, 1.0f);
@@ -254,19 +265,32 @@ void BM_BareQuads(benchmark::State& state) {
              toTarget(c + glm::vec4(h, -h, 0, 0)), toTarget(c + glm::vec4(-h, -h, 0, 0)), {200, 220, 255, 160},
              {0, 0, 1, 1});
       }
-    calls.push_back(std::move(call));
   }
+  std::erase_if(calls, [](const Call& call) { return call.indices.empty(); });
+  return calls;
+}
+
+void DrawBare(Target& t, const std::vector<Call>& calls) {
+  SDL_SetRenderDrawColor(t.sdl, 0, 0, 0, 255);
+  SDL_RenderClear(t.sdl);
+  for (const Call& call : calls)
+    SDL_RenderGeometry(t.sdl, call.texture, call.vertices.data(), static_cast<int>(call.vertices.size()),
+                       call.indices.data(), static_cast<int>(call.indices.size()));
+  Present(t);
+}
+
+void BM_BareQuads(benchmark::State& state) {
+  Target* t = Pick(state);
+  if (!t) return;
+  Scene scene(true, static_cast<int>(state.range(1)));
+  scene.Settle();
+  t->renderer->Render(scene.world);
+  const std::vector<Call> calls = BareCalls(*t, scene);
   std::size_t quads = 0;
   for (const Call& call : calls) quads += call.indices.size() / 6;
-  for (auto _ : state) {
-    SDL_SetRenderDrawColor(t->sdl, 0, 0, 0, 255);
-    SDL_RenderClear(t->sdl);
-    for (const Call& call : calls)
-      SDL_RenderGeometry(t->sdl, call.texture, call.vertices.data(), static_cast<int>(call.vertices.size()),
-                         call.indices.data(), static_cast<int>(call.indices.size()));
-    Present(*t);
-  }
+  for (auto _ : state) DrawBare(*t, calls);
   state.counters["quads"] = static_cast<double>(quads);
+  state.counters["calls"] = static_cast<double>(calls.size());
 }
 
 void BM_SessionFrame(benchmark::State& state) {
@@ -275,14 +299,28 @@ void BM_SessionFrame(benchmark::State& state) {
   Scene scene(true, static_cast<int>(state.range(1)));
   scene.Settle();
   t->renderer->Render(scene.world);  // pictures rasterised once, before timing
+  const std::vector<Call> calls = BareCalls(*t, scene);
   int particles = 0;
   for (auto* ps : scene.systems) particles += ps->particleCount();
+  // The floor is drawn after every engine frame, untimed, so both see the
+  // same machine at the same moment.
+  double engineTotal = 0.0;
+  double bareTotal = 0.0;
   for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
     t->renderer->Render(scene.world);
     Present(*t);
+    auto t1 = std::chrono::steady_clock::now();
+    DrawBare(*t, calls);
+    auto t2 = std::chrono::steady_clock::now();
+    engineTotal += std::chrono::duration<double>(t1 - t0).count();
+    bareTotal += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   state.counters["sprites"] = scene.spriteCount;
   state.counters["particles"] = particles;
+  state.counters["bare_ms"] = bareTotal / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["vs_bare"] = engineTotal / bareTotal;
 }
 
 }  // namespace
@@ -291,5 +329,5 @@ void BM_SessionFrame(benchmark::State& state) {
 // rockets' worth of sprites.
 BENCHMARK(BM_EmptyFrame)->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQuads)->ArgsProduct({{0, 1}, {1, 50, 200, 300}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SessionFrame)->ArgsProduct({{0, 1}, {1, 50, 200, 300}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionFrame)->ArgsProduct({{0, 1}, {1, 50, 200, 300}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -68,8 +68,7 @@ SdlRenderer::~SdlRenderer() {
 }
 
 SDL_Texture* SdlRenderer::PictureTexture(const std::string& path, int w, int h) {
-  auto key = std::make_tuple(path, w, h);
-  if (auto it = pictures.find(key); it != pictures.end()) return it->second;
+  if (auto it = pictures.find(std::forward_as_tuple(path, w, h)); it != pictures.end()) return it->second;
   SDL_Texture* texture = nullptr;
   if (auto file = Resources::Find(path)) {
     if (SDL_RWops* rw = SDL_RWFromFile(file->c_str(), "rb")) {
@@ -82,7 +81,7 @@ SDL_Texture* SdlRenderer::PictureTexture(const std::string& path, int w, int h) 
     }
   }
   if (!texture) Log::Warning("cannot draw picture ", path);
-  pictures[key] = texture;
+  pictures.emplace(std::make_tuple(path, w, h), texture);
   return texture;
 }
 
@@ -97,8 +96,7 @@ TTF_Font* SdlRenderer::Font(int size, bool bold) {
 
 SDL_Texture* SdlRenderer::TextTexture(const std::string& text, int size, bool bold, SDL_Color color, int& w, int& h) {
   Uint32 packed = (Uint32(color.r) << 24) | (Uint32(color.g) << 16) | (Uint32(color.b) << 8) | color.a;
-  auto key = std::make_tuple(text, size, bold, packed);
-  if (auto it = texts.find(key); it != texts.end()) {
+  if (auto it = texts.find(std::forward_as_tuple(text, size, bold, packed)); it != texts.end()) {
     w = std::get<1>(it->second);
     h = std::get<2>(it->second);
     return std::get<0>(it->second);
@@ -120,7 +118,7 @@ SDL_Texture* SdlRenderer::TextTexture(const std::string& text, int size, bool bo
       if (std::get<0>(entry)) SDL_DestroyTexture(std::get<0>(entry));
     texts.clear();
   }
-  texts[key] = {texture, w, h};
+  texts.emplace(std::make_tuple(text, size, bold, packed), std::make_tuple(texture, w, h));
   return texture;
 }
 
@@ -137,7 +135,7 @@ void SdlRenderer::DrawWorld(World& world) {
 
   // Everything drawable, in the order objects were made, then by sorting
   // order (a stable sort keeps the making order among equals).
-  std::vector<std::pair<const Drawable*, int>> drawables;
+  drawables.clear();
   for (const auto& object : world.Objects()) {
     if (!object->activeInHierarchy() || object->IsRemoving()) continue;
     int layer = ObjectLayer::Get(*object);

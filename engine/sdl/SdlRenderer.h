@@ -7,10 +7,12 @@
 // by their content and style. Particles that share a texture and follow each
 // other in the draw order go out as one geometry batch.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -23,6 +25,7 @@ typedef struct _TTF_Font TTF_Font;
 namespace engine {
 
 class Camera;
+class Drawable;
 class MeshRenderer;
 class ParticleSystem;
 class SpriteRenderer;
@@ -60,8 +63,12 @@ class SdlRenderer final : public Renderer {
   std::vector<int> batchIndices;
 
   SDL_Renderer* sdl;
-  std::map<std::tuple<std::string, int, int>, SDL_Texture*> pictures;
-  std::map<std::tuple<std::string, int, bool, Uint32>, std::tuple<SDL_Texture*, int, int>> texts;
+  // Looked up by the caller's own strings (the comparisons are transparent),
+  // so a frame's lookups copy no text.
+  std::map<std::tuple<std::string, int, int>, SDL_Texture*, std::less<>> pictures;
+  std::map<std::tuple<std::string, int, bool, Uint32>, std::tuple<SDL_Texture*, int, int>, std::less<>> texts;
+  // The frame's drawables, kept between frames.
+  std::vector<std::pair<const Drawable*, int>> drawables;
   std::map<std::pair<int, bool>, TTF_Font*> fonts;
   std::string fontPath;
   std::string boldFontPath;
