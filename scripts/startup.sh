@@ -7,6 +7,9 @@
 #   peakRssMiB    peak resident memory up to then (goal < 130)
 #   soundMs       what setting up the sound cost the game's thread before the
 #                 first menu frame; the device opens on a thread of its own (goal < 20)
+#   bareWindowMs  the floor: a bare SDL window's first frame (bench/bare_window),
+#                 run alternately with the game on the same display
+#   vsBareWindow  firstFrameMs over bareWindowMs (goal at most 1.2)
 # Each run's own line goes to standard error. Saved progress is kept in a
 # throw-away folder, never the player's. SKYDART_BUILD_DIR picks another
 # build folder (configured here as a release build if it is new).
@@ -16,14 +19,15 @@ runs="${RUNS:-7}"
 if [ -n "${SKYDART_BUILD_DIR:-}" ]; then
   build="$SKYDART_BUILD_DIR"
   [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYDART_WERROR=ON >/dev/null
-  cmake --build "$build" --target skydart >&2
+  cmake --build "$build" --target skydart bare_window >&2
 else
   bash scripts/setup.sh >&2
   build=build/release
   cmake --preset release >/dev/null
-  cmake --build --preset release --target skydart >&2
+  cmake --build --preset release --target skydart bare_window >&2
 fi
 game="$(cd "$build" && pwd)/skydart"
+bare="$(cd "$build" && pwd)/bench/bare_window"
 prefs="$(mktemp -d)"
 trap 'rm -rf "$prefs"' EXIT
 
@@ -31,18 +35,26 @@ trap 'rm -rf "$prefs"' EXIT
 # server starting. A first run, not counted, fills the store and the caches.
 lines="$(xvfb-run -a -s '-screen 0 720x1280x24' bash -c '
   "$1" --startup-report --prefs-dir "$2" >/dev/null
-  for _ in $(seq "$3"); do "$1" --startup-report --prefs-dir "$2"; done' _ "$game" "$prefs" "$runs")"
+  "$4" >/dev/null
+  for _ in $(seq "$3"); do
+    "$1" --startup-report --prefs-dir "$2"
+    printf "bare "; "$4"
+  done' _ "$game" "$prefs" "$runs" "$bare")"
 echo "$lines" >&2
 
 echo "$lines" | python3 -c '
 import json, statistics, sys
-runs = [json.loads(line) for line in sys.stdin if line.startswith("{")]
+lines = sys.stdin.read().splitlines()
+runs = [json.loads(line) for line in lines if line.startswith("{")]
+bare = [json.loads(line[5:])["firstFrameMs"] for line in lines if line.startswith("bare {")]
 if not runs or any(r[k] is None for r in runs for k in r):
     sys.exit("startup: the main menu did not come up in every run")
 figures = ("firstFrameMs", "acceptsTapMs", "peakRssMiB", "soundMs")
 median = {k: round(statistics.median(r[k] for r in runs), 1) for k in figures}
 goals = {"firstFrameMs": 300, "acceptsTapMs": 500, "peakRssMiB": 130, "soundMs": 20}
+median["bareWindowMs"] = round(statistics.median(bare), 1) if bare else None
+median["vsBareWindow"] = round(median["firstFrameMs"] / median["bareWindowMs"], 2) if bare else None
 median["runs"] = len(runs)
-median["withinGoals"] = all(median[k] < goals[k] for k in goals)
+median["withinGoals"] = all(median[k] < goals[k] for k in goals) and (not bare or median["vsBareWindow"] <= 1.2)
 print(json.dumps(median))
 '

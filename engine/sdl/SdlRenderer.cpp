@@ -1,8 +1,15 @@
 #include "engine/sdl/SdlRenderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <vector>
+#ifndef __EMSCRIPTEN__
+#include <system_error>
+#include <thread>
+#endif
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -31,10 +38,11 @@ SDL_Color ToSdl(const Color& c) {
 
 }  // namespace
 
-std::string FindSystemFont(bool bold) {
-  if (!FcInit()) return {};
+namespace {
+
+std::string MatchFont(const char* name) {
   std::string found;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "DejaVu Sans:bold" : "DejaVu Sans"));
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
@@ -44,15 +52,40 @@ std::string FindSystemFont(bool bold) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
-  // The font's path is all we keep; fontconfig's own tables go again.
-  FcFini();
   return found;
+}
+
+// A picture's pixels at (w, h), or null. Safe on any thread: it touches no
+// renderer and no shared state.
+SDL_Surface* Rasterise(const std::filesystem::path& file, int w, int h) {
+  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+  if (!rw) return nullptr;
+  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
+  SDL_RWclose(rw);
+  return surface;
+}
+
+}  // namespace
+
+SystemFonts FindSystemFonts() {
+  // Loading fontconfig's tables is the slow part, so both faces are looked
+  // up in one go; the paths are all we keep, and the tables go again.
+  if (!FcInit()) return {};
+  SystemFonts fonts{MatchFont("DejaVu Sans"), MatchFont("DejaVu Sans:bold")};
+  FcFini();
+  return fonts;
+}
+
+std::string FindSystemFont(bool bold) {
+  SystemFonts fonts = FindSystemFonts();
+  return bold ? fonts.bold : fonts.regular;
 }
 
 SdlRenderer::SdlRenderer(SDL_Renderer* target) : sdl(target) {
   if (!TTF_WasInit()) TTF_Init();
-  fontPath = FindSystemFont(false);
-  boldFontPath = FindSystemFont(true);
+  SystemFonts system = FindSystemFonts();
+  fontPath = std::move(system.regular);
+  boldFontPath = std::move(system.bold);
   if (fontPath.empty()) Log::Warning("no system font found; texts will not be drawn");
   SDL_RenderSetLogicalSize(sdl, Screen::width, Screen::height);
   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
@@ -69,20 +102,77 @@ SdlRenderer::~SdlRenderer() {
 
 SDL_Texture* SdlRenderer::PictureTexture(const std::string& path, int w, int h) {
   if (auto it = pictures.find(std::forward_as_tuple(path, w, h)); it != pictures.end()) return it->second;
+  if (gathering) {
+    // The first frame's look-ahead: noted now, rasterised together.
+    if (std::find(wanted.begin(), wanted.end(), std::forward_as_tuple(path, w, h)) == wanted.end())
+      wanted.emplace_back(path, w, h);
+    return nullptr;
+  }
+  auto file = Resources::Find(path);
+  return KeepPicture(path, w, h, file ? Rasterise(*file, w, h) : nullptr);
+}
+
+SDL_Texture* SdlRenderer::KeepPicture(const std::string& path, int w, int h, SDL_Surface* surface) {
   SDL_Texture* texture = nullptr;
-  if (auto file = Resources::Find(path)) {
-    if (SDL_RWops* rw = SDL_RWFromFile(file->c_str(), "rb")) {
-      SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
-      SDL_RWclose(rw);
-      if (surface) {
-        texture = SDL_CreateTextureFromSurface(sdl, surface);
-        SDL_FreeSurface(surface);
-      }
-    }
+  if (surface) {
+    texture = SDL_CreateTextureFromSurface(sdl, surface);
+    SDL_FreeSurface(surface);
   }
   if (!texture) Log::Warning("cannot draw picture ", path);
   pictures.emplace(std::make_tuple(path, w, h), texture);
   return texture;
+}
+
+// The first frame that shows anything (the main menu) needs all its
+// pictures at once, and rasterising them one after another is most of the
+// game's own share of start-up. So until such a frame comes, each frame is
+// first walked without drawing, to learn which pictures at which sizes it
+// needs, and those are rasterised side by side on worker threads; textures
+// are then made here, on the renderer's thread, as SDL requires. Returns
+// whether that frame has come.
+bool SdlRenderer::RasteriseFirstFrame(World& world) {
+  // A picture drawn at a size taken from another (a sliced panel asks for
+  // its picture's natural size first) shows up in a later walk, once the
+  // first is made: the walks go on while they find something new.
+  bool found = false;
+  for (int walk = 0; walk < 3 && GatherAndRasterise(world); ++walk) found = true;
+  return found;
+}
+
+bool SdlRenderer::GatherAndRasterise(World& world) {
+  gathering = true;
+  DrawWorld(world);
+  DrawUi(world);
+  gathering = false;
+  const std::size_t count = wanted.size();
+  if (count == 0) return false;
+  std::vector<std::optional<std::filesystem::path>> files;
+  files.reserve(count);
+  for (const auto& [path, w, h] : wanted) files.push_back(Resources::Find(path));
+  std::vector<SDL_Surface*> surfaces(count, nullptr);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < count;)
+      if (files[i]) surfaces[i] = Rasterise(*files[i], std::get<1>(wanted[i]), std::get<2>(wanted[i]));
+  };
+#ifdef __EMSCRIPTEN__
+  work();  // the browser build has no threads
+#else
+  const std::size_t workers = std::min<std::size_t>({count, 8, std::max(1u, std::thread::hardware_concurrency())});
+  std::vector<std::thread> pool;
+  try {
+    for (std::size_t i = 1; i < workers; ++i) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones there are, and this one, do it all.
+  }
+  work();
+  for (auto& thread : pool) thread.join();
+#endif
+  for (std::size_t i = 0; i < count; ++i)
+    KeepPicture(std::get<0>(wanted[i]), std::get<1>(wanted[i]), std::get<2>(wanted[i]), surfaces[i]);
+  wanted.clear();
+  wanted.shrink_to_fit();
+  return true;
 }
 
 TTF_Font* SdlRenderer::Font(int size, bool bold) {
@@ -123,6 +213,7 @@ SDL_Texture* SdlRenderer::TextTexture(const std::string& text, int size, bool bo
 }
 
 void SdlRenderer::Render(World& world) {
+  if (!firstFrameRasterised) firstFrameRasterised = RasteriseFirstFrame(world);
   SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
   SDL_RenderClear(sdl);
   DrawWorld(world);

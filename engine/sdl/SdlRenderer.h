@@ -56,6 +56,15 @@ class SdlRenderer final : public Renderer {
   void AddParticles(const ParticleSystem& system, const Camera& camera, const glm::mat4& view);
   void FlushParticles();
   SDL_Texture* WorldTexture(const std::string& path, int w, int h);
+  SDL_Texture* KeepPicture(const std::string& path, int w, int h, SDL_Surface* surface);
+  bool RasteriseFirstFrame(World& world);
+  bool GatherAndRasterise(World& world);
+
+  // The first frame's look-ahead (RasteriseFirstFrame): while gathering,
+  // a picture not yet made is noted in `wanted` and drawn as missing.
+  bool firstFrameRasterised = false;
+  bool gathering = false;
+  std::vector<std::tuple<std::string, int, int>> wanted;
 
   // The particle batch being gathered: one texture, many quads.
   SDL_Texture* batchTexture = nullptr;
@@ -74,7 +83,13 @@ class SdlRenderer final : public Renderer {
   std::string boldFontPath;
 };
 
-// The path of a font file from the system's fonts (fontconfig), or empty.
+// The paths of the game's two font faces from the system's fonts
+// (fontconfig), each empty when not found; FindSystemFont picks one.
+struct SystemFonts {
+  std::string regular;
+  std::string bold;
+};
+SystemFonts FindSystemFonts();
 std::string FindSystemFont(bool bold);
 
 }  // namespace engine
