@@ -1,7 +1,9 @@
 #pragma once
-// The keys of everything the game remembers, with their defaults, and the
-// encodings of the lock lists and the new-plane list. A thin facade over the
-// preference store: every write is flushed at once, nothing is cached.
+// The keys of everything the game remembers, with their defaults (the one
+// table every read without a default of its own uses), and the encodings of
+// the lock lists and the new-plane list. A thin facade over the preference
+// store: every write is flushed at once, nothing is cached, and a stored
+// value the game cannot play with reads as the default.
 
 #include <string>
 #include <vector>

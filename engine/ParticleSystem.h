@@ -10,7 +10,8 @@
 // still drawn, until Play). Each of the three calls acts on the particle
 // systems of the object's children as well unless withChildren is false.
 // The simulation runs in the late handler of every frame while the object is
-// active; the backend draws every system that shares a texture as one batch.
+// active; the backend draws systems that share a texture and follow each
+// other in the draw order as one batch.
 
 #include <cstdint>
 #include <random>

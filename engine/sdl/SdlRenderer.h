@@ -3,9 +3,10 @@
 // camera in depth order, each clearing as its clear mode says and drawing
 // the world's sprites, textured quads and particles on its layers (the
 // order is described in Drawable.h), then the user interface on top.
-// Pictures are rasterised once per drawn size and cached; texts are cached
-// by their content and style. Particles that share a texture and follow each
-// other in the draw order go out as one geometry batch.
+// Pictures are rasterised once per drawn size and cached (those of the first
+// frame that shows anything side by side on worker threads); texts are
+// cached by their content and style. Particles that share a texture and
+// follow each other in the draw order go out as one geometry batch.
 
 #include <functional>
 #include <map>
