@@ -91,10 +91,10 @@ void Input::ReleaseAll() {
 }
 
 float Input::Turn() const {
-  auto held = [this](Key k) { return keys.test(static_cast<std::size_t>(k)); };
+  auto keyHeld = [this](Key k) { return keys.test(static_cast<std::size_t>(k)); };
   auto padHeld = [this](PadButton b) { return pad.test(static_cast<std::size_t>(b)); };
-  bool left = held(Key::Left) || held(Key::A) || padHeld(PadButton::DpadLeft);
-  bool right = held(Key::Right) || held(Key::D) || padHeld(PadButton::DpadRight);
+  bool left = keyHeld(Key::Left) || keyHeld(Key::A) || padHeld(PadButton::DpadLeft);
+  bool right = keyHeld(Key::Right) || keyHeld(Key::D) || padHeld(PadButton::DpadRight);
   return static_cast<float>(left) - static_cast<float>(right);
 }
 

@@ -117,8 +117,8 @@ bool HasWindowManager(SDL_Window* window) {
 
 class Window final {
  public:
-  Window(World& world, const WindowOptions& options, const std::function<void(bool)>& onPauseOrQuit)
-      : world(world), options(options), onPauseOrQuit(onPauseOrQuit) {}
+  Window(World& game, const WindowOptions& windowOptions, const std::function<void(bool)>& onPauseOrQuitHook)
+      : world(game), options(windowOptions), onPauseOrQuit(onPauseOrQuitHook) {}
 
   bool Open();
   void Run();

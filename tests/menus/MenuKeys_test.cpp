@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SteerTest,
                                            Steer{"DpadRight", "pad right down", "pad right up", -1},
                                            Steer{"BothCancel", "key a down\nkey right down",
                                                  "key a up\nkey right up", 0}),
-                         [](const ::testing::TestParamInfo<Steer>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Steer>& p) { return std::string(p.param.name); });
 
 TEST_F(MenuKeysTest, TheStickTurnsThePlaneTowardWhereItPoints) {
   Run("key enter");

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Trigger{"FocusLostThenResumeButton", "focus lost", "press OnResumeBtnClicked"},
                       Trigger{"PThenEnter", "key p", "key enter"},
                       Trigger{"PadStartThenPadA", "pad start", "pad a"}),
-    [](const ::testing::TestParamInfo<Trigger>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Trigger>& p) { return std::string(p.param.name); });
 
 TEST_F(PauseTest, SteeringWaitsWhilePaused) {
   Fly();
