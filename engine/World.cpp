@@ -169,21 +169,23 @@ void World::NotifyActivation(Component& component) {
 
 void World::RefreshActivation(GameObject& root) {
   // Walk the subtree in hierarchy order, collecting Refs first: a handler may
-  // remove components or objects while we go.
-  std::vector<Ref<Component>> affected;
-  std::vector<GameObject*> stack{&root};
-  std::vector<GameObject*> order;
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
-    order.push_back(o);
+  // remove components or objects while we go. The storage is kept between
+  // calls and shared by the calls a handler makes in turn, each using the
+  // part past where the one before it stopped, so a game that shows and
+  // hides things frame after frame allocates nothing for it.
+  const std::size_t base = activationList.size();
+  activationWalk.push_back(&root);
+  while (!activationWalk.empty()) {
+    GameObject* o = activationWalk.back();
+    activationWalk.pop_back();
+    for (const auto& c : o->components) activationList.emplace_back(c.get());
     const auto& kids = o->transform().Children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) activationWalk.push_back(&(*it)->gameObject());
   }
-  for (GameObject* o : order)
-    for (const auto& c : o->components) affected.emplace_back(c.get());
-  for (auto& ref : affected)
-    if (Component* c = ref.get()) NotifyActivation(*c);
+  const std::size_t end = activationList.size();
+  for (std::size_t i = base; i < end; ++i)
+    if (Component* c = activationList[i].get()) NotifyActivation(*c);
+  activationList.resize(base);
 }
 
 void World::RegisterScene(const std::string& name, std::function<void(World&)> build) {

@@ -178,6 +178,8 @@ class World final {
   std::vector<Ref<Component>> passList;
   std::vector<char> passTakesPart;
   std::vector<Ref<Component>> startList;
+  std::vector<Ref<Component>> activationList;
+  std::vector<GameObject*> activationWalk;
   bool passListStale = true;
   int batchDepth = 0;
   std::vector<std::shared_ptr<RoutineState>> routines;
