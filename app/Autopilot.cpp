@@ -205,8 +205,8 @@ void Autopilot::Steer() {
   if (!holding) {
     // Touching down at the heading's own angle makes the offset zero: from
     // then on the finger's angle is the target heading.
-    float now = heading * engine::Deg2Rad;
-    glm::vec2 start(screen.x + std::cos(now) * fingerRadius, screen.y + std::sin(now) * fingerRadius);
+    float headingRad = heading * engine::Deg2Rad;
+    glm::vec2 start(screen.x + std::cos(headingRad) * fingerRadius, screen.y + std::sin(headingRad) * fingerRadius);
     backend.PointerDown({start.x, static_cast<float>(engine::Screen::height) - start.y});
     holding = true;
     return;

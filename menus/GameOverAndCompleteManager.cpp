@@ -158,10 +158,10 @@ void GameOverAndCompleteManager::OnSettingBtnClicked() {
   z.settingObj->SetActive(true);
   SetvibrateStatus(PrefsKey::GetInt(PrefsKey::VIBRATE_KEY), /*caDoVibrate=*/false);
   // Shown as stored; opening the panel writes neither.
-  int sound = PrefsKey::GetInt(PrefsKey::SOUND_KEY, 1);
+  int sound = PrefsKey::GetInt(PrefsKey::SOUND_KEY);
   z.soundIMG_ON->SetActive(sound == 1);
   z.soundIMG_OFF->SetActive(sound != 1);
-  int music = PrefsKey::GetInt(PrefsKey::MUSIC_KEY, 1);
+  int music = PrefsKey::GetInt(PrefsKey::MUSIC_KEY);
   z.musicIMG_ON->SetActive(music == 1);
   z.musicIMG_OFF->SetActive(music != 1);
 }
@@ -198,11 +198,11 @@ void GameOverAndCompleteManager::Celebrate(bool newBest, bool challengeCompleted
 }
 
 void GameOverAndCompleteManager::OnSoundBtnClicked() {
-  SetsoundStatus(PrefsKey::GetInt(PrefsKey::SOUND_KEY, 1) != 1 ? 1 : 0);
+  SetsoundStatus(PrefsKey::GetInt(PrefsKey::SOUND_KEY) != 1 ? 1 : 0);
 }
 
 void GameOverAndCompleteManager::OnMusicBtnClicked() {
-  SetmusicStatus(PrefsKey::GetInt(PrefsKey::MUSIC_KEY, 1) != 1 ? 1 : 0);
+  SetmusicStatus(PrefsKey::GetInt(PrefsKey::MUSIC_KEY) != 1 ? 1 : 0);
 }
 
 void GameOverAndCompleteManager::SetsoundStatus(int isOn) {

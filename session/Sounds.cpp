@@ -15,8 +15,8 @@ void Start() {
 }
 
 void ApplySwitches() {
-  Audio::Get().SetSoundOn(PrefsKey::GetInt(PrefsKey::SOUND_KEY, 1) == 1);
-  Audio::Get().SetMusicOn(PrefsKey::GetInt(PrefsKey::MUSIC_KEY, 1) == 1);
+  Audio::Get().SetSoundOn(PrefsKey::GetInt(PrefsKey::SOUND_KEY) == 1);
+  Audio::Get().SetMusicOn(PrefsKey::GetInt(PrefsKey::MUSIC_KEY) == 1);
 }
 
 void PlayUi(const char* name) { Audio::Get().Play(name); }

@@ -34,7 +34,7 @@ class MixerAudio final : public AudioBackend {
   // headless driver opens it at once instead: it has no frame to keep
   // smooth, and its log must not depend on how fast a thread ran.
   enum class Opening { OnThread, AtOnce };
-  explicit MixerAudio(Opening opening = Opening::OnThread) : opening(opening) {}
+  explicit MixerAudio(Opening how = Opening::OnThread) : opening(how) {}
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;

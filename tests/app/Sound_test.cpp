@@ -111,134 +111,134 @@ TEST_P(SoundEvents, EachEventMakesItsOwnSound) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SoundEvents,
     ::testing::Values(
-        EventCase{"ButtonTap", [](SoundTest& t) { t.Run("press OnSettingBtnCLicked"); }, "tap", 1},
-        EventCase{"Play", [](SoundTest& t) { t.Run("press OnPlayBtnClicked"); }, "play", 1, "tap"},
-        EventCase{"RocketLaunched", [](SoundTest& t) { t.Run("press OnPlayBtnClicked\nadvance 2"); }, "launch", 0},
+        EventCase{"ButtonTap", [](SoundTest& test) { test.Run("press OnSettingBtnCLicked"); }, "tap", 1},
+        EventCase{"Play", [](SoundTest& test) { test.Run("press OnPlayBtnClicked"); }, "play", 1, "tap"},
+        EventCase{"RocketLaunched", [](SoundTest& test) { test.Run("press OnPlayBtnClicked\nadvance 2"); }, "launch", 0},
         EventCase{"BigEnemyLaunches",
-                  [](SoundTest& t) {
-                    t.StartPlay("Enemies");
-                    auto* enemy = t.world.FindComponent<session::BigEnemyController>();
+                  [](SoundTest& test) {
+                    test.StartPlay("Enemies");
+                    auto* enemy = test.world.FindComponent<session::BigEnemyController>();
                     ASSERT_NE(enemy, nullptr);
                     // Its first bay held just in front of the plane.
                     for (int i = 0; i < 90; ++i) {
                       glm::vec3 bay = enemy->enemyTransforms.at(0)->position() - enemy->transform().position();
-                      enemy->transform().SetPosition(t.PlaneAt() + glm::vec3(0.0f, 2.0f, 0.0f) - bay);
-                      t.Run("frames 1");
+                      enemy->transform().SetPosition(test.PlaneAt() + glm::vec3(0.0f, 2.0f, 0.0f) - bay);
+                      test.Run("frames 1");
                     }
                   },
                   "launch", 0},
         EventCase{"RocketPassesClose",
-                  [](SoundTest& t) {
-                    t.StartPlay("None");
-                    engine::GameObject& rocket = t.Rocket(t.PlaneAt() + glm::vec3(3.5f, 0.0f, 0.0f));
+                  [](SoundTest& test) {
+                    test.StartPlay("None");
+                    engine::GameObject& rocket = test.Rocket(test.PlaneAt() + glm::vec3(3.5f, 0.0f, 0.0f));
                     config::GameData::Instance().isMovement = false;  // the test moves it
                     for (float x : {3.5f, 2.4f, 1.6f, 1.2f, 1.4f, 2.0f, 3.5f}) {
-                      rocket.transform().SetPosition(t.PlaneAt() + glm::vec3(x, 1.0f, 0.0f));
-                      t.Run("frames 1");
+                      rocket.transform().SetPosition(test.PlaneAt() + glm::vec3(x, 1.0f, 0.0f));
+                      test.Run("frames 1");
                     }
                   },
                   "whoosh", 1},
         EventCase{"RocketPairExplodes",
-                  [](SoundTest& t) {
-                    t.StartPlay("None");
-                    glm::vec3 at = t.PlaneAt() + glm::vec3(5.0f, 5.0f, 0.0f);
-                    t.Rocket(at);
-                    t.Rocket(at + glm::vec3(0.2f, 0.0f, 0.0f), -90.0f);
-                    t.Run("frames 3");
+                  [](SoundTest& test) {
+                    test.StartPlay("None");
+                    glm::vec3 at = test.PlaneAt() + glm::vec3(5.0f, 5.0f, 0.0f);
+                    test.Rocket(at);
+                    test.Rocket(at + glm::vec3(0.2f, 0.0f, 0.0f), -90.0f);
+                    test.Run("frames 3");
                   },
                   "explode", 0},
         EventCase{"KillDropsACoin",
-                  [](SoundTest& t) {
-                    t.StartPlay("None");
-                    glm::vec3 at = t.PlaneAt() + glm::vec3(5.0f, 5.0f, 0.0f);
-                    t.Rocket(at);
-                    t.Rocket(at + glm::vec3(0.2f, 0.0f, 0.0f), -90.0f);
-                    t.Run("frames 3");
+                  [](SoundTest& test) {
+                    test.StartPlay("None");
+                    glm::vec3 at = test.PlaneAt() + glm::vec3(5.0f, 5.0f, 0.0f);
+                    test.Rocket(at);
+                    test.Rocket(at + glm::vec3(0.2f, 0.0f, 0.0f), -90.0f);
+                    test.Run("frames 3");
                   },
                   "coindrop", 1},
         EventCase{"RocketHitsRedMine",
-                  [](SoundTest& t) {
-                    t.StartPlay("Counter");
-                    glm::vec3 at = t.PlaneAt() + glm::vec3(4.0f, 4.0f, 0.0f);
-                    t.world.Instantiate(scenes::RedEnemyTemplate(), at);
-                    t.Rocket(at + glm::vec3(0.3f, 0.0f, 0.0f));
-                    t.Run("frames 3");
+                  [](SoundTest& test) {
+                    test.StartPlay("Counter");
+                    glm::vec3 at = test.PlaneAt() + glm::vec3(4.0f, 4.0f, 0.0f);
+                    test.world.Instantiate(scenes::RedEnemyTemplate(), at);
+                    test.Rocket(at + glm::vec3(0.3f, 0.0f, 0.0f));
+                    test.Run("frames 3");
                   },
                   "mine", 1},
         EventCase{"BigEnemyDestroyed",
-                  [](SoundTest& t) {
-                    t.Run("pref-set ENEMIES_KEY 2");
-                    t.StartPlay("Enemies");
-                    auto* enemy = t.world.FindComponent<session::BigEnemyController>();
+                  [](SoundTest& test) {
+                    test.Run("pref-set ENEMIES_KEY 2");
+                    test.StartPlay("Enemies");
+                    auto* enemy = test.world.FindComponent<session::BigEnemyController>();
                     ASSERT_NE(enemy, nullptr);
-                    t.Rocket(enemy->transform().position());
-                    t.Run("frames 3");
+                    test.Rocket(enemy->transform().position());
+                    test.Run("frames 3");
                   },
                   "bigboom", 1},
         EventCase{"CoinPickedUp",
-                  [](SoundTest& t) {
-                    t.StartPlay("None");
-                    t.world.Instantiate(t.Zone().coinTemplate, t.PlaneAt());
-                    t.Run("frames 3");
+                  [](SoundTest& test) {
+                    test.StartPlay("None");
+                    test.world.Instantiate(test.Zone().coinTemplate, test.PlaneAt());
+                    test.Run("frames 3");
                   },
                   "coin", 1},
         EventCase{"PlaneCrashes",
-                  [](SoundTest& t) {
-                    t.StartPlay("None");
-                    t.Crash();
+                  [](SoundTest& test) {
+                    test.StartPlay("None");
+                    test.Crash();
                   },
                   "crash", 1},
         EventCase{"TrailCountdownLastThreeSeconds",
-                  [](SoundTest& t) {
-                    t.Run("pref-set TRIAL_TIME_KEY 6");
-                    t.StartPlay("Trail");
+                  [](SoundTest& test) {
+                    test.Run("pref-set TRIAL_TIME_KEY 6");
+                    test.StartPlay("Trail");
                     for (int i = 0; i < 7 * 60 && config::GameData::Instance().isRotate; ++i) {
-                      t.ClearSky();
-                      t.Run("frames 1");
+                      test.ClearSky();
+                      test.Run("frames 1");
                     }
                   },
                   "tick", 3},
         EventCase{"ChallengeCompleted",
-                  [](SoundTest& t) {
-                    t.Run("pref-set TRIAL_TIME_KEY 1");
-                    t.StartPlay("Trail");
-                    t.Run("advance 1.1");
+                  [](SoundTest& test) {
+                    test.Run("pref-set TRIAL_TIME_KEY 1");
+                    test.StartPlay("Trail");
+                    test.Run("advance 1.1");
                   },
                   "complete", 1, "crash"},
         EventCase{"ChallengeFailed",
-                  [](SoundTest& t) {
-                    t.StartPlay("Waves");
-                    t.Crash();
-                    t.ClearSky();
-                    t.Run("advance 3.1");
+                  [](SoundTest& test) {
+                    test.StartPlay("Waves");
+                    test.Crash();
+                    test.ClearSky();
+                    test.Run("advance 3.1");
                   },
                   "fail", 1},
         EventCase{"NewBestScore",
-                  [](SoundTest& t) {
-                    t.StartPlay("None");
-                    t.Manager().OnRocketEnemyDestroyed(t.Zone().player->transform(), false, false);
-                    t.ClearSky();
-                    t.Crash();
-                    t.Run("advance 3.1");
+                  [](SoundTest& test) {
+                    test.StartPlay("None");
+                    test.Manager().OnRocketEnemyDestroyed(test.Zone().player->transform(), false, false);
+                    test.ClearSky();
+                    test.Crash();
+                    test.Run("advance 3.1");
                   },
                   "newbest", 1, "fail"},
         EventCase{"NoNewBestWithoutABetterScore",
-                  [](SoundTest& t) {
-                    t.Run("pref-set BEST_SCORE 5");
-                    t.StartPlay("None");
-                    t.Crash();
-                    t.Run("advance 3.1");
+                  [](SoundTest& test) {
+                    test.Run("pref-set BEST_SCORE 5");
+                    test.StartPlay("None");
+                    test.Crash();
+                    test.Run("advance 3.1");
                   },
                   "newbest", -1},
-        EventCase{"PlaneUnlocked", [](SoundTest& t) { t.Run("pref-set BEST_SCORE 20\npress OnPlaneBtnCLicked"); },
+        EventCase{"PlaneUnlocked", [](SoundTest& test) { test.Run("pref-set BEST_SCORE 20\npress OnPlaneBtnCLicked"); },
                   "unlock", 1},
         EventCase{"Purchase",
-                  [](SoundTest& t) { t.Run("pref-set COIN_KEY 1000\npress OnPlaneBtnCLicked\nframes 1\npress OnBGItenBtnClicked 1"); },
+                  [](SoundTest& test) { test.Run("pref-set COIN_KEY 1000\npress OnPlaneBtnCLicked\nframes 1\npress OnBGItenBtnClicked 1"); },
                   "buy", 1},
         EventCase{"CannotAfford",
-                  [](SoundTest& t) { t.Run("press OnPlaneBtnCLicked\nframes 1\npress OnBGItenBtnClicked 1"); }, "denied",
+                  [](SoundTest& test) { test.Run("press OnPlaneBtnCLicked\nframes 1\npress OnBGItenBtnClicked 1"); }, "denied",
                   1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SoundTest, TheSwitchesAreStoredAndActAtOnce) {
   Run("press OnSettingBtnCLicked");

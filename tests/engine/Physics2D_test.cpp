@@ -333,4 +333,4 @@ TEST_P(TurnedBodyTest, KeepsItsGroundSpeedWhileTurning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, TurnedBodyTest, ::testing::Values(30, 50, 60, 90, 120, 144),
-                         [](const auto& info) { return std::to_string(info.param) + "fps"; });
+                         [](const auto& p) { return std::to_string(p.param) + "fps"; });

@@ -76,7 +76,7 @@ TEST_P(KillPops, AKillShowsItsPointsWhereItHappenedOnlyWhereItCounts) {
 INSTANTIATE_TEST_SUITE_P(Modes, KillPops,
                          ::testing::Values(KillCase{"None", true}, KillCase{"Waves", true}, KillCase{"Counter", false},
                                            KillCase{"Enemies", false}),
-                         [](const auto& info) { return std::string(info.param.mode); });
+                         [](const auto& p) { return std::string(p.param.mode); });
 
 TEST_F(FeedbackTest, AKillOutOfViewFlashesAtTheEdgeOnItsSide) {
   StartPlay("None");
@@ -179,6 +179,6 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ResultGreeting,
                                            ResultCase{"FirstRunScoringNothing", "None", 0, 0, false, false, false},
                                            ResultCase{"ChallengeCompleted", "Waves", 0, 0, true, false, true},
                                            ResultCase{"ChallengeFailed", "Waves", 0, 0, false, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

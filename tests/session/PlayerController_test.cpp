@@ -296,6 +296,6 @@ TEST_P(SteeredPlaneTest, KeepsItsGroundSpeedWhileTheFingerCircles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, SteeredPlaneTest, ::testing::Values(30, 50, 60, 90, 120, 144),
-                         [](const auto& info) { return std::to_string(info.param) + "fps"; });
+                         [](const auto& p) { return std::to_string(p.param) + "fps"; });
 
 }  // namespace

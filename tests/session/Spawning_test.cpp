@@ -351,11 +351,11 @@ TEST_F(SpawningTest, OwnSpawnPointsTurnWithThePlaneAndRocketsStartFacingIt) {
   Zone().player->transform().SetRotation(engine::RotationZ(90.0f));
   Run("frames 1");
   std::vector<std::pair<glm::vec2, glm::vec2>> seen;  // offset from the plane, nose
-  std::set<engine::GameObject*> known;
+  std::set<engine::GameObject*> counted;
   while (SincePlay() < 2.3) {
     Run("frames 1");
     for (engine::GameObject* rocket : world.FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY))
-      if (known.insert(rocket).second) {
+      if (counted.insert(rocket).second) {
         glm::vec3 up = rocket->transform().up();
         seen.emplace_back(glm::vec2(rocket->transform().position() - PlanePosition()), glm::vec2(up));
       }
