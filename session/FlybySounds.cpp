@@ -20,8 +20,11 @@ void FlybySounds::OnFrame() {
   engine::Transform& plane = manager->mZone()->player->transform();
   if (!plane.gameObject().activeInHierarchy()) return;
   glm::vec2 at(plane.position());
-  for (const std::string& tag : {std::string(config::GameObjTags::ROCKET_ENEMY), config::GameObjTags::RED_ROCKET_ENEMY})
-    for (engine::GameObject* rocket : world().FindGameObjectsWithTag(tag)) {
+  // The tags and the list of rockets are kept, so a frame allocates nothing.
+  static const std::string rocketTag = config::GameObjTags::ROCKET_ENEMY;
+  for (const std::string* tag : {&rocketTag, &config::GameObjTags::RED_ROCKET_ENEMY}) {
+    world().FindGameObjectsWithTag(*tag, rockets);
+    for (engine::GameObject* rocket : rockets) {
       if (rocket->IsRemoving()) continue;
       float distance = glm::distance(at, glm::vec2(rocket->transform().position()));
       auto found = std::find_if(tracked.begin(), tracked.end(), [rocket](const Tracked& t) { return t.rocket.get() == rocket; });
@@ -39,6 +42,7 @@ void FlybySounds::OnFrame() {
       t.closing = closing;
       t.lastDistance = distance;
     }
+  }
 }
 
 }  // namespace session

@@ -26,6 +26,7 @@ class FlybySounds final : public engine::Component {
     bool armed;
   };
   std::vector<Tracked> tracked;
+  std::vector<engine::GameObject*> rockets;
 };
 
 }  // namespace session

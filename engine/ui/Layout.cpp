@@ -35,8 +35,13 @@ Rect ParentRect(const GameObject& object) {
   return screenRect;
 }
 
-std::vector<UiRect*> GroupChildren(const GameObject& object) {
-  std::vector<UiRect*> out;
+// The group's children and their block are worked out in storage kept from
+// pass to pass: the canvas lays out twice a frame, on the main thread, and
+// each group is measured and arranged before the walk goes on to its
+// children, so nothing is allocated for it once the storage is big enough.
+const std::vector<UiRect*>& GroupChildren(const GameObject& object) {
+  static std::vector<UiRect*> out;
+  out.clear();
   for (Transform* child : object.transform().Children())
     if (child->gameObject().activeSelf() && !child->gameObject().IsRemoving())
       if (auto* rt = child->gameObject().GetComponent<UiRect>()) out.push_back(rt);
@@ -50,8 +55,10 @@ struct Block {
   std::vector<glm::vec2> corners;
 };
 
-Block MeasureBlock(const LayoutGroup& group, const std::vector<UiRect*>& children) {
-  Block block;
+const Block& MeasureBlock(const LayoutGroup& group, const std::vector<UiRect*>& children) {
+  static Block block;
+  block.size = glm::vec2(0.0f);
+  block.corners.clear();
   std::size_t n = children.size();
   if (n == 0) return block;
   switch (group.kind) {
@@ -97,20 +104,20 @@ Block MeasureBlock(const LayoutGroup& group, const std::vector<UiRect*>& childre
 }
 
 void FitGroup(const LayoutGroup& group, UiRect& rt) {
-  auto children = GroupChildren(rt.gameObject());
+  const auto& children = GroupChildren(rt.gameObject());
   if (group.kind == LayoutGroup::Kind::Grid)
     for (auto* c : children) c->sizeDelta = group.cellSize;
-  Block block = MeasureBlock(group, children);
+  const Block& block = MeasureBlock(group, children);
   glm::vec2 size = block.size + glm::vec2(group.padding.x + group.padding.z, group.padding.y + group.padding.w);
   if (rt.anchorMin.x == rt.anchorMax.x) rt.sizeDelta.x = size.x;
   if (rt.anchorMin.y == rt.anchorMax.y) rt.sizeDelta.y = size.y;
 }
 
 void ArrangeGroup(const LayoutGroup& group, const GameObject& object, const Rect& own) {
-  auto children = GroupChildren(object);
+  const auto& children = GroupChildren(object);
   if (group.kind == LayoutGroup::Kind::Grid)
     for (auto* c : children) c->sizeDelta = group.cellSize;
-  Block block = MeasureBlock(group, children);
+  const Block& block = MeasureBlock(group, children);
   glm::vec2 areaMin(group.padding.x, group.padding.y);
   glm::vec2 areaSize(own.width - group.padding.x - group.padding.z, own.height - group.padding.y - group.padding.w);
   glm::vec2 origin = areaMin + (areaSize - block.size) * group.childAlignment;
