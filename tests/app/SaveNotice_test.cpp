@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "DriverFixture.h"
+#include "app/DriverFixture.h"
 
 namespace {
 

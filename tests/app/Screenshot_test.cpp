@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "engine/MeshRenderer.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/ui/UiRect.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <fstream>
 
-#include "DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "engine/Button.h"
 #include "engine/MathUtil.h"
@@ -91,6 +91,8 @@ struct EventCase {
   int times;                 // how often it sounds (0: at least once, -1: never)
   const char* notAlso = "";  // an effect that must not sound with it
 };
+
+void PrintTo(const EventCase& c, std::ostream* out) { *out << c.name; }
 
 class SoundEvents : public SoundTest, public ::testing::WithParamInterface<EventCase> {};
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "session/GamePlayManager.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the crash's blast, pieces and knock, and the result screen's greeting of a
 // new best and of a completed challenge.
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "engine/Camera.h"
 #include "engine/ui/UiRect.h"
@@ -56,6 +56,8 @@ struct KillCase {
   const char* mode;
   bool counted;
 };
+
+void PrintTo(const KillCase& c, std::ostream* out) { *out << c.mode; }
 
 class KillPops : public FeedbackTest, public ::testing::WithParamInterface<KillCase> {};
 
@@ -146,6 +148,8 @@ struct ResultCase {
   bool badge;
   bool celebrating;
 };
+
+void PrintTo(const ResultCase& c, std::ostream* out) { *out << c.name; }
 
 class ResultGreeting : public FeedbackTest, public ::testing::WithParamInterface<ResultCase> {};
 

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
 #include "session/BigEnemyController.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "session/GamePlayManager.h"
 
@@ -31,6 +31,8 @@ struct Case {
   const char* goal;
   const char* how;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.mode; }
 
 class GoalBannerCases : public GoalBannerTest, public ::testing::WithParamInterface<Case> {};
 

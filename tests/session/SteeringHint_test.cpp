@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "engine/MathUtil.h"
 #include "session/GamePlayManager.h"
