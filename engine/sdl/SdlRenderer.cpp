@@ -6,7 +6,6 @@
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include "engine/Camera.h"
 #include "engine/Drawable.h"
@@ -30,24 +29,6 @@ SDL_Color ToSdl(const Color& c) {
 }
 
 }  // namespace
-
-std::string FindSystemFont(bool bold) {
-  if (!FcInit()) return {};
-  std::string found;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "DejaVu Sans:bold" : "DejaVu Sans"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) found = reinterpret_cast<const char*>(file);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  // The font's path is all we keep; fontconfig's own tables go again.
-  FcFini();
-  return found;
-}
 
 SdlRenderer::SdlRenderer(SDL_Renderer* target) : sdl(target) {
   if (!TTF_WasInit()) TTF_Init();

@@ -67,7 +67,9 @@ class SdlRenderer final : public Renderer {
   std::string boldFontPath;
 };
 
-// The path of a font file from the system's fonts (fontconfig), or empty.
+// The path of the font file to draw text with, or empty: on the desktop the
+// system's DejaVu Sans (through fontconfig), in a browser the one bundled
+// with the page.
 std::string FindSystemFont(bool bold);
 
 }  // namespace engine
