@@ -17,6 +17,7 @@ Module.skydart = (function () {
   var saveAgain = false;
   var wakeLock = null;
   var wantAwake = false;
+  var leaving = false;
 
   var page = {
     saves: 0,          // copies into IndexedDB finished (for the test)
@@ -26,7 +27,7 @@ Module.skydart = (function () {
     saving: function () { return saving || saveTimer !== null; },
 
     storeWritten: function (now) {
-      if (now) return persist();
+      if (now) return leaving ? persistAtOnce() : persist();
       if (saveTimer === null) saveTimer = setTimeout(function () { saveTimer = null; saveNow(); }, saveDelayMs);
     },
 
@@ -97,6 +98,7 @@ Module.skydart = (function () {
     if (saveTimer !== null) { clearTimeout(saveTimer); saveTimer = null; }
     if (saving) { saveAgain = true; return; }
     saving = true;
+    var started = Date.now();
     FS.syncfs(false, function (error) {
       saving = false;
       if (error) {
@@ -105,9 +107,111 @@ Module.skydart = (function () {
         if (saveTimer === null) saveTimer = setTimeout(function () { saveTimer = null; persist(); }, 1000);
       } else {
         page.saves++;
+        clearJournal(started);
       }
       if (saveAgain) { saveAgain = false; persist(); }
     });
+  }
+
+  // Ask the browser to keep the site's storage even when the disk runs low
+  // (it may say no; then it is kept as long as the browser keeps it).
+  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
+
+  // The journal: leaving the page, IndexedDB may not finish its write before
+  // the page is gone (a reload, a closed tab). So the folder's files are
+  // also put in localStorage, which takes them at once, and read back on the
+  // next start wherever they are newer than IndexedDB's copy. A finished
+  // copy into IndexedDB clears the journal.
+  var journalKey = 'skydart-store-journal';
+
+  function toBase64(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+
+  function fromBase64(text) {
+    var raw = atob(text);
+    var bytes = new Uint8Array(raw.length);
+    for (var i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+    return bytes;
+  }
+
+  function storeFiles() {
+    var found = [];
+    FS.readdir(storeFolder).forEach(function (name) {
+      var file = storeFolder + '/' + name;
+      if (name === '.' || name === '..') return;
+      var stat = FS.stat(file);
+      if (!FS.isFile(stat.mode)) return;
+      found.push({ name: name, path: file, stat: stat, contents: MEMFS.getFileDataAsTypedArray(FS.lookupPath(file).node) });
+    });
+    return found;
+  }
+
+  function writeJournal(files) {
+    try {
+      var journal = { at: Date.now(), files: {} };
+      files.forEach(function (f) {
+        journal.files[f.name] = { mtime: f.stat.mtime.getTime(), mode: f.stat.mode, data: toBase64(f.contents) };
+      });
+      localStorage.setItem(journalKey, JSON.stringify(journal));
+    } catch (error) {
+      // No localStorage (or it is full): IndexedDB's write is all there is.
+    }
+  }
+
+  function clearJournal(before) {
+    try {
+      var journal = JSON.parse(localStorage.getItem(journalKey) || 'null');
+      if (journal && journal.at <= before) localStorage.removeItem(journalKey);
+    } catch (error) {}
+  }
+
+  // At start, after IndexedDB's copy is in: the journal's newer files win.
+  function replayJournal() {
+    var journal;
+    try { journal = JSON.parse(localStorage.getItem(journalKey) || 'null'); } catch (error) { return false; }
+    if (!journal || !journal.files) return false;
+    var replayed = false;
+    Object.keys(journal.files).forEach(function (name) {
+      var entry = journal.files[name];
+      var file = storeFolder + '/' + name;
+      var current = null;
+      try { current = FS.stat(file).mtime.getTime(); } catch (error) {}
+      if (current !== null && current >= entry.mtime) return;
+      FS.writeFile(file, fromBase64(entry.data));
+      FS.chmod(file, entry.mode);
+      FS.utime(file, entry.mtime, entry.mtime);
+      replayed = true;
+    });
+    return replayed;
+  }
+
+  // Leaving the page, there may be no time for a full copy (it reads
+  // IndexedDB before it writes, and the page may be gone by then): one
+  // write of every file in the folder as it is now, committed at once. The
+  // next full copy tidies up after it.
+  function persistAtOnce() {
+    var files = storeFiles();
+    var started = Date.now();
+    writeJournal(files);
+    var db = IDBFS.dbs[storeFolder];
+    if (!db) return persist();
+    try {
+      var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var entries = tx.objectStore(IDBFS.DB_STORE_NAME);
+      files.forEach(function (f) {
+        entries.put({ timestamp: f.stat.mtime, mode: f.stat.mode, contents: f.contents }, f.path);
+      });
+      tx.oncomplete = function () { page.saves++; clearJournal(started); };
+      tx.onerror = function () { page.saveErrors++; };
+      // Commit now, not when this task ends: there may be no next task.
+      if (tx.commit) tx.commit();
+    } catch (error) {
+      persist();
+    }
   }
 
   Module.preRun = Module.preRun || [];
@@ -117,15 +221,22 @@ Module.skydart = (function () {
     addRunDependency('skydart-store');
     FS.syncfs(true, function (error) {
       if (error) console.warn('Sky Dart: the browser\'s storage cannot be read (' + error + '); progress will not be kept');
+      // What the journal held goes into IndexedDB as soon as the game runs.
+      if (replayJournal()) Module.postRun = [persist].concat(Module.postRun || []);
       removeRunDependency('skydart-store');
     });
   });
 
+  // Leaving the page (hidden, closed, reloaded, or put away on a phone).
+  function leave() {
+    leaving = true;
+    try { saveNow(); } finally { leaving = false; }
+  }
   document.addEventListener('visibilitychange', function () {
-    if (document.visibilityState === 'hidden') saveNow();
+    if (document.visibilityState === 'hidden') leave();
     updateWakeLock();
   });
-  window.addEventListener('pagehide', saveNow);
+  window.addEventListener('pagehide', leave);
 
   // Browsers start sound only after the player has touched the page.
   function unlockSound() {

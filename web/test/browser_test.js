@@ -82,10 +82,25 @@ function launch(profile) {
   return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args });
 }
 
-async function openGame(browser, base) {
+// Stand-ins for the browser's device APIs that note what the game asked of
+// them (headless Chromium has no vibrator, wake lock or share sheet).
+function recordDevice() {
+  window.__device = { vibrations: 0, wakeLocks: 0, shares: [] };
+  navigator.vibrate = () => { window.__device.vibrations++; return true; };
+  Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: {
+    request: () => {
+      window.__device.wakeLocks++;
+      return Promise.resolve({ release: () => Promise.resolve(), addEventListener: () => {} });
+    } } });
+  navigator.share = (data) => { window.__device.shares.push(data); return Promise.resolve(); };
+}
+
+async function openGame(browser, base, { device = false } = {}) {
   const page = await browser.newPage();
+  if (device) await page.evaluateOnNewDocument(recordDevice);
   page.on('pageerror', (error) => say('page error:', error.message));
   page.on('console', (message) => {
+    if (/favicon\.ico$/.test(message.location().url || '')) return;  // asked for by the manifest's page
     if (message.type() === 'error' || message.type() === 'warning') say('page says:', message.text());
   });
   await page.emulate({
@@ -223,10 +238,13 @@ async function main() {
   const base = 'http://127.0.0.1:' + server.address().port;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'skydart-web-profile-'));
   const figures = { sizes: sizes() };
+  // Warm starts: two reloads and a restarted browser, with the files in
+  // the HTTP cache; the middle one is reported.
+  const warm = [];
   let browser = await launch(profile);
   try {
     // A first visit: nothing cached, no saved progress.
-    let page = await openGame(browser, base);
+    let page = await openGame(browser, base, { device: true });
     figures.firstMenuFrameColdMs = Math.round(await page.evaluate('Module.skydart.firstMenuFrameMs'));
     let state = await dump(page);
     check(state.screens.mainMenu && !state.isRotate, 'the main menu appears', state.screens);
@@ -268,6 +286,13 @@ async function main() {
     check(state.screens.result, 'a crash reaches the result screen', state.screens);
     await sleep(1200);
     await page.screenshot({ path: path.join(out, 'result.png') });
+    await tapButton(page, 'OnShareBtnClicked');
+    await sleep(300);
+    const device = await page.evaluate(() => window.__device);
+    check(device.wakeLocks >= 1, 'the screen is kept awake through the Wake Lock API', device);
+    check(device.vibrations >= 1, 'the crash vibrates through the Vibration API', device);
+    check(device.shares.length === 1 && /\S/.test(device.shares[0].text || ''), 'Share opens the Web Share sheet',
+      device.shares);
     state = await dump(page);
     const afterFlight = progress(state);
     say('free play:', JSON.stringify(state.session));
@@ -281,9 +306,14 @@ async function main() {
     await tapButton(page, 'OnChallangeBtnClicked');
     await waitFor(page, 'the challenges', (s) => s.screens.challenge, 5000);
     await tapButton(page, 'OnTrialBtnClicked');
-    await waitFor(page, 'the Trail flight', (s) => s.player.active && s.isRotate, 5000);
-    state = await waitFor(page, 'the end of the Trail challenge', (s) => s.screens.result, 60000);
-    await sleep(1200);
+    // A rocket may still get the plane; the challenge is replayed then.
+    for (let attempt = 1; ; attempt++) {
+      await waitFor(page, 'the Trail flight', (s) => s.player.active && s.isRotate, 5000);
+      state = await waitFor(page, 'the end of the Trail challenge', (s) => s.screens.result, 60000);
+      await sleep(1200);
+      if (progress(await dump(page)).coins > 0 || attempt === 3) break;
+      await tapButton(page, 'OnReplayBtnClicked');
+    }
     await page.screenshot({ path: path.join(out, 'trail-result.png') });
     state = await dump(page);
     const kept = progress(state);
@@ -294,14 +324,32 @@ async function main() {
     await saved(page);
     await page.reload();
     await page.waitForFunction('Module.skydart && Module.skydart.firstMenuFrameMs !== null', { timeout: 60000 });
-    figures.firstMenuFrameWarmMs = Math.round(await page.evaluate('Module.skydart.firstMenuFrameMs'));
+    warm.push(await page.evaluate('Module.skydart.firstMenuFrameMs'));
     check(JSON.stringify(progress(await dump(page))) === JSON.stringify(kept), 'the progress survives a reload',
       progress(await dump(page)));
+
+    // A change followed at once by leaving the page (no time for the
+    // gathered save): the page's being hidden saves it.
+    await tapButton(page, 'OnSettingBtnCLicked');
+    await waitFor(page, 'the settings', (s) => s.screens.settings, 5000);
+    const vibrateBefore = (await dump(page)).prefs.VIVBRATE_KEY;
+    await tapButton(page, 'OnVibrateBtnClicked');
+    const vibrateAfter = (await waitFor(page, 'the switch', (s) => s.prefs.VIVBRATE_KEY !== vibrateBefore, 5000))
+      .prefs.VIVBRATE_KEY;
+    await page.reload();
+    await page.waitForFunction('Module.skydart && Module.skydart.firstMenuFrameMs !== null', { timeout: 60000 });
+    warm.push(await page.evaluate('Module.skydart.firstMenuFrameMs'));
+    state = await dump(page);
+    check(state.prefs.VIVBRATE_KEY === vibrateAfter, 'a change made just before leaving the page is saved',
+      { before: vibrateBefore, after: vibrateAfter, reloaded: state.prefs.VIVBRATE_KEY });
+    await saved(page);
 
     // Closing the browser and starting it again on the same profile.
     await browser.close();
     browser = await launch(profile);
     page = await openGame(browser, base);
+    warm.push(await page.evaluate('Module.skydart.firstMenuFrameMs'));
+    figures.firstMenuFrameWarmMs = Math.round(warm.sort((a, b) => a - b)[1]);
     state = await dump(page);
     check(JSON.stringify(progress(state)) === JSON.stringify(kept), 'the progress survives a browser restart',
       progress(state));
@@ -322,6 +370,10 @@ async function main() {
     server.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
+  check(figures.sizes.totalGzipped < 4 * 1024 * 1024, 'the download is under 4 MB gzipped', figures.sizes.totalGzipped);
+  say('first menu frame:', figures.firstMenuFrameColdMs, 'ms cold,', figures.firstMenuFrameWarmMs, 'ms warm;',
+    figures.flightFps, 'frames per second in flight;', (figures.sizes.totalGzipped / 1048576).toFixed(2),
+    'MiB gzipped in all');
   console.log(JSON.stringify(figures));
   if (failures) {
     say(failures + ' check(s) failed');
