@@ -1,5 +1,6 @@
 #include "engine/web/WebDevice.h"
 
+#include "engine/Identity.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlDevice.h"
 #include "engine/ui/Canvas.h"
@@ -27,7 +28,7 @@ void WebDevice::Vibrate() {
 
 void WebDevice::KeepScreenAwake(bool awake) { skydart_keep_awake(awake ? 1 : 0); }
 
-std::string WebDevice::ApplicationIdentifier() const { return SdlDevice::ApplicationId; }
+std::string WebDevice::ApplicationIdentifier() const { return AppIdentity::Get().appId; }
 
 void WebDevice::Share(const std::string& title, const std::string& text) {
   skydart_share(title.c_str(), text.c_str());

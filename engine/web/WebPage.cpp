@@ -10,9 +10,11 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include "engine/Identity.h"
 #include "engine/Log.h"
 #include "engine/Screen.h"
 #include "engine/World.h"
+#include "engine/sdl/SdlKeys.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/web/WebDevice.h"
 
@@ -72,8 +74,22 @@ void HandleEvent(Page& page, const SDL_Event& event) {
       page.pointer = MouseToLogical(event.motion.x, event.motion.y);
       break;
     case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      // A held key repeats; the game sees one press, and the key held.
       if (event.key.repeat) break;
-      if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) page.world->input().RequestBack();
+      if (auto key = KeyOf(event.key.keysym.sym))
+        page.world->input().SetKey(*key, event.type == SDL_KEYDOWN, (event.key.keysym.mod & KMOD_SHIFT) != 0);
+      break;
+    case SDL_WINDOWEVENT:
+      // The tab hidden or another window in front: as on the desktop, keys
+      // and the finger held as it went are let go, and the game pauses.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_HIDDEN ||
+          event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        page.pointerDown = false;
+        page.fingerActive = false;
+        page.world->input().ReleaseAll();
+        page.world->input().ReportFocusLost();
+      }
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -133,7 +149,7 @@ bool RunPage(World& world, PageOptions options) {
   TTF_Init();
   // The canvas holds the logical screen pixel for pixel; the page's
   // stylesheet scales it to the screen.
-  page.window = SDL_CreateWindow("Sky Dart", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Screen::width,
+  page.window = SDL_CreateWindow(AppIdentity::Get().title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Screen::width,
                                  Screen::height, 0);
   if (page.window) page.sdl = SDL_CreateRenderer(page.window, -1, SDL_RENDERER_ACCELERATED);
   if (page.window && !page.sdl) page.sdl = SDL_CreateRenderer(page.window, -1, 0);

@@ -1,13 +1,14 @@
 #pragma once
 // The browser backend: the page's canvas shows the logical screen (720×1280,
 // scaled and letterboxed by the page's stylesheet), the first finger or the
-// mouse is the primary pointer, Escape asks the game for "back", and the
-// browser's animation frames drive the frame loop.
+// mouse is the primary pointer, and the browser's animation frames drive the
+// frame loop. The desktop's keys work as in the window, and the game pauses
+// when the tab is hidden or loses the focus, as a window that loses it does.
 //
 // A touch is a finger and nothing else: the mouse events SDL or the browser
 // make up from a touch are ignored, so one tap never counts twice. The
 // browser's own keys (reload, full screen, its developer tools) stay the
-// browser's: the page keeps them from the game (web/shell.html).
+// browser's: the page keeps them from the game (web/pre.js).
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 //
 // It shows that the main menu appears; that a touch tap on Play starts a
 // flight and counts once (one finger press, no mouse press); that dragging a
-// finger around the plane turns it; that a crash reaches the result screen;
+// finger around the plane turns it; that leaving the page pauses; that a crash reaches the result screen;
 // that the progress saved (the coins and best score) is still there after a
 // reload and after the browser is closed and started again; and that a
 // damaged store in IndexedDB starts the game with defaults and a warning.
@@ -271,6 +271,14 @@ async function main() {
     check(turned > 45, 'a finger dragged a quarter turn counterclockwise around the plane turns it left',
       { before, after, turned });
     await page.screenshot({ path: path.join(out, 'flight.png') });
+
+    // Switching away from the page pauses the flight; Resume, by touch.
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    state = await waitFor(page, 'the pause', (s) => s.screens.pause, 5000).catch(() => null);
+    if (check(state !== null, 'leaving the page pauses the flight')) {
+      await tapButton(page, 'OnResumeBtnClicked');
+      await waitFor(page, 'the flight again', (s) => !s.screens.pause && s.isRotate, 5000);
+    }
 
     // Circling until a rocket gets the plane: the result screen comes.
     const until = Date.now() + 90000;
