@@ -12,6 +12,8 @@
 #include "app/HeadlessDriver.h"
 #include "app/Options.h"
 #include "engine/Button.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/MixerAudio.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/Screen.h"
 #include "engine/World.h"
@@ -91,6 +93,10 @@ int main() {
     skydart_failed(error.c_str());
     return 1;
   }
+  // SDL2_mixer on the browser's audio, opened on the game's thread (a page
+  // has no other); the browser lets it sound from the first tap or key on.
+  engine::audio::Audio::Install(
+      std::make_unique<engine::audio::MixerAudio>(engine::audio::MixerAudio::Opening::AtOnce));
   engine::PageOptions page;
   page.afterPresent = [&world, menuShown = false]() mutable {
     if (menuShown) return;

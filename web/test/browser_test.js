@@ -75,7 +75,7 @@ function serve() {
 
 function launch(profile) {
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
-    '--autoplay-policy=no-user-gesture-required', '--disable-background-timer-throttling'];
+    '--disable-background-timer-throttling'];
   // Chromium's sandbox cannot start as root (CI containers); a person's
   // own account keeps it.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -98,7 +98,13 @@ function recordDevice() {
 async function openGame(browser, base, { device = false } = {}) {
   const page = await browser.newPage();
   if (device) await page.evaluateOnNewDocument(recordDevice);
-  page.on('pageerror', (error) => say('page error:', error.message));
+  const seen = new Set();
+  page.on('pageerror', (error) => {
+    if (seen.has(error.message)) return;  // once each: a fault in the frame loop repeats every frame
+    seen.add(error.message);
+    failures++;
+    say('FAILED: the page threw', error.message);
+  });
   page.on('console', (message) => {
     if (/favicon\.ico$/.test(message.location().url || '')) return;  // asked for by the manifest's page
     if (message.type() === 'error' || message.type() === 'warning') say('page says:', message.text());
@@ -255,6 +261,14 @@ async function main() {
     await tapButton(page, 'OnPlayBtnClicked');
     state = await waitFor(page, 'the flight', (s) => s.player.active && s.isRotate, 5000);
     check(!state.screens.mainMenu, 'a touch tap on Play starts a flight', state.screens);
+    const sound = await page.evaluate(() => {
+      const audio = Module.SDL2 && Module.SDL2.audioContext;
+      return audio ? audio.state : 'none';
+    });
+    check(sound === 'running', 'sound is on after the first tap', sound);
+    const played = await waitFor(page, 'a sound', (s) => s.audio && s.audio.played.length > 0, 5000).catch(() => null);
+    check(played !== null && played.audio.backend === 'sdl-mixer', 'the flight plays sounds through SDL2_mixer',
+      played && played.audio);
     const presses = await probe(page, 'OnPlayBtnClicked');
     check(presses.touchPresses === 1 && presses.mousePresses === 0, 'the tap counted once, as a finger',
       { touch: presses.touchPresses, mouse: presses.mousePresses });
