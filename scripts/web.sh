@@ -10,8 +10,8 @@
 # Everything comes from Debian: emscripten, chromium, and the libraries' own
 # source packages (apt-get source), which are built for the web once and kept
 # in a cache outside the clone ($SKYDART_WEB_CACHE, ~/.cache/skydart-web by
-# default), keyed by the toolchain's and the packages' versions and by this
-# script, so a second run reuses them. The browser test's only other piece is
+# default), keyed by the toolchain's and the packages' versions and by the
+# script that builds them (web/deps.sh), so a second run reuses them. The browser test's only other piece is
 # puppeteer-core from npm, which drives the installed Chromium and downloads
 # no browser.
 set -euo pipefail
@@ -25,7 +25,6 @@ puppeteerVersion=22.15.0
 # emcc's optimiser needs Debian's acorn, which the installed node does not
 # look for on its own.
 export NODE_PATH=/usr/share/nodejs
-export EM_CACHE_QUIET=1
 
 say() { echo "web: $*"; }
 die() { echo "web: $*" >&2; exit 1; }
@@ -58,7 +57,7 @@ setup() {
 puppeteer() {
   local dir="$cache/npm-$puppeteerVersion"
   if [ ! -f "$dir/node_modules/puppeteer-core/package.json" ]; then
-    say "installing puppeteer-core $puppeteerVersion from npm (no browser download) into $dir"
+    say "installing puppeteer-core $puppeteerVersion from npm (no browser download) into $dir" >&2
     mkdir -p "$dir"
     PUPPETEER_SKIP_DOWNLOAD=1 npm install --silent --no-audit --no-fund --prefix "$dir" "puppeteer-core@$puppeteerVersion" >/dev/null
   fi
