@@ -315,7 +315,9 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
   return true;
 }
 
-std::string HeadlessDriver::DumpJson() {
+std::string HeadlessDriver::DumpJson() { return DumpState(world); }
+
+std::string DumpState(engine::World& world) {
   using config::GameData;
   GameData& data = GameData::Instance();
   json dump;

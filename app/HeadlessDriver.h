@@ -54,6 +54,9 @@ class HeadlessDriver final {
   int status = 0;
 };
 
+// The `dump` line for any running game (the browser's page reads it too).
+std::string DumpState(engine::World& world);
+
 // `skydart --headless`: returns the exit status.
 int RunHeadless(const Options& options);
 

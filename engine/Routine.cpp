@@ -26,20 +26,20 @@ void RoutineHandle::Stop() const {
   if (!state->running) state->Destroy();
 }
 
-void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+void WaitSeconds::await_suspend(coroutine_handle<Routine::promise_type> h) const {
   auto& p = h.promise();
   p.wait = WaitKind::Seconds;
   p.wakeTime = p.state->world->time().time + seconds;
   p.waitStamp = p.state->world->time().frameCount;
 }
 
-void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+void NextFrame::await_suspend(coroutine_handle<Routine::promise_type> h) const {
   auto& p = h.promise();
   p.wait = WaitKind::Frame;
   p.waitStamp = p.state->world->time().frameCount;
 }
 
-void NextFixedStep::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+void NextFixedStep::await_suspend(coroutine_handle<Routine::promise_type> h) const {
   auto& p = h.promise();
   p.wait = WaitKind::FixedStep;
   p.waitStamp = p.state->world->time().fixedStepCount;

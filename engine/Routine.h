@@ -12,10 +12,11 @@
 // object is hidden or removed, or through its handle. Waits count scaled game
 // time; a wait of any length resumes no earlier than the next frame.
 
-#include <coroutine>
 #include <exception>
 #include <memory>
 #include <string>
+
+#include "engine/Coroutine.h"
 
 namespace engine {
 
@@ -33,9 +34,9 @@ class Routine {
     long long waitStamp = 0;
     std::exception_ptr error;
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coroutine_handle<promise_type>::from_promise(*this)); }
+    suspend_always initial_suspend() noexcept { return {}; }
+    suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
   };
@@ -48,39 +49,39 @@ class Routine {
   }
 
   // Hands the coroutine over to the scheduler.
-  std::coroutine_handle<promise_type> Release() {
+  coroutine_handle<promise_type> Release() {
     auto h = handle;
     handle = nullptr;
     return h;
   }
 
  private:
-  explicit Routine(std::coroutine_handle<promise_type> h) : handle(h) {}
-  std::coroutine_handle<promise_type> handle;
+  explicit Routine(coroutine_handle<promise_type> h) : handle(h) {}
+  coroutine_handle<promise_type> handle;
 };
 
 // Awaitables. They record the wait in the promise; the scheduler resumes.
 struct WaitSeconds {
   float seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+  void await_suspend(coroutine_handle<Routine::promise_type> h) const;
   void await_resume() const noexcept {}
 };
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+  void await_suspend(coroutine_handle<Routine::promise_type> h) const;
   void await_resume() const noexcept {}
 };
 struct NextFixedStep {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+  void await_suspend(coroutine_handle<Routine::promise_type> h) const;
   void await_resume() const noexcept {}
 };
 
 // The scheduler's record of one routine.
 struct RoutineState {
   World* world = nullptr;
-  std::coroutine_handle<Routine::promise_type> handle;
+  coroutine_handle<Routine::promise_type> handle;
   std::weak_ptr<const char> ownerToken;
   const void* owner = nullptr;
   std::string label;       // object and routine, for the log

@@ -3,7 +3,8 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,10 +69,19 @@ float ParseFloat(const std::string& piece) {
   const char* begin = text.data();
   const char* end = text.data() + text.size();
   if (begin != end && *begin == '+' && end - begin > 1 && begin[1] != '-' && begin[1] != '+') ++begin;
-  float result = 0.0f;
-  auto [ptr, ec] = std::from_chars(begin, end, result);
-  if (ec == std::errc::result_out_of_range) throw std::invalid_argument("'" + piece + "' is out of range");
-  if (ec != std::errc() || ptr != end || begin == end) throw std::invalid_argument("'" + piece + "' is not a number");
+  // strtof, not from_chars: the browser build's standard library has no
+  // floating-point from_chars. The game never sets a locale, so the decimal
+  // point is '.'; strtof's extras (leading blanks, hexadecimal) are no
+  // numbers of the game's format.
+  const std::string number(begin, end);
+  if (number.empty() || std::isspace(static_cast<unsigned char>(number.front())) ||
+      number.find_first_of("xX") != std::string::npos)
+    throw std::invalid_argument("'" + piece + "' is not a number");
+  errno = 0;
+  char* stop = nullptr;
+  const float result = std::strtof(number.c_str(), &stop);
+  if (stop != number.c_str() + number.size()) throw std::invalid_argument("'" + piece + "' is not a number");
+  if (errno == ERANGE) throw std::invalid_argument("'" + piece + "' is out of range");
   return result;
 }
 

@@ -189,6 +189,7 @@ void ExtensionMethods::SetRagDoll(engine::Transform& transform, bool isKinematic
     body->isKinematic = isKinematic;
 }
 
+#if defined(__cpp_lib_jthread)
 void ExtensionMethods::Destroy(std::jthread* thread) {
   if (!thread) return;
   try {
@@ -198,6 +199,7 @@ void ExtensionMethods::Destroy(std::jthread* thread) {
     engine::Log::Error("Destroy thread: ", error.what());
   }
 }
+#endif
 
 void ExtensionMethods::updateTexture(engine::GameObject& obj, const engine::Texture& texture, int index) {
   auto* renderer = obj.GetComponent<engine::MeshRenderer>();

@@ -112,10 +112,14 @@ class ExtensionMethods final {
   // The kinematic flag of every 3-D body on the object and its descendants.
   static void SetRagDoll(engine::Transform& transform, bool isKinematic);
 
+#if defined(__cpp_lib_jthread)
   // Asks a worker thread to stop and waits for it. A C++ thread cannot be
   // killed from outside, so the worker must watch its stop token; one that
-  // never does keeps the caller waiting. A failure is logged.
+  // never does keeps the caller waiting. A failure is logged. (Not in the
+  // browser build, whose library has no stoppable threads and which runs
+  // no threads at all.)
   static void Destroy(std::jthread* thread);
+#endif
 
   // Sets the main texture of the object's quad material number index (a
   // quad has one). Nothing happens without a quad or past its materials.

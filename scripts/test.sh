@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, checks the layer order of the includes, builds and runs the whole
 # test suite: an optimised build with warnings as errors, then the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer; then the browser
+# build, played in headless Chromium (scripts/web.sh test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -22,4 +23,7 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --preset sanitize -j "$jobs"
+
+echo "test: the browser build (build/web), played in headless Chromium..."
+bash scripts/web.sh test
 echo "test: all passed."

@@ -59,17 +59,31 @@ void Checkpointer::SyncNow() {
 
 #else
 
+// The page's script (web/library.js). In a browser the store's files live in
+// the page's memory, and a write lasts once the page has copied them into
+// IndexedDB: each write asks for a copy soon (the page gathers a burst into
+// one), and SyncNow, which the page calls when that copy is due or when it
+// is being hidden or closed, checkpoints and has the files copied at once.
+extern "C" void skydart_store_written(int now);
+
 Checkpointer::Checkpointer(std::filesystem::path storeFile, std::mutex& store)
     : file(std::move(storeFile)), storeMutex(store) {}
 
 Checkpointer::~Checkpointer() {
   Checkpoint(true);
   if (db) sqlite3_close(db);
+  skydart_store_written(1);
 }
 
-void Checkpointer::Poke() { commits.fetch_add(1, std::memory_order_relaxed); }
+void Checkpointer::Poke() {
+  commits.fetch_add(1, std::memory_order_relaxed);
+  skydart_store_written(0);
+}
 
-void Checkpointer::SyncNow() { Checkpoint(true); }
+void Checkpointer::SyncNow() {
+  Checkpoint(true);
+  skydart_store_written(1);
+}
 
 #endif
 

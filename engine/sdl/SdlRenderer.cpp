@@ -13,7 +13,6 @@
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include "engine/Camera.h"
 #include "engine/Drawable.h"
@@ -40,21 +39,6 @@ SDL_Color ToSdl(const Color& c) {
 
 namespace {
 
-std::string MatchFont(const char* name) {
-  std::string found;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) found = reinterpret_cast<const char*>(file);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return found;
-}
-
 // A picture's pixels at (w, h), or null. Safe on any thread: it touches no
 // renderer and no shared state.
 SDL_Surface* Rasterise(const std::filesystem::path& file, int w, int h) {
@@ -66,20 +50,6 @@ SDL_Surface* Rasterise(const std::filesystem::path& file, int w, int h) {
 }
 
 }  // namespace
-
-SystemFonts FindSystemFonts() {
-  // Loading fontconfig's tables is the slow part, so both faces are looked
-  // up in one go; the paths are all we keep, and the tables go again.
-  if (!FcInit()) return {};
-  SystemFonts fonts{MatchFont("DejaVu Sans"), MatchFont("DejaVu Sans:bold")};
-  FcFini();
-  return fonts;
-}
-
-std::string FindSystemFont(bool bold) {
-  SystemFonts fonts = FindSystemFonts();
-  return bold ? fonts.bold : fonts.regular;
-}
 
 SdlRenderer::SdlRenderer(SDL_Renderer* target) : sdl(target) {
   if (!TTF_WasInit()) TTF_Init();

@@ -84,8 +84,9 @@ class SdlRenderer final : public Renderer {
   std::string boldFontPath;
 };
 
-// The paths of the game's two font faces from the system's fonts
-// (fontconfig), each empty when not found; FindSystemFont picks one.
+// The paths of the game's two font faces, each empty when not found: on the
+// desktop the system's DejaVu Sans (through fontconfig, both faces in one
+// pass), in a browser the ones bundled with the page. FindSystemFont picks one.
 struct SystemFonts {
   std::string regular;
   std::string bold;

@@ -14,6 +14,7 @@
 #include "engine/World.h"
 #include "engine/audio/Audio.h"
 #include "engine/sdl/SdlDevice.h"
+#include "engine/sdl/SdlKeys.h"
 #include "engine/sdl/SdlRenderer.h"
 
 // Last: on X11 it brings Xlib's macros with it.
@@ -38,26 +39,6 @@ glm::vec2 ToLogical(SDL_Renderer* renderer, float windowX, float windowY) {
 // turned them into logical pixels (y down), so only the axis flips.
 glm::vec2 MouseToLogical(int x, int y) {
   return {static_cast<float>(x), static_cast<float>(Screen::height) - static_cast<float>(y)};
-}
-
-std::optional<Key> KeyOf(SDL_Keycode code) {
-  switch (code) {
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_a: return Key::A;
-    case SDLK_d: return Key::D;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return Key::Escape;
-    case SDLK_p: return Key::P;
-    case SDLK_r: return Key::R;
-    default: return std::nullopt;
-  }
 }
 
 std::optional<PadButton> PadButtonOf(Uint8 button) {

@@ -169,6 +169,9 @@ TEST_F(NumberFormats, FloatValuesAndVectorsFallBackWithAWarning) {
       {"1;abc", "Value Exception 'abc' is not a number"},
       {"1e99", "Value Exception '1e99' is out of range"},
       {"1,5", "Value Exception '1,5' is not a number"},
+      {"0x10", "Value Exception '0x10' is not a number"},
+      {"+ 5", "Value Exception '+ 5' is not a number"},
+      {"++5", "Value Exception '++5' is not a number"},
   };
   for (const auto& b : bad) {
     EXPECT_FALSE(C::GetFloatValues(b.text, ';')) << b.text;

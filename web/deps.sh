@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Builds the libraries the web build links, for WebAssembly, from Debian's own
+# source packages (apt-get source): SDL2, SDL2_image (SVG through its built-in
+# reader), SDL2_ttf with freetype, SDL2_mixer (WAV), Box2D and SQLite. They go
+# into $SKYDART_WEB_CACHE/deps-KEY, where KEY covers the toolchain's version,
+# the packages' versions and this script, so a second run finds them built.
+# Prints that folder on standard output; progress goes to standard error.
+# scripts/web.sh calls it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+cache=${SKYDART_WEB_CACHE:-$HOME/.cache/skydart-web}
+jobs=${JOBS:-2}
+export NODE_PATH=/usr/share/nodejs
+
+say() { echo "web: $*" >&2; }
+die() { echo "web: $*" >&2; exit 1; }
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"
+  elif command -v sudo >/dev/null 2>&1; then sudo "$@"
+  else die "I need to change apt's sources but I am not root and there is no sudo: $*"
+  fi
+}
+
+# The libraries' source packages need a deb-src line for bookworm's main.
+enable_sources() {
+  if apt-get source --print-uris libsdl2 >/dev/null 2>&1 && [ -n "$(apt-get source --print-uris libsdl2 2>/dev/null | grep "\.dsc'")" ]; then
+    return
+  fi
+  local list=/etc/apt/sources.list.d/skydart-web-src.sources
+  say "adding Debian's source packages to apt ($list)"
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' |
+    as_root tee "$list" >/dev/null
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -q
+}
+
+sourcePackages=(libsdl2 libsdl2-image libsdl2-ttf freetype box2d sqlite3 libsdl2-mixer)
+versionPackages=(libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfreetype-dev libbox2d-dev libsqlite3-dev libsdl2-mixer-dev)
+
+deps_key() {
+  {
+    emcc --version | head -1
+    for p in "${versionPackages[@]}"; do
+      echo "$p $(apt-cache policy "$p" | awk '/Candidate:/ { print $2 }')"
+    done
+    sha256sum "$root/web/deps.sh" | cut -d' ' -f1
+  } | sha256sum | cut -c1-16
+}
+
+# emcmake cmake for one library, installed into the prefix.
+cmake_lib() {
+  local name=$1 src=$2; shift 2
+  local build="$work/build-$name"
+  say "  $name: configuring"
+  emcmake cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_C_FLAGS="-O2" "$@" >"$work/$name.configure.log" 2>&1 ||
+    { tail -30 "$work/$name.configure.log"; die "$name: configure failed (log: $work/$name.configure.log)"; }
+  say "  $name: building"
+  cmake --build "$build" -j "$jobs" >"$work/$name.build.log" 2>&1 &&
+    cmake --install "$build" >>"$work/$name.build.log" 2>&1 ||
+    { tail -30 "$work/$name.build.log"; die "$name: build failed (log: $work/$name.build.log)"; }
+}
+
+deps() {
+  local key
+  key=$(deps_key)
+  prefix="$cache/deps-$key"
+  if [ -f "$prefix/.complete" ]; then
+    say "libraries for the web: cached in $prefix"
+    return
+  fi
+  enable_sources
+  work="$cache/work-$key"
+  rm -rf "$work" "$prefix"
+  mkdir -p "$work/src" "$prefix"
+  say "libraries for the web: building into $prefix (about two minutes, once)"
+  (cd "$work/src" && apt-get source -q "${sourcePackages[@]}" >"$work/source.log" 2>&1) ||
+    { tail -20 "$work/source.log"; die "apt-get source failed (log: $work/source.log)"; }
+  local s="$work/src"
+  dir_of() { find "$s" -maxdepth 1 -mindepth 1 -type d -name "$1" | head -1; }
+
+  cmake_lib sdl2 "$(dir_of 'libsdl2-2*')" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  cmake_lib freetype "$(dir_of 'freetype-*')" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  cmake_lib sdl2_ttf "$(dir_of 'libsdl2-ttf-*')" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+  # SDL2_image's installed configuration asks for libpng even though its
+  # built-in stb reader handles PNG; an empty target stands in.
+  printf 'if(NOT TARGET PNG::PNG)\n  add_library(PNG::PNG INTERFACE IMPORTED)\nendif()\n' >"$work/png-stub.cmake"
+  cmake_lib sdl2_image "$(dir_of 'libsdl2-image-*')" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
+    -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
+    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_JXL=OFF \
+    -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF \
+    -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF \
+    -DCMAKE_PROJECT_INCLUDE_BEFORE="$work/png-stub.cmake"
+  # Sound: SDL2_mixer with its built-in WAV reader only (our effects and
+  # music are WAV files).
+  cmake_lib sdl2_mixer "$(dir_of 'libsdl2-mixer-*')" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
+    -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_GME=OFF \
+    -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF \
+    -DSDL2MIXER_WAVPACK=OFF
+  cmake_lib box2d "$(dir_of 'box2d-*')" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+
+  # Debian's SQLite tarball has no amalgamation: make it with the host
+  # compiler (needs tclsh), then compile that one file for the web.
+  say "  sqlite: making the amalgamation"
+  local sq
+  sq=$(dir_of 'sqlite3-*')
+  mkdir -p "$work/build-sqlite"
+  (cd "$work/build-sqlite" && "$sq/configure" >"$work/sqlite.log" 2>&1 && make sqlite3.c >>"$work/sqlite.log" 2>&1) ||
+    { tail -20 "$work/sqlite.log"; die "sqlite: making the amalgamation failed (log: $work/sqlite.log)"; }
+  say "  sqlite: building"
+  emcc -O2 -c "$work/build-sqlite/sqlite3.c" -o "$work/build-sqlite/sqlite3.o" \
+    -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0
+  mkdir -p "$prefix/lib" "$prefix/include"
+  emar rcs "$prefix/lib/libsqlite3.a" "$work/build-sqlite/sqlite3.o"
+  cp "$work/build-sqlite/sqlite3.h" "$work/build-sqlite/sqlite3ext.h" "$prefix/include/" 2>/dev/null ||
+    cp "$work/build-sqlite/sqlite3.h" "$prefix/include/"
+
+  # nlohmann-json and glm compile as they come from Debian; the game sees
+  # only their folders (never /usr/include itself, which would put glibc's
+  # headers before emscripten's).
+  mkdir -p "$prefix/thirdparty"
+  ln -sfn /usr/include/nlohmann "$prefix/thirdparty/nlohmann"
+  ln -sfn /usr/include/glm "$prefix/thirdparty/glm"
+
+  rm -rf "$work"
+  touch "$prefix/.complete"
+  # Older keys' builds are of no more use.
+  find "$cache" -maxdepth 1 -name 'deps-*' ! -name "deps-$key" -exec rm -rf {} +
+  say "libraries for the web: done"
+}
+
+mkdir -p "$cache"
+deps >&2
+echo "$prefix"

@@ -1,0 +1,114 @@
+// Sky Dart in a browser page: the game starts as it does on the desktop, its
+// saved progress in the page's IndexedDB-backed folder (mounted and loaded by
+// web/pre.js before this runs), and a few calls for the page's script and
+// for the browser test.
+
+#include <emscripten.h>
+
+#include <iostream>
+#include <string>
+
+#include "app/Game.h"
+#include "app/HeadlessDriver.h"
+#include "app/Options.h"
+#include "engine/Button.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/MixerAudio.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/Screen.h"
+#include "engine/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiRect.h"
+#include "engine/web/WebDevice.h"
+#include "engine/web/WebPage.h"
+#include "menus/MainMenuManager.h"
+
+namespace {
+
+// The folder web/pre.js keeps in IndexedDB.
+constexpr const char* storeFolder = "/skydart";
+
+engine::World& TheWorld() {
+  static engine::World world;
+  return world;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The page's side (web/library.js).
+void skydart_first_menu_frame();
+void skydart_failed(const char* message);
+
+// The state of the game as the headless driver's `dump` prints it, for the
+// browser test. The text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* skydart_dump() {
+  static std::string text;
+  text = app::DumpState(TheWorld());
+  return text.c_str();
+}
+
+// For the browser test: where on the logical screen (origin top-left, y
+// down, as the page's canvas) the active button bound to `handler` is, and
+// how the pointer was pressed so far, as one JSON object. The text stays
+// valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* skydart_probe(const char* handler) {
+  static std::string text;
+  engine::World& world = TheWorld();
+  std::string button = "null";
+  for (engine::Button* b : world.FindComponents<engine::Button>()) {
+    if (!b->IsBoundTo(handler) || !b->isActiveAndEnabled()) continue;
+    if (auto* rect = b->gameObject().GetComponent<engine::ui::UiRect>()) {
+      engine::ui::Rect r = rect->ScreenRect();
+      glm::vec2 c = r.center();
+      button = "{\"x\":" + std::to_string(c.x) + ",\"y\":" + std::to_string(engine::Screen::height - c.y) +
+               ",\"width\":" + std::to_string(r.width) + ",\"height\":" + std::to_string(r.height) + "}";
+      break;
+    }
+  }
+  engine::PagePresses presses = engine::PagePressCounts();
+  text = "{\"button\":" + button + ",\"touchPresses\":" + std::to_string(presses.touch) +
+         ",\"mousePresses\":" + std::to_string(presses.mouse) + "}";
+  return text.c_str();
+}
+
+// The page is being hidden or closed, or a gathered save is due: everything
+// written goes to IndexedDB now.
+EMSCRIPTEN_KEEPALIVE void skydart_save_now() { engine::PrefStore::Get().SyncNow(); }
+
+// The clipboard's answer to a share without a share sheet.
+EMSCRIPTEN_KEEPALIVE void skydart_shared(int copied) {
+  if (engine::WebDevice* device = engine::PageDevice()) device->Shared(copied != 0);
+}
+
+}  // extern "C"
+
+int main() {
+  engine::World& world = TheWorld();
+  app::Options options;
+  options.prefsDir = storeFolder;
+  if (std::string error = app::StartGame(world, options); !error.empty()) {
+    std::cerr << "skydart: " << error << "\n";
+    skydart_failed(error.c_str());
+    return 1;
+  }
+  // SDL2_mixer on the browser's audio, opened on the game's thread (a page
+  // has no other); the browser lets it sound from the first tap or key on.
+  engine::audio::Audio::Install(
+      std::make_unique<engine::audio::MixerAudio>(engine::audio::MixerAudio::Opening::AtOnce));
+  engine::PageOptions page;
+  page.afterPresent = [&world, menuShown = false]() mutable {
+    if (menuShown) return;
+    engine::ui::Canvas* canvas = engine::ui::Canvas::Find(world);
+    if (canvas && canvas->Visible() && world.FindComponent<menus::MainMenuManager>()) {
+      menuShown = true;
+      skydart_first_menu_frame();
+    }
+  };
+  if (!engine::RunPage(world, std::move(page))) {
+    skydart_failed("this browser cannot draw the game (no WebGL)");
+    return 1;
+  }
+  return 0;
+}

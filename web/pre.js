@@ -1,0 +1,269 @@
+// The page's side of the game, run before the game starts.
+//
+// Saved progress: the game's store lives in /skydart, a folder kept in the
+// browser's IndexedDB. It is read in before the game starts. Each write asks
+// for a copy back into IndexedDB; writes within `saveDelayMs` of the first
+// are gathered into one copy, and the page's being hidden or closed copies at
+// once. A copy is one IndexedDB transaction: it lands whole or not at all.
+//
+// The rest: vibration, keeping the screen awake and sharing through the
+// browser's APIs where it has them; sound unlocked on the first tap or key,
+// as browsers require; the browser's own keys kept from the game.
+Module.skydart = (function () {
+  var storeFolder = '/skydart';
+  var saveDelayMs = 250;
+  var saveTimer = null;
+  var saving = false;
+  var saveAgain = false;
+  var wakeLock = null;
+  var wantAwake = false;
+  var leaving = false;
+
+  var page = {
+    saves: 0,          // copies into IndexedDB finished (for the test)
+    saveErrors: 0,
+    firstMenuFrameMs: null,
+
+    saving: function () { return saving || saveTimer !== null; },
+
+    storeWritten: function (now) {
+      if (now) return leaving ? persistAtOnce() : persist();
+      if (saveTimer === null) saveTimer = setTimeout(function () { saveTimer = null; saveNow(); }, saveDelayMs);
+    },
+
+    vibrate: function (ms) {
+      return typeof navigator.vibrate === 'function' && navigator.vibrate(ms) === true;
+    },
+
+    keepAwake: function (awake) {
+      wantAwake = awake;
+      updateWakeLock();
+    },
+
+    share: function (title, text) {
+      if (navigator.share) {
+        navigator.share({ title: title, text: text }).catch(function (e) {
+          // The player closing the sheet is no failure; a refusal falls back.
+          if (e && e.name !== 'AbortError') copy(text);
+        });
+      } else {
+        copy(text);
+      }
+    },
+
+    firstMenuFrame: function () {
+      page.firstMenuFrameMs = performance.now();
+      var loading = document.getElementById('loading');
+      if (loading) loading.hidden = true;
+      if (page.onFirstMenuFrame) page.onFirstMenuFrame(page.firstMenuFrameMs);
+    },
+
+    failed: function (message) {
+      var status = document.getElementById('status');
+      if (status) status.textContent = 'Sky Dart cannot start: ' + message;
+      var loading = document.getElementById('loading');
+      if (loading) loading.classList.add('failed');
+    },
+  };
+
+  function copy(text) {
+    var done = function (ok) { Module._skydart_shared(ok ? 1 : 0); };
+    if (navigator.clipboard && navigator.clipboard.writeText)
+      navigator.clipboard.writeText(text).then(function () { done(true); }, function () { done(false); });
+    else
+      done(false);
+  }
+
+  function updateWakeLock() {
+    if (!('wakeLock' in navigator)) return;
+    if (wantAwake && !wakeLock && document.visibilityState === 'visible') {
+      navigator.wakeLock.request('screen').then(function (lock) {
+        wakeLock = lock;
+        lock.addEventListener('release', function () { wakeLock = null; });
+        if (!wantAwake) lock.release();
+      }, function () {});
+    } else if (!wantAwake && wakeLock) {
+      wakeLock.release();
+      wakeLock = null;
+    }
+  }
+
+  // The game checkpoints its store and asks for the copy (storeWritten(true)).
+  function saveNow() {
+    if (saveTimer !== null) { clearTimeout(saveTimer); saveTimer = null; }
+    if (runtimeInitialized && Module._skydart_save_now) Module._skydart_save_now();
+  }
+
+  function persist() {
+    if (saveTimer !== null) { clearTimeout(saveTimer); saveTimer = null; }
+    if (saving) { saveAgain = true; return; }
+    saving = true;
+    var started = Date.now();
+    FS.syncfs(false, function (error) {
+      saving = false;
+      if (error) {
+        page.saveErrors++;
+        console.warn('Sky Dart: could not save progress in the browser\'s storage (' + error + '); retrying');
+        if (saveTimer === null) saveTimer = setTimeout(function () { saveTimer = null; persist(); }, 1000);
+      } else {
+        page.saves++;
+        clearJournal(started);
+      }
+      if (saveAgain) { saveAgain = false; persist(); }
+    });
+  }
+
+  // Ask the browser to keep the site's storage even when the disk runs low
+  // (it may say no; then it is kept as long as the browser keeps it).
+  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
+
+  // The journal: leaving the page, IndexedDB may not finish its write before
+  // the page is gone (a reload, a closed tab). So the folder's files are
+  // also put in localStorage, which takes them at once, and read back on the
+  // next start wherever they are newer than IndexedDB's copy. A finished
+  // copy into IndexedDB clears the journal.
+  var journalKey = 'skydart-store-journal';
+
+  function toBase64(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+
+  function fromBase64(text) {
+    var raw = atob(text);
+    var bytes = new Uint8Array(raw.length);
+    for (var i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+    return bytes;
+  }
+
+  function storeFiles() {
+    var found = [];
+    FS.readdir(storeFolder).forEach(function (name) {
+      var file = storeFolder + '/' + name;
+      if (name === '.' || name === '..') return;
+      var stat = FS.stat(file);
+      if (!FS.isFile(stat.mode)) return;
+      found.push({ name: name, path: file, stat: stat, contents: MEMFS.getFileDataAsTypedArray(FS.lookupPath(file).node) });
+    });
+    return found;
+  }
+
+  function writeJournal(files) {
+    try {
+      var journal = { at: Date.now(), files: {} };
+      files.forEach(function (f) {
+        journal.files[f.name] = { mtime: f.stat.mtime.getTime(), mode: f.stat.mode, data: toBase64(f.contents) };
+      });
+      localStorage.setItem(journalKey, JSON.stringify(journal));
+    } catch (error) {
+      // No localStorage (or it is full): IndexedDB's write is all there is.
+    }
+  }
+
+  function clearJournal(before) {
+    try {
+      var journal = JSON.parse(localStorage.getItem(journalKey) || 'null');
+      if (journal && journal.at <= before) localStorage.removeItem(journalKey);
+    } catch (error) {}
+  }
+
+  // At start, after IndexedDB's copy is in: the journal's newer files win.
+  function replayJournal() {
+    var journal;
+    try { journal = JSON.parse(localStorage.getItem(journalKey) || 'null'); } catch (error) { return false; }
+    if (!journal || !journal.files) return false;
+    var replayed = false;
+    Object.keys(journal.files).forEach(function (name) {
+      var entry = journal.files[name];
+      var file = storeFolder + '/' + name;
+      var current = null;
+      try { current = FS.stat(file).mtime.getTime(); } catch (error) {}
+      if (current !== null && current >= entry.mtime) return;
+      FS.writeFile(file, fromBase64(entry.data));
+      FS.chmod(file, entry.mode);
+      FS.utime(file, entry.mtime, entry.mtime);
+      replayed = true;
+    });
+    return replayed;
+  }
+
+  // Leaving the page, there may be no time for a full copy (it reads
+  // IndexedDB before it writes, and the page may be gone by then): one
+  // write of every file in the folder as it is now, committed at once. The
+  // next full copy tidies up after it.
+  function persistAtOnce() {
+    var files = storeFiles();
+    var started = Date.now();
+    writeJournal(files);
+    var db = IDBFS.dbs[storeFolder];
+    if (!db) return persist();
+    try {
+      var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var entries = tx.objectStore(IDBFS.DB_STORE_NAME);
+      files.forEach(function (f) {
+        entries.put({ timestamp: f.stat.mtime, mode: f.stat.mode, contents: f.contents }, f.path);
+      });
+      tx.oncomplete = function () { page.saves++; clearJournal(started); };
+      tx.onerror = function () { page.saveErrors++; };
+      // Commit now, not when this task ends: there may be no next task.
+      if (tx.commit) tx.commit();
+    } catch (error) {
+      persist();
+    }
+  }
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    FS.mkdir(storeFolder);
+    FS.mount(IDBFS, {}, storeFolder);
+    addRunDependency('skydart-store');
+    FS.syncfs(true, function (error) {
+      if (error) console.warn('Sky Dart: the browser\'s storage cannot be read (' + error + '); progress will not be kept');
+      // What the journal held goes into IndexedDB as soon as the game runs.
+      if (replayJournal()) Module.postRun = [persist].concat(Module.postRun || []);
+      removeRunDependency('skydart-store');
+    });
+  });
+
+  // Leaving the page (hidden, closed, reloaded, or put away on a phone).
+  function leave() {
+    leaving = true;
+    try { saveNow(); } finally { leaving = false; }
+  }
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') leave();
+    updateWakeLock();
+  });
+  window.addEventListener('pagehide', leave);
+
+  // Browsers start sound only after the player has touched the page.
+  function unlockSound() {
+    var audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (audio && audio.state === 'suspended') audio.resume();
+  }
+  ['touchend', 'mousedown', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, unlockSound, true);
+  });
+
+  // Keys the browser keeps: function keys and Ctrl/Meta combinations
+  // (reload, full screen, developer tools, closing the tab) never reach the
+  // game, which would otherwise swallow them. Alt+Enter switches full screen,
+  // as on the desktop. Registered before the game's own key handler.
+  window.addEventListener('keydown', function (e) {
+    if (e.altKey && e.key === 'Enter') {
+      if (document.fullscreenElement) document.exitFullscreen();
+      else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
+      e.preventDefault();
+      e.stopImmediatePropagation();
+    } else if (/^F\d+$/.test(e.key) || e.ctrlKey || e.metaKey) {
+      e.stopImmediatePropagation();
+    }
+  }, true);
+  window.addEventListener('keyup', function (e) {
+    if (/^F\d+$/.test(e.key) || e.ctrlKey || e.metaKey) e.stopImmediatePropagation();
+  }, true);
+
+  return page;
+})();

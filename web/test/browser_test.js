@@ -1,0 +1,410 @@
+// The browser build played in a real browser: Debian's Chromium, headless,
+// rendering through SwiftShader, with a phone's viewport (412×732 CSS
+// pixels at DPR 2, touch), driven over the DevTools protocol by
+// puppeteer-core. Run by `bash scripts/web.sh test`, which builds first.
+//
+// It shows that the main menu appears; that a touch tap on Play starts a
+// flight and counts once (one finger press, no mouse press); that dragging a
+// finger around the plane turns it; that leaving the page pauses; that a crash reaches the result screen;
+// that the progress saved (the coins and best score) is still there after a
+// reload and after the browser is closed and started again; and that a
+// damaged store in IndexedDB starts the game with defaults and a warning.
+// It measures the first menu frame (cold and with a warm HTTP cache), the
+// frame rate in flight and the download sizes, prints them as one JSON line,
+// and leaves screenshots in build/web-test/.
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+
+const root = path.resolve(__dirname, '..', '..');
+const site = path.join(root, 'build', 'web');
+const out = path.join(root, 'build', 'web-test');
+const chromium = process.env.SKYDART_CHROMIUM || 'chromium';
+const phone = { width: 412, height: 732, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const logical = { width: 720, height: 1280 };
+
+const say = (...words) => console.log('web test:', ...words);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+let failures = 0;
+function check(ok, what, detail) {
+  if (ok) {
+    say('ok:', what);
+  } else {
+    failures++;
+    say('FAILED:', what, detail === undefined ? '' : JSON.stringify(detail));
+  }
+  return ok;
+}
+
+// --- a small static server, as a web host would serve the files ----------
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml', '.png': 'image/png',
+};
+
+function serve() {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    const file = path.join(site, path.normalize(name));
+    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      return response.end();
+    }
+    const modified = fs.statSync(file).mtime.toUTCString();
+    if (request.headers['if-modified-since'] === modified) {
+      response.writeHead(304);
+      return response.end();
+    }
+    response.writeHead(200, {
+      'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+      'Last-Modified': modified, 'Cache-Control': 'no-cache',
+    });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// --- the browser and the page ----------------------------------------------
+
+function launch(profile) {
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
+    '--disable-background-timer-throttling'];
+  // Chromium's sandbox cannot start as root (CI containers); a person's
+  // own account keeps it.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args });
+}
+
+// Stand-ins for the browser's device APIs that note what the game asked of
+// them (headless Chromium has no vibrator, wake lock or share sheet).
+function recordDevice() {
+  window.__device = { vibrations: 0, wakeLocks: 0, shares: [] };
+  navigator.vibrate = () => { window.__device.vibrations++; return true; };
+  Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: {
+    request: () => {
+      window.__device.wakeLocks++;
+      return Promise.resolve({ release: () => Promise.resolve(), addEventListener: () => {} });
+    } } });
+  navigator.share = (data) => { window.__device.shares.push(data); return Promise.resolve(); };
+}
+
+async function openGame(browser, base, { device = false } = {}) {
+  const page = await browser.newPage();
+  if (device) await page.evaluateOnNewDocument(recordDevice);
+  const seen = new Set();
+  page.on('pageerror', (error) => {
+    if (seen.has(error.message)) return;  // once each: a fault in the frame loop repeats every frame
+    seen.add(error.message);
+    failures++;
+    say('FAILED: the page threw', error.message);
+  });
+  page.on('console', (message) => {
+    if (/favicon\.ico$/.test(message.location().url || '')) return;  // asked for by the manifest's page
+    if (message.type() === 'error' || message.type() === 'warning') say('page says:', message.text());
+  });
+  await page.emulate({
+    viewport: phone,
+    userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36',
+  });
+  await page.goto(base + '/index.html');
+  await page.waitForFunction('window.Module && Module.skydart && Module.skydart.firstMenuFrameMs !== null',
+    { timeout: 60000 });
+  return page;
+}
+
+const dump = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._skydart_dump())));
+const probe = (page, handler) => page.evaluate((h) => {
+  const bytes = new TextEncoder().encode(h + '\0');
+  const at = Module._malloc(bytes.length);
+  HEAPU8.set(bytes, at);
+  const text = UTF8ToString(Module._skydart_probe(at));
+  Module._free(at);
+  return JSON.parse(text);
+}, handler);
+
+// Logical screen pixels (origin top-left) to the page's CSS pixels.
+async function toPage(page, x, y) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  return { x: box.left + (x / logical.width) * box.width, y: box.top + (y / logical.height) * box.height };
+}
+
+async function waitFor(page, what, test, timeoutMs) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const state = await dump(page);
+    if (test(state)) return state;
+    if (Date.now() > until) throw new Error('timed out waiting for ' + what);
+    await sleep(100);
+  }
+}
+
+async function tapButton(page, handler) {
+  const found = await probe(page, handler);
+  if (!found.button) throw new Error('no active button bound to ' + handler);
+  const at = await toPage(page, found.button.x, found.button.y);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+// The plane's place on the logical screen: the camera follows it, so it is
+// the middle of the screen, up to the camera's lag.
+const planeOnScreen = { x: logical.width / 2, y: logical.height / 2 };
+
+// A finger drag around the plane through `degrees` (counterclockwise as
+// seen on the screen when positive), at `radius` logical pixels.
+async function dragAround(page, fromDegrees, degrees, radius, steps, stepMs) {
+  const point = async (a) => {
+    const r = (a * Math.PI) / 180;
+    return toPage(page, planeOnScreen.x + radius * Math.cos(r), planeOnScreen.y - radius * Math.sin(r));
+  };
+  const start = await point(fromDegrees);
+  await page.touchscreen.touchStart(start.x, start.y);
+  for (let i = 1; i <= steps; i++) {
+    const p = await point(fromDegrees + (degrees * i) / steps);
+    await page.touchscreen.touchMove(p.x, p.y);
+    await sleep(stepMs);
+  }
+  await page.touchscreen.touchEnd();
+}
+
+const angleBetween = (a, b) => ((((b - a) % 360) + 540) % 360) - 180;
+
+async function framesPerSecond(page, ms) {
+  const a = await page.evaluate(() => ({ t: performance.now(), f: JSON.parse(UTF8ToString(Module._skydart_dump())).frame }));
+  await sleep(ms);
+  const b = await page.evaluate(() => ({ t: performance.now(), f: JSON.parse(UTF8ToString(Module._skydart_dump())).frame }));
+  return Math.round(((b.f - a.f) * 1000 * 10) / (b.t - a.t)) / 10;
+}
+
+// Until every write has been copied into IndexedDB.
+const saved = (page) => page.waitForFunction('!Module.skydart.saving()', { timeout: 10000 });
+
+const progress = (state) => ({ coins: state.prefs.COIN_KEY ?? 0, best: state.prefs.BEST_SCORE ?? 0 });
+
+// The page's store as IndexedDB holds it, made unreadable: the file's bytes
+// replaced by noise of the same length (run from a page of the same site
+// that is not the game, so no game copies its own files back over it).
+async function damageStore(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/skydart');
+    open.onerror = () => reject(new Error('cannot open IndexedDB'));
+    open.onsuccess = () => {
+      const db = open.result;
+      const tx = db.transaction(['FILE_DATA'], 'readwrite');
+      const files = tx.objectStore('FILE_DATA');
+      const found = [];
+      files.openCursor().onsuccess = (event) => {
+        const cursor = event.target.result;
+        if (!cursor) return;
+        const key = String(cursor.key);
+        const entry = cursor.value;
+        if (key.endsWith('/prefs.sqlite3') && entry.contents) {
+          const noise = new Uint8Array(entry.contents.length);
+          for (let i = 0; i < noise.length; i++) noise[i] = (i * 73 + 41) & 0xff;
+          entry.contents = noise;
+          entry.timestamp = new Date();
+          cursor.update(entry);
+          found.push(key);
+        } else if (/prefs\.sqlite3-(wal|shm)$/.test(key)) {
+          cursor.delete();
+        }
+        cursor.continue();
+      };
+      tx.oncomplete = () => resolve(found);
+      tx.onerror = () => reject(new Error('cannot change IndexedDB'));
+    };
+  }));
+}
+
+function sizes() {
+  const figures = {};
+  let gzipped = 0;
+  for (const name of ['index.html', 'index.js', 'index.wasm', 'index.data']) {
+    const bytes = fs.readFileSync(path.join(site, name));
+    const gz = zlib.gzipSync(bytes, { level: 9 }).length;
+    figures[name] = { raw: bytes.length, gzipped: gz };
+    gzipped += gz;
+  }
+  figures.totalGzipped = gzipped;
+  return figures;
+}
+
+async function main() {
+  fs.mkdirSync(out, { recursive: true });
+  const server = await serve();
+  const base = 'http://127.0.0.1:' + server.address().port;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'skydart-web-profile-'));
+  const figures = { sizes: sizes() };
+  // Warm starts: two reloads and a restarted browser, with the files in
+  // the HTTP cache; the middle one is reported.
+  const warm = [];
+  let browser = await launch(profile);
+  try {
+    // A first visit: nothing cached, no saved progress.
+    let page = await openGame(browser, base, { device: true });
+    figures.firstMenuFrameColdMs = Math.round(await page.evaluate('Module.skydart.firstMenuFrameMs'));
+    let state = await dump(page);
+    check(state.screens.mainMenu && !state.isRotate, 'the main menu appears', state.screens);
+    await sleep(500);
+    await page.screenshot({ path: path.join(out, 'menu.png') });
+
+    // A tap on Play with a finger starts a flight, and counts once.
+    await tapButton(page, 'OnPlayBtnClicked');
+    state = await waitFor(page, 'the flight', (s) => s.player.active && s.isRotate, 5000);
+    check(!state.screens.mainMenu, 'a touch tap on Play starts a flight', state.screens);
+    const sound = await page.evaluate(() => {
+      const audio = Module.SDL2 && Module.SDL2.audioContext;
+      return audio ? audio.state : 'none';
+    });
+    check(sound === 'running', 'sound is on after the first tap', sound);
+    const played = await waitFor(page, 'a sound', (s) => s.audio && s.audio.played.length > 0, 5000).catch(() => null);
+    check(played !== null && played.audio.backend === 'sdl-mixer', 'the flight plays sounds through SDL2_mixer',
+      played && played.audio);
+    const presses = await probe(page, 'OnPlayBtnClicked');
+    check(presses.touchPresses === 1 && presses.mousePresses === 0, 'the tap counted once, as a finger',
+      { touch: presses.touchPresses, mouse: presses.mousePresses });
+
+    figures.flightFps = await framesPerSecond(page, 3000);
+    say('frames per second in flight:', figures.flightFps);
+
+    // Dragging a finger a quarter turn around the plane turns it.
+    const before = (await dump(page)).player.heading;
+    await dragAround(page, -45, 90, 300, 18, 30);
+    await sleep(100);
+    const after = (await dump(page)).player.heading;
+    const turned = angleBetween(before, after);
+    check(turned > 45, 'a finger dragged a quarter turn counterclockwise around the plane turns it left',
+      { before, after, turned });
+    await page.screenshot({ path: path.join(out, 'flight.png') });
+
+    // Switching away from the page pauses the flight; Resume, by touch.
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    state = await waitFor(page, 'the pause', (s) => s.screens.pause, 5000).catch(() => null);
+    if (check(state !== null, 'leaving the page pauses the flight')) {
+      await tapButton(page, 'OnResumeBtnClicked');
+      await waitFor(page, 'the flight again', (s) => !s.screens.pause && s.isRotate, 5000);
+    }
+
+    // Circling until a rocket gets the plane: the result screen comes.
+    const until = Date.now() + 90000;
+    let from = 0;
+    while (!(state = await dump(page)).screens.result && Date.now() < until) {
+      if (state.player.active && state.isRotate) {
+        await dragAround(page, from, 360, 250, 24, 25);
+        from = (from + 360) % 360;
+      } else {
+        await sleep(200);
+      }
+    }
+    check(state.screens.result, 'a crash reaches the result screen', state.screens);
+    await sleep(1200);
+    await page.screenshot({ path: path.join(out, 'result.png') });
+    await tapButton(page, 'OnShareBtnClicked');
+    await sleep(300);
+    const device = await page.evaluate(() => window.__device);
+    check(device.wakeLocks >= 1, 'the screen is kept awake through the Wake Lock API', device);
+    check(device.vibrations >= 1, 'the crash vibrates through the Vibration API', device);
+    check(device.shares.length === 1 && /\S/.test(device.shares[0].text || ''), 'Share opens the Web Share sheet',
+      device.shares);
+    state = await dump(page);
+    const afterFlight = progress(state);
+    say('free play:', JSON.stringify(state.session));
+    check(afterFlight.coins === state.session.sessionCoinCounter && afterFlight.best >= state.session.sessionScore,
+      'the flight\'s coins and score are saved', { afterFlight, session: state.session });
+
+    // Coins: the Trail challenge pays them for surviving its countdown,
+    // which flying straight on does. Home, Challenges, Trail, all by touch.
+    await tapButton(page, 'OnHomeBtnClicked');
+    await waitFor(page, 'the main menu', (s) => s.screens.mainMenu, 5000);
+    await tapButton(page, 'OnChallangeBtnClicked');
+    await waitFor(page, 'the challenges', (s) => s.screens.challenge, 5000);
+    await tapButton(page, 'OnTrialBtnClicked');
+    // A rocket may still get the plane; the challenge is replayed then.
+    for (let attempt = 1; ; attempt++) {
+      await waitFor(page, 'the Trail flight', (s) => s.player.active && s.isRotate, 5000);
+      state = await waitFor(page, 'the end of the Trail challenge', (s) => s.screens.result, 60000);
+      await sleep(1200);
+      if (progress(await dump(page)).coins > 0 || attempt === 3) break;
+      await tapButton(page, 'OnReplayBtnClicked');
+    }
+    await page.screenshot({ path: path.join(out, 'trail-result.png') });
+    state = await dump(page);
+    const kept = progress(state);
+    say('progress after the challenge:', JSON.stringify(kept), 'prefs:', JSON.stringify(state.prefs));
+    check(kept.coins > 0, 'coins earned in the browser are saved', kept);
+
+    // A reload, once the writes are copied: the progress is still there.
+    await saved(page);
+    await page.reload();
+    await page.waitForFunction('Module.skydart && Module.skydart.firstMenuFrameMs !== null', { timeout: 60000 });
+    warm.push(await page.evaluate('Module.skydart.firstMenuFrameMs'));
+    check(JSON.stringify(progress(await dump(page))) === JSON.stringify(kept), 'the progress survives a reload',
+      progress(await dump(page)));
+
+    // A change followed at once by leaving the page (no time for the
+    // gathered save): the page's being hidden saves it.
+    await tapButton(page, 'OnSettingBtnCLicked');
+    await waitFor(page, 'the settings', (s) => s.screens.settings, 5000);
+    const vibrateBefore = (await dump(page)).prefs.VIVBRATE_KEY;
+    await tapButton(page, 'OnVibrateBtnClicked');
+    const vibrateAfter = (await waitFor(page, 'the switch', (s) => s.prefs.VIVBRATE_KEY !== vibrateBefore, 5000))
+      .prefs.VIVBRATE_KEY;
+    await page.reload();
+    await page.waitForFunction('Module.skydart && Module.skydart.firstMenuFrameMs !== null', { timeout: 60000 });
+    warm.push(await page.evaluate('Module.skydart.firstMenuFrameMs'));
+    state = await dump(page);
+    check(state.prefs.VIVBRATE_KEY === vibrateAfter, 'a change made just before leaving the page is saved',
+      { before: vibrateBefore, after: vibrateAfter, reloaded: state.prefs.VIVBRATE_KEY });
+    await saved(page);
+
+    // Closing the browser and starting it again on the same profile.
+    await browser.close();
+    browser = await launch(profile);
+    page = await openGame(browser, base);
+    warm.push(await page.evaluate('Module.skydart.firstMenuFrameMs'));
+    figures.firstMenuFrameWarmMs = Math.round(warm.sort((a, b) => a - b)[1]);
+    state = await dump(page);
+    check(JSON.stringify(progress(state)) === JSON.stringify(kept), 'the progress survives a browser restart',
+      progress(state));
+
+    // A damaged store: the game starts with defaults and says so.
+    await page.goto(base + '/manifest.webmanifest');
+    const damaged = await damageStore(page);
+    check(damaged.length === 1, 'the test damaged the stored file', damaged);
+    page = await openGame(browser, base);
+    state = await dump(page);
+    const warnings = state.log.filter((l) => l.level === 'warning').map((l) => l.text);
+    check(progress(state).coins === 0 && state.screens.mainMenu, 'a damaged store starts the game with defaults',
+      progress(state));
+    check(warnings.some((w) => /damaged/.test(w)), 'a damaged store gives a warning', state.log);
+    await page.screenshot({ path: path.join(out, 'damaged-store.png') });
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  check(figures.sizes.totalGzipped < 4 * 1024 * 1024, 'the download is under 4 MB gzipped', figures.sizes.totalGzipped);
+  say('first menu frame:', figures.firstMenuFrameColdMs, 'ms cold,', figures.firstMenuFrameWarmMs, 'ms warm;',
+    figures.flightFps, 'frames per second in flight;', (figures.sizes.totalGzipped / 1048576).toFixed(2),
+    'MiB gzipped in all');
+  console.log(JSON.stringify(figures));
+  if (failures) {
+    say(failures + ' check(s) failed');
+    process.exit(1);
+  }
+  say('all passed; screenshots in ' + path.relative(root, out) + '/');
+}
+
+main().catch((error) => {
+  say('FAILED:', error.stack || error.message);
+  process.exit(1);
+});
