@@ -122,7 +122,8 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
 
 // The earned label keeps showing what the completion paid while the balance
 // beside it counts up to the new total: a label that ran down to "+0" read
-// as "you earned nothing" once the count was over.
+// as "you earned nothing" once the count was over. The flight's coin counter
+// at the top of the screen counts along, so the two never disagree.
 engine::Routine GameOverAndCompleteManager::IncreaseCoins(int earnedCoins, int totalCoins) {
   Must(mZone()).earnedCoinText->text = "+" + std::to_string(earnedCoins);
   int length = earnedCoins;
@@ -130,6 +131,7 @@ engine::Routine GameOverAndCompleteManager::IncreaseCoins(int earnedCoins, int t
   for (int i = 0; i < length; ++i) {
     totalCoins = framework::SaturatingAdd(totalCoins, 1);
     Must(mZone()).totalCoinText->text = std::to_string(totalCoins);
+    if (auto* hud = SessionZone().coinText.get()) hud->text = std::to_string(totalCoins);
     co_await engine::WaitSeconds{0.1f};
   }
 }

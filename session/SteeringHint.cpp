@@ -8,6 +8,7 @@
 #include "config/GameData.h"
 #include "config/PrefsKey.h"
 #include "engine/Camera.h"
+#include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/MathUtil.h"
 #include "engine/World.h"
@@ -40,6 +41,8 @@ float Wrapped(float degrees) {
 void SteeringHint::VisitFields(framework::ZoneFieldVisitor& visitor) {
   visitor.Object("hintObj", hintObj.get());
   visitor.Text("hintText", hintText.get());
+  visitor.Object("keysObj", keysObj.get());
+  visitor.Text("keysText", keysText.get());
 }
 
 void SteeringHint::OnLateFrame() {
@@ -81,6 +84,8 @@ void SteeringHint::OnLateFrame() {
   if (looks.empty())
     for (engine::Graphic* graphic : hintObj->GetComponentsInChildren<engine::Graphic>(true))
       looks.emplace_back(graphic, graphic->color.a);
+  if (!hintObj->activeSelf())
+    if (auto* keys = keysObj.get()) keys->SetActive(engine::Device::Get().CanQuit());
   hintObj->SetActive(true);
   lap = std::fmod(lap + dt * 2.0f * glm::pi<float>() / lapSeconds, 2.0f * glm::pi<float>());
   engine::Camera* camera = engine::Camera::main();

@@ -25,6 +25,10 @@ class SteeringHint final : public engine::Component, public framework::Described
   engine::Ref<engine::ui::Image> finger;
   engine::Ref<engine::ui::Image> ring;
   engine::Ref<engine::Text> hintText;
+  // The keys' line, shown only where the game runs with a keyboard (a
+  // desktop window, which also offers to quit); a phone has only the finger.
+  engine::Ref<engine::GameObject> keysObj;
+  engine::Ref<engine::Text> keysText;
 
   float radius = 160.0f;       // logical pixels
   float lapSeconds = 2.2f;     // one circle of the finger

@@ -39,6 +39,13 @@ void BuildSteeringHint(World& world, GameObject& hud) {
   const LabelStyle words{.size = 36};
   hint.hintText = &Label(world, "Text", pill.gameObject(), "Drag around your plane to turn", middle, {0.0f, 2.0f},
                          {560.0f, 60.0f}, words);
+  // Where there are keys, the other ways to steer, on a smaller pill below.
+  auto& keys = Pill(world, "KeysPill", root, middle, {0.0f, -hint.radius - 218.0f}, {520.0f, 52.0f});
+  keys.color.a = 0.9f;
+  const LabelStyle keyWords{.size = 24, .bold = false, .color = colors::muted, .shadow = false};
+  hint.keysText = &Label(world, "Text", keys.gameObject(), "or hold Left/Right, A/D, or a pad's stick", middle,
+                         {0.0f, 1.0f}, {500.0f, 40.0f}, keyWords);
+  hint.keysObj = &keys.gameObject();
 }
 
 // A challenge's goal as its flight starts, under the score.

@@ -167,10 +167,13 @@ TEST_F(MenusTest, ACompletedChallengePaysFiveTimesItsLevelAndRaisesIt) {
     d = Dump();
     EXPECT_EQ(Text(d, "GameOverAndCompleteZone.totalCoinText"), std::to_string(Pref(d, "COIN_KEY") - 1)) << what;
     EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+" + std::to_string(reward)) << what;
+    EXPECT_EQ(Text(d, "GamePlayZone.coinText"), std::to_string(Pref(d, "COIN_KEY") - 1))
+        << what << ": the flight's coin counter above the panel counts along";
     Advance(0.1);
     d = Dump();
     EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+" + std::to_string(reward)) << what;
     EXPECT_EQ(Text(d, "GameOverAndCompleteZone.totalCoinText"), std::to_string(Pref(d, "COIN_KEY"))) << what;
+    EXPECT_EQ(Text(d, "GamePlayZone.coinText"), std::to_string(Pref(d, "COIN_KEY"))) << what;
   }
   Run("press OnHomeBtnClicked\npress OnChallangeBtnClicked");
   json d = Dump();

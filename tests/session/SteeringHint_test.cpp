@@ -2,10 +2,12 @@
 // plane through a full circle in one flight, then remembered.
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
+#include "engine/Device.h"
 #include "engine/MathUtil.h"
 #include "session/GamePlayManager.h"
 #include "session/SteeringHint.h"
@@ -59,6 +61,8 @@ TEST_F(SteeringHintTest, AFirstFlightShowsTheHintUntilAFullTurnThenNeverAgain) {
   json d = Dump();
   EXPECT_TRUE(d["objects"]["SteeringHint.hintObj"]);
   EXPECT_EQ(d["texts"]["SteeringHint.hintText"], "Drag around your plane to turn");
+  EXPECT_TRUE(d["objects"]["SteeringHint.keysObj"]) << "a desktop also names its keys";
+  EXPECT_EQ(d["texts"]["SteeringHint.keysText"], "or hold Left/Right, A/D, or a pad's stick");
 
   Sweep(0.0f, 540.0f);
   EXPECT_EQ(Learnt(), 1);
@@ -102,6 +106,28 @@ TEST_F(SteeringHintTest, AnUnreadableStoredValueShowsTheHintAgain) {
   Run("pref-set STEERING_LEARNT_KEY \"yes\"");
   StartFlight();
   EXPECT_TRUE(HintShown());
+}
+
+}  // namespace
+
+namespace {
+
+// A phone: no keys to name, and no way to quit.
+class PhoneDevice final : public engine::Device {
+ public:
+  void Vibrate() override {}
+  void KeepScreenAwake(bool) override {}
+  std::string ApplicationIdentifier() const override { return "phone"; }
+  void Share(const std::string&, const std::string&) override {}
+};
+
+TEST_F(SteeringHintTest, APhoneShowsOnlyTheFingersWords) {
+  engine::Device::Install(std::make_unique<PhoneDevice>());
+  StartFlight();
+  json d = Dump();
+  EXPECT_TRUE(d["objects"]["SteeringHint.hintObj"]);
+  EXPECT_FALSE(d["objects"]["SteeringHint.keysObj"]);
+  engine::Device::Install(std::make_unique<engine::QuietDevice>());
 }
 
 }  // namespace
