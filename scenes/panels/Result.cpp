@@ -79,12 +79,14 @@ void BuildResult(World& world, GameObject& canvas, MenuObjects& out, menus::Game
   const LabelStyle bestValue{.size = 42, .color = colors::gold, .align = engine::Text::Align::Right};
   zone.bestScoreText =
       &Label(world, "BestValue", bestPill.gameObject(), "0", {1.0f, 0.5f}, {-26.0f, 0.0f}, {130.0f, 56.0f}, bestValue);
-  // A new record: a badge over the score's top right, shown with a flourish.
-  auto& newBest = Pill(world, "NewBest", best, topRight, {-6.0f, -70.0f}, {250.0f, 70.0f});
-  Picture(world, "Star", newBest.gameObject(), "art/icon_star.svg", {0.0f, 0.5f}, {10.0f, 0.0f}, {48.0f, 48.0f})
+  // A new record: a badge on the caption's line, to its right, shown with a
+  // flourish. It stays above the figure, which a two- or three-digit record
+  // fills out to the sides.
+  auto& newBest = Pill(world, "NewBest", best, topRight, {8.0f, -8.0f}, {220.0f, 48.0f});
+  Picture(world, "Star", newBest.gameObject(), "art/icon_star.svg", {0.0f, 0.5f}, {8.0f, 0.0f}, {36.0f, 36.0f})
       .color = colors::gold;
-  const LabelStyle newBestLabel{.size = 34, .color = colors::gold};
-  Label(world, "Label", newBest.gameObject(), "NEW BEST", {0.5f, 0.5f}, {30.0f, 0.0f}, {170.0f, 50.0f}, newBestLabel);
+  const LabelStyle newBestLabel{.size = 28, .color = colors::gold};
+  Label(world, "Label", newBest.gameObject(), "NEW BEST", {0.5f, 0.5f}, {22.0f, 0.0f}, {160.0f, 40.0f}, newBestLabel);
   zone.newBestObj = &newBest.gameObject();
   zone.newBestObj->SetActive(false);
 

@@ -3,6 +3,8 @@
 // the crash's blast, pieces and knock, and the result screen's greeting of a
 // new best and of a completed challenge.
 
+#include <algorithm>
+
 #include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "engine/Camera.h"
@@ -175,6 +177,21 @@ TEST_P(ResultGreeting, ANewBestAndACompletionAreCelebrated) {
     EXPECT_FALSE(party.playing()) << "leaving the screen ends it at once";
     EXPECT_EQ(party.piecesFlying(), 0);
   }
+}
+
+// The badge never covers the record it greets, however wide the figure.
+TEST_F(FeedbackTest, TheNewBestBadgeStaysClearOfTheScore) {
+  Run("mode None\npref-set BEST_SCORE 8");
+  auto* result = world.FindComponent<menus::GameOverAndCompleteManager>(true);
+  ASSERT_NE(result, nullptr);
+  result->SetData(false, 0, 113);
+  Run("advance 2");
+  auto& z = *result->mZone();
+  ASSERT_TRUE(z.newBestObj->activeInHierarchy());
+  engine::ui::Rect badge = z.newBestObj->GetComponent<engine::ui::UiRect>()->ScreenRect();
+  engine::ui::Rect score = z.scoreText->gameObject().GetComponent<engine::ui::UiRect>()->ScreenRect();
+  const float overlap = std::min(badge.yMax(), score.yMax()) - std::max(badge.y, score.y);
+  EXPECT_LE(overlap, 0.5f) << "the badge sits on a line of its own, above the figure";
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, ResultGreeting,
