@@ -9,7 +9,9 @@ namespace session {
 
 void CoinAttraction::OnFrame() {
   const config::CoinAttractionData& pull = config::GameData::Instance().coinAttraction;
-  if (pull.radius <= 0.0f) return;
+  // Only a plane in flight draws coins: none creep into it once it has
+  // crashed or before it sets off.
+  if (pull.radius <= 0.0f || !config::GameData::Instance().isMovement) return;
   if (!plane) {
     const auto planes = world().FindGameObjectsWithTag(config::GameObjTags::PLAYER_TAG);
     if (planes.empty()) return;
