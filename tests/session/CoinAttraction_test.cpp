@@ -1,7 +1,7 @@
 // A coin lying near the plane drifts in and is picked up; one out of reach,
 // or any coin when the game data gives no reach, stays where it dropped.
 
-#include "../app/DriverFixture.h"
+#include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
@@ -16,6 +16,8 @@ struct PullCase {
   float distance;  // from the plane, to its side
   bool pickedUp;
 };
+
+void PrintTo(const PullCase& c, std::ostream* out) { *out << c.name; }
 
 class CoinAttractionTest : public DriverFixture, public ::testing::WithParamInterface<PullCase> {
  protected:
@@ -55,6 +57,6 @@ TEST_P(CoinAttractionTest, ACoinWithinReachDriftsToThePlane) {
 INSTANTIATE_TEST_SUITE_P(Reach, CoinAttractionTest,
                          ::testing::Values(PullCase{"Near", 2.0f, 1.5f, true}, PullCase{"OutOfReach", 2.0f, 2.5f, false},
                                            PullCase{"NoReachGiven", 0.0f, 1.5f, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
