@@ -95,6 +95,12 @@ void GameData::FromJson(const nlohmann::json& json) {
     risingThreat.speedPerStep = threat.value("speedPerStep", risingThreat.speedPerStep);
     risingThreat.maxSpeedGain = threat.value("maxSpeedGain", risingThreat.maxSpeedGain);
   }
+  coinAttraction = {};
+  if (const auto pull = json.value("coinAttraction", nlohmann::json::object()); pull.is_object()) {
+    coinAttraction.radius = pull.value("radius", coinAttraction.radius);
+    coinAttraction.speed = pull.value("speed", coinAttraction.speed);
+    coinAttraction.maxSpeed = pull.value("maxSpeed", coinAttraction.maxSpeed);
+  }
 }
 
 std::string GameData::MissingCatalogue() const {

@@ -85,6 +85,16 @@ struct BigEnemySpawnData {
   bool holdPosition = false;
 };
 
+// Coins drawn to a plane that flies near them ("coinAttraction"): a coin
+// within `radius` world units of the plane drifts toward it at `speed`,
+// rising to `maxSpeed` as it nears. `radius` 0 means coins stay where they
+// drop.
+struct CoinAttractionData {
+  float radius = 0.0f;
+  float speed = 0.0f;
+  float maxSpeed = 0.0f;
+};
+
 class GameData final : public framework::BData<GameData> {
  public:
   static constexpr const char* TypeName = "GameData";
@@ -104,6 +114,7 @@ class GameData final : public framework::BData<GameData> {
   RocketSpawnData rocketSpawns;
   RisingThreatData risingThreat;
   BigEnemySpawnData bigEnemySpawns;
+  CoinAttractionData coinAttraction;
 
   std::string getResrcPath() const override;
   void FromJson(const nlohmann::json& json);

@@ -15,6 +15,7 @@
 #include "scenes/EffectTemplates.h"
 #include "scenes/SceneParts.h"
 #include "session/BigEnemyController.h"
+#include "session/CoinAttraction.h"
 #include "session/ObjectRotate.h"
 #include "session/RocketEnemyController.h"
 
@@ -145,6 +146,7 @@ SessionTemplates MakeSessionTemplates() {
     auto& spin = coin.AddComponent<session::ObjectRotate>();
     spin.y = true;
     spin.speed = 4.0f;
+    coin.AddComponent<session::CoinAttraction>();
     return coin;
   };
   return t;

@@ -19,13 +19,15 @@ TEST(GameDataTest, TheTuningAdditionsAreOptionalAndReadWhenGiven) {
   EXPECT_EQ(absent.risingThreat.stepSeconds, 0.0f) << "no growth";
   EXPECT_EQ(absent.bigEnemySpawns.distance, 0.0f) << "the scene's spawn area";
   EXPECT_FALSE(absent.bigEnemySpawns.holdPosition);
+  EXPECT_EQ(absent.coinAttraction.radius, 0.0f) << "coins stay where they drop";
 
   config::GameData given;
   given.FromJson(nlohmann::json::parse(R"({
     "rocketSpawns": {"points": [[0, 30], [-5.5, -4]], "distanceScale": 2, "turnWithPlane": true, "facePlane": true},
     "risingThreat": {"stepSeconds": 20, "rocketsPerStep": 1, "maxExtraRockets": 4, "speedPerStep": 0.035,
                      "maxSpeedGain": 0.35},
-    "bigEnemySpawns": {"distance": 13, "clearance": 2.6, "spread": 4, "holdPosition": true}})"));
+    "bigEnemySpawns": {"distance": 13, "clearance": 2.6, "spread": 4, "holdPosition": true},
+    "coinAttraction": {"radius": 1.75, "speed": 1.5, "maxSpeed": 8}})"));
   ASSERT_EQ(given.rocketSpawns.points.size(), 2u);
   EXPECT_EQ(given.rocketSpawns.points[1], glm::vec2(-5.5f, -4.0f));
   EXPECT_EQ(given.rocketSpawns.distanceScale, 2.0f);
@@ -34,11 +36,14 @@ TEST(GameDataTest, TheTuningAdditionsAreOptionalAndReadWhenGiven) {
   EXPECT_FLOAT_EQ(given.risingThreat.maxSpeedGain, 0.35f);
   EXPECT_FLOAT_EQ(given.bigEnemySpawns.clearance, 2.6f);
   EXPECT_TRUE(given.bigEnemySpawns.holdPosition);
+  EXPECT_FLOAT_EQ(given.coinAttraction.radius, 1.75f);
+  EXPECT_FLOAT_EQ(given.coinAttraction.maxSpeed, 8.0f);
 
   // Reading again starts from the design, not from what was read before.
   given.FromJson(nlohmann::json::parse("{}"));
   EXPECT_TRUE(given.rocketSpawns.points.empty());
   EXPECT_EQ(given.risingThreat.stepSeconds, 0.0f);
+  EXPECT_EQ(given.coinAttraction.radius, 0.0f);
 }
 
 TEST(GameDataTest, AMalformedAdditionIsAnErrorNotAGuess) {
