@@ -25,6 +25,9 @@ namespace {
 constexpr int smokeOrder = 4;
 constexpr int pickupOrder = 6;
 constexpr int actorOrder = 12;
+// Red rockets pass through the plane and often ride along on it: drawn under
+// the plane (10 in the flying world), they never hide it.
+constexpr int harmlessActorOrder = 9;
 constexpr int bigEnemyOrder = 14;
 
 engine::GameObject& Actor(engine::World& world, const char* name, const char* tag, const char* art, glm::vec2 size,
@@ -105,8 +108,10 @@ SessionTemplates MakeSessionTemplates() {
   SessionTemplates t;
   t.rocket = OrdinaryRocket;
   t.redRocket = [](engine::World& w) -> engine::GameObject& {
-    return Rocket(w, "Red_Rocket_Enemy", config::GameObjTags::RED_ROCKET_ENEMY.c_str(), "art/red_rocket.svg",
-                  {0.48f, 0.88f}, {1.0f, 0.75f, 0.85f, 1.0f});
+    auto& rocket = Rocket(w, "Red_Rocket_Enemy", config::GameObjTags::RED_ROCKET_ENEMY.c_str(),
+                          "art/red_rocket.svg", {0.48f, 0.88f}, {1.0f, 0.75f, 0.85f, 1.0f});
+    rocket.GetComponent<engine::SpriteRenderer>()->sortingOrder = harmlessActorOrder;
+    return rocket;
   };
   t.bigEnemy = [](engine::World& w) -> engine::GameObject& {
     auto& enemy = Actor(w, "Big_Enemy", config::GameObjTags::BIG_ENEMY, "art/big_enemy.svg", {2.6f, 2.6f},

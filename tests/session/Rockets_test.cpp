@@ -7,6 +7,7 @@
 #include "config/GameObjTags.h"
 #include "engine/MathUtil.h"
 #include "engine/PolygonShape2D.h"
+#include "engine/SpriteRenderer.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
 #include "session/RocketEnemyController.h"
@@ -199,3 +200,16 @@ TEST(RocketFrameRateTest, TurnsAndFliesAlikeAtAnyFrameRate) {
 }
 
 }  // namespace
+
+// A red rocket that has caught the plane rides along on it (it does no harm):
+// it must be drawn under the plane, never hiding it, while the rockets that
+// can hit the plane are drawn over it.
+TEST_F(RocketTest, RedRocketsAreDrawnUnderThePlaneAndOrdinaryOnesOver) {
+  StartPlay("None");
+  auto* zone = GamePlayManager::Instance()->mZone();
+  const int plane = zone->player->gameObject().GetComponentInChildren<engine::SpriteRenderer>()->sortingOrder;
+  const int red = Place(true, {0.0f, 0.0f}, 0.0f, false).GetComponent<engine::SpriteRenderer>()->sortingOrder;
+  const int ordinary = Place(false, {3.0f, 0.0f}, 0.0f, false).GetComponent<engine::SpriteRenderer>()->sortingOrder;
+  EXPECT_LT(red, plane);
+  EXPECT_GT(ordinary, plane);
+}
