@@ -30,6 +30,19 @@ float Swell(float t) {
   return 1.0f;
 }
 
+// A kill's points in the pops' gold, with their warm shadow.
+void PointsText(engine::GameObject& holder, int points, int fontSize) {
+  auto& text = holder.AddComponent<engine::Text>();
+  text.text = "+" + std::to_string(points);
+  text.fontSize = fontSize;
+  text.bold = true;
+  text.shadow = true;
+  text.shadowColor = shade;
+  text.shadowOffset = {2.0f, -4.0f};
+  text.color = gold;
+  text.raycastTarget = false;
+}
+
 }  // namespace
 
 FeedbackEffects* FeedbackEffects::Find(engine::World& world) { return world.FindComponent<FeedbackEffects>(); }
@@ -84,15 +97,7 @@ void FeedbackEffects::KillPop(const glm::vec3& worldPosition, int points) {
     auto& labelRect = label.AddComponent<engine::ui::UiRect>();
     labelRect.sizeDelta = {120.0f, 60.0f};
     labelRect.anchoredPosition = inward * 70.0f;
-    auto& text = label.AddComponent<engine::Text>();
-    text.text = "+" + std::to_string(points);
-    text.fontSize = 40;
-    text.bold = true;
-    text.shadow = true;
-    text.shadowColor = shade;
-    text.shadowOffset = {2.0f, -4.0f};
-    text.color = gold;
-    text.raycastTarget = false;
+    PointsText(label, points, 40);
     pops.push_back({&flash, Kind::Edge, 0.0f, edgeLife, screen, at, at, points, frame});
     return;
   }
@@ -100,15 +105,7 @@ void FeedbackEffects::KillPop(const glm::vec3& worldPosition, int points) {
   // very edge still shows its points.
   at = glm::clamp(at, glm::vec2(80.0f, 60.0f), glm::vec2(engine::Screen::width - 80.0f, engine::Screen::height - 300.0f));
   engine::GameObject& pop = Make("KillPoints", at, {160.0f, 80.0f});
-  auto& text = pop.AddComponent<engine::Text>();
-  text.text = "+" + std::to_string(points);
-  text.fontSize = 58;
-  text.bold = true;
-  text.shadow = true;
-  text.shadowColor = shade;
-  text.shadowOffset = {2.0f, -4.0f};
-  text.color = gold;
-  text.raycastTarget = false;
+  PointsText(pop, points, 58);
   pops.push_back({&pop, Kind::Points, 0.0f, pointsLife, screen, at, at + glm::vec2(0.0f, pointsRise), points, frame});
 }
 

@@ -13,10 +13,12 @@
 #include "app/Game.h"
 #include "app/HeadlessDriver.h"
 #include "config/GameData.h"
+#include "config/GameObjTags.h"
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/World.h"
+#include "session/GamePlayManager.h"
 
 class DriverFixture : public ::testing::Test {
  protected:
@@ -52,6 +54,24 @@ class DriverFixture : public ::testing::Test {
     while (std::getline(lines, line)) ASSERT_TRUE(driver->Execute(line, 1)) << line << ": " << err.str();
   }
   nlohmann::json Dump() { return nlohmann::json::parse(driver->DumpJson()); }
+
+  // A flight in the mode with the spawners quiet and the sky cleared, so the
+  // test makes each event itself.
+  void StartQuietFlight(const std::string& mode) {
+    Run("mode " + mode + "\npress OnPlayBtnClicked");
+    for (int i = 0; i < 30 && !config::GameData::Instance().isRotate; ++i) Run("frames 1");
+    ASSERT_TRUE(config::GameData::Instance().isRotate);
+    auto& zone = *session::GamePlayManager::Instance()->mZone();
+    zone.rocketEnemyRoutine.Stop();
+    zone.redEnemyRoutine.Stop();
+    Run("frames 12");
+    ClearRockets();
+  }
+  void ClearRockets() {
+    for (const std::string& tag :
+         {std::string(config::GameObjTags::ROCKET_ENEMY), config::GameObjTags::RED_ROCKET_ENEMY})
+      for (auto* o : world.FindGameObjectsWithTag(tag)) world.DestroyNow(*o);
+  }
 
   std::filesystem::path prefsDir;
   app::Options options;

@@ -30,6 +30,8 @@ class SoundTest : public DriverFixture {
   // The table's events drive the game through these.
   using DriverFixture::Run;
   using DriverFixture::world;
+  using DriverFixture::StartQuietFlight;
+  using DriverFixture::ClearRockets;
 
  protected:
   void SetUp() override {
@@ -57,21 +59,6 @@ class SoundTest : public DriverFixture {
     return names;
   }
 
-  // A flight in the mode with the spawners quiet, so the test makes each
-  // event itself.
-  void StartPlay(const std::string& mode) {
-    Run("mode " + mode + "\npress OnPlayBtnClicked");
-    for (int i = 0; i < 30 && !config::GameData::Instance().isRotate; ++i) Run("frames 1");
-    ASSERT_TRUE(config::GameData::Instance().isRotate);
-    Zone().rocketEnemyRoutine.Stop();
-    Zone().redEnemyRoutine.Stop();
-    Run("frames 12");
-    ClearSky();
-  }
-  void ClearSky() {
-    for (const std::string& tag : {std::string(GameObjTags::ROCKET_ENEMY), GameObjTags::RED_ROCKET_ENEMY})
-      for (auto* o : world.FindGameObjectsWithTag(tag)) world.DestroyNow(*o);
-  }
   engine::GameObject& Rocket(glm::vec3 at, float heading = 90.0f) {
     engine::GameObject& rocket = world.Instantiate(Zone().rocketEnemyTemplate, at, engine::RotationZ(heading));
     rocket.tag = GameObjTags::ROCKET_ENEMY;
@@ -118,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"RocketLaunched", [](SoundTest& test) { test.Run("press OnPlayBtnClicked\nadvance 2"); }, "launch", 0},
         EventCase{"BigEnemyLaunches",
                   [](SoundTest& test) {
-                    test.StartPlay("Enemies");
+                    test.StartQuietFlight("Enemies");
                     auto* enemy = test.world.FindComponent<session::BigEnemyController>();
                     ASSERT_NE(enemy, nullptr);
                     // Its first bay held just in front of the plane.
@@ -131,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "launch", 0},
         EventCase{"RocketPassesClose",
                   [](SoundTest& test) {
-                    test.StartPlay("None");
+                    test.StartQuietFlight("None");
                     engine::GameObject& rocket = test.Rocket(test.PlaneAt() + glm::vec3(3.5f, 0.0f, 0.0f));
                     config::GameData::Instance().isMovement = false;  // the test moves it
                     for (float x : {3.5f, 2.4f, 1.6f, 1.2f, 1.4f, 2.0f, 3.5f}) {
@@ -142,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "whoosh", 1},
         EventCase{"RocketPairExplodes",
                   [](SoundTest& test) {
-                    test.StartPlay("None");
+                    test.StartQuietFlight("None");
                     glm::vec3 at = test.PlaneAt() + glm::vec3(5.0f, 5.0f, 0.0f);
                     test.Rocket(at);
                     test.Rocket(at + glm::vec3(0.2f, 0.0f, 0.0f), -90.0f);
@@ -151,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "explode", 0},
         EventCase{"KillDropsACoin",
                   [](SoundTest& test) {
-                    test.StartPlay("None");
+                    test.StartQuietFlight("None");
                     glm::vec3 at = test.PlaneAt() + glm::vec3(5.0f, 5.0f, 0.0f);
                     test.Rocket(at);
                     test.Rocket(at + glm::vec3(0.2f, 0.0f, 0.0f), -90.0f);
@@ -160,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "coindrop", 1},
         EventCase{"RocketHitsRedMine",
                   [](SoundTest& test) {
-                    test.StartPlay("Counter");
+                    test.StartQuietFlight("Counter");
                     glm::vec3 at = test.PlaneAt() + glm::vec3(4.0f, 4.0f, 0.0f);
                     test.world.Instantiate(scenes::RedEnemyTemplate(), at);
                     test.Rocket(at + glm::vec3(0.3f, 0.0f, 0.0f));
@@ -170,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"BigEnemyDestroyed",
                   [](SoundTest& test) {
                     test.Run("pref-set ENEMIES_KEY 2");
-                    test.StartPlay("Enemies");
+                    test.StartQuietFlight("Enemies");
                     auto* enemy = test.world.FindComponent<session::BigEnemyController>();
                     ASSERT_NE(enemy, nullptr);
                     test.Rocket(enemy->transform().position());
@@ -179,23 +166,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "bigboom", 1},
         EventCase{"CoinPickedUp",
                   [](SoundTest& test) {
-                    test.StartPlay("None");
+                    test.StartQuietFlight("None");
                     test.world.Instantiate(test.Zone().coinTemplate, test.PlaneAt());
                     test.Run("frames 3");
                   },
                   "coin", 1},
         EventCase{"PlaneCrashes",
                   [](SoundTest& test) {
-                    test.StartPlay("None");
+                    test.StartQuietFlight("None");
                     test.Crash();
                   },
                   "crash", 1},
         EventCase{"TrailCountdownLastThreeSeconds",
                   [](SoundTest& test) {
                     test.Run("pref-set TRIAL_TIME_KEY 6");
-                    test.StartPlay("Trail");
+                    test.StartQuietFlight("Trail");
                     for (int i = 0; i < 7 * 60 && config::GameData::Instance().isRotate; ++i) {
-                      test.ClearSky();
+                      test.ClearRockets();
                       test.Run("frames 1");
                     }
                   },
@@ -203,23 +190,23 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"ChallengeCompleted",
                   [](SoundTest& test) {
                     test.Run("pref-set TRIAL_TIME_KEY 1");
-                    test.StartPlay("Trail");
+                    test.StartQuietFlight("Trail");
                     test.Run("advance 1.1");
                   },
                   "complete", 1, "crash"},
         EventCase{"ChallengeFailed",
                   [](SoundTest& test) {
-                    test.StartPlay("Waves");
+                    test.StartQuietFlight("Waves");
                     test.Crash();
-                    test.ClearSky();
+                    test.ClearRockets();
                     test.Run("advance 3.1");
                   },
                   "fail", 1},
         EventCase{"NewBestScore",
                   [](SoundTest& test) {
-                    test.StartPlay("None");
+                    test.StartQuietFlight("None");
                     test.Manager().OnRocketEnemyDestroyed(test.Zone().player->transform(), false, false);
-                    test.ClearSky();
+                    test.ClearRockets();
                     test.Crash();
                     test.Run("advance 3.1");
                   },
@@ -227,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"NoNewBestWithoutABetterScore",
                   [](SoundTest& test) {
                     test.Run("pref-set BEST_SCORE 5");
-                    test.StartPlay("None");
+                    test.StartQuietFlight("None");
                     test.Crash();
                     test.Run("advance 3.1");
                   },

@@ -31,26 +31,13 @@ class FeedbackTest : public DriverFixture {
   FeedbackEffects& Effects() { return *FeedbackEffects::Find(world); }
   glm::vec3 PlaneAt() { return Zone().player->transform().position(); }
 
-  void StartPlay(const std::string& mode) {
-    Run("mode " + mode + "\npress OnPlayBtnClicked");
-    for (int i = 0; i < 30 && !config::GameData::Instance().isRotate; ++i) Run("frames 1");
-    ASSERT_TRUE(config::GameData::Instance().isRotate);
-    Zone().rocketEnemyRoutine.Stop();
-    Zone().redEnemyRoutine.Stop();
-    Run("frames 12");
-    ClearSky();
-  }
-  void ClearSky() {
-    for (const std::string& tag : {std::string(GameObjTags::ROCKET_ENEMY), GameObjTags::RED_ROCKET_ENEMY})
-      for (auto* o : world.FindGameObjectsWithTag(tag)) world.DestroyNow(*o);
-  }
   // A kill reported from a spot `offset` away from the plane.
   void KillAt(glm::vec3 offset) {
     engine::GameObject& spot = world.CreateObject("Spot");
     spot.transform().SetPosition(PlaneAt() + offset);
     Manager().OnRocketEnemyDestroyed(spot.transform(), false, false);
     world.Destroy(spot);
-    ClearSky();
+    ClearRockets();
   }
 };
 
@@ -64,7 +51,7 @@ void PrintTo(const KillCase& c, std::ostream* out) { *out << c.mode; }
 class KillPops : public FeedbackTest, public ::testing::WithParamInterface<KillCase> {};
 
 TEST_P(KillPops, AKillShowsItsPointsWhereItHappenedOnlyWhereItCounts) {
-  StartPlay(GetParam().mode);
+  StartQuietFlight(GetParam().mode);
   KillAt({2.0f, 1.0f, 0.0f});
   EXPECT_EQ(Effects().Showing("points"), GetParam().counted ? 1 : 0);
   if (!GetParam().counted) return;
@@ -83,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, KillPops,
                          [](const auto& p) { return std::string(p.param.mode); });
 
 TEST_F(FeedbackTest, AKillOutOfViewFlashesAtTheEdgeOnItsSide) {
-  StartPlay("None");
+  StartQuietFlight("None");
   KillAt({30.0f, 0.0f, 0.0f});
   ASSERT_EQ(Effects().Showing("edge"), 1);
   EXPECT_EQ(Effects().Showing("points"), 0);
@@ -99,7 +86,7 @@ TEST_F(FeedbackTest, AKillOutOfViewFlashesAtTheEdgeOnItsSide) {
 }
 
 TEST_F(FeedbackTest, APickedUpCoinBurstsAndFliesToTheCounter) {
-  StartPlay("None");
+  StartQuietFlight("None");
   world.Instantiate(Zone().coinTemplate, PlaneAt());
   Run("frames 3");
   EXPECT_EQ(Dump()["session"]["sessionCoinCounter"], 1);
@@ -118,7 +105,7 @@ TEST_F(FeedbackTest, APickedUpCoinBurstsAndFliesToTheCounter) {
 }
 
 TEST_F(FeedbackTest, ACrashBlowsUpBigThrowsPiecesAndKnocksTheCameraWithinTheTimeline) {
-  StartPlay("None");
+  StartQuietFlight("None");
   Manager().OnPlayerDestroyed(false);
   EXPECT_NE(world.Find("Crash_Explode"), nullptr);
   EXPECT_NE(world.Find("Plane_Pieces"), nullptr);
