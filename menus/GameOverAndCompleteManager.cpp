@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/GameData.h"
+#include "config/ModeRules.h"
 #include "config/PrefsKey.h"
 #include "engine/Device.h"
 #include "engine/World.h"
@@ -22,16 +23,7 @@ using config::PrefsKey;
 using Mode = config::GameConstants::GameMode;
 
 // The level key of a challenge, or null in free play.
-const char* LevelKey(Mode mode) {
-  switch (mode) {
-    case Mode::Trail: return PrefsKey::TRIAL_COIN_COUNTER_KEY;
-    case Mode::Counter: return PrefsKey::COUNTER_COIN_COUNTER_KEY;
-    case Mode::Waves: return PrefsKey::WAVES_COIN_COUNTER_KEY;
-    case Mode::Enemies: return PrefsKey::ENEMIES_COIN_COUNTER_KEY;
-    case Mode::None: return nullptr;
-  }
-  return nullptr;
-}
+const char* LevelKey(Mode mode) { return config::RulesOf(mode).levelKey; }
 
 }  // namespace
 

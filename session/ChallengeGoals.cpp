@@ -1,5 +1,6 @@
 #include "session/ChallengeGoals.h"
 
+#include "config/ModeRules.h"
 #include "config/PrefsKey.h"
 
 namespace session {
@@ -15,25 +16,13 @@ std::string Count(int n, const char* one, const char* many) {
 }  // namespace
 
 int ChallengeGoal(ChallengeMode mode) {
-  switch (mode) {
-    case ChallengeMode::Trail: return PrefsKey::GetInt(PrefsKey::TRIAL_TIME_KEY);
-    case ChallengeMode::Counter: return PrefsKey::GetInt(PrefsKey::COUNTER_KEY);
-    case ChallengeMode::Waves: return PrefsKey::GetInt(PrefsKey::WAVES_KEY);
-    case ChallengeMode::Enemies: return PrefsKey::GetInt(PrefsKey::ENEMIES_KEY);
-    case ChallengeMode::None: break;
-  }
-  return 0;
+  const char* key = config::RulesOf(mode).goalKey;
+  return key ? PrefsKey::GetInt(key) : 0;
 }
 
 int ChallengeLevel(ChallengeMode mode) {
-  switch (mode) {
-    case ChallengeMode::Trail: return PrefsKey::GetInt(PrefsKey::TRIAL_COIN_COUNTER_KEY);
-    case ChallengeMode::Counter: return PrefsKey::GetInt(PrefsKey::COUNTER_COIN_COUNTER_KEY);
-    case ChallengeMode::Waves: return PrefsKey::GetInt(PrefsKey::WAVES_COIN_COUNTER_KEY);
-    case ChallengeMode::Enemies: return PrefsKey::GetInt(PrefsKey::ENEMIES_COIN_COUNTER_KEY);
-    case ChallengeMode::None: break;
-  }
-  return 0;
+  const char* key = config::RulesOf(mode).levelKey;
+  return key ? PrefsKey::GetInt(key) : 0;
 }
 
 const char* ChallengeName(ChallengeMode mode) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <string>
 
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
+#include "config/ModeRules.h"
 #include "config/PrefsKey.h"
 #include "engine/Device.h"
 #include "engine/Log.h"
@@ -55,34 +55,33 @@ constexpr bool planeGone = false;
 constexpr bool goalReached = true;
 constexpr bool sessionFailed = false;
 
-// What each mode counts, the goal it counts towards, how far that goal moves
-// once it is reached, and the challenge level a completed session raises.
-// Free play counts its score and has neither goal nor level.
-struct ModeRules {
+using config::ModeRules;
+using config::RulesOf;
+
+// What each mode counts in flight towards its goal: the countdown's seconds,
+// red enemies, rocket kills, big enemies, or the free-play score.
+struct ModeCount {
   Mode mode;
   int GamePlayZone::*count;
-  const char* goalKey;
-  int goalStep;
-  const char* coinLevelKey;
 };
 
-constexpr ModeRules modeRules[] = {
-    {Mode::Trail, &GamePlayZone::timerCounter, PrefsKey::TRIAL_TIME_KEY, 5, PrefsKey::TRIAL_COIN_COUNTER_KEY},
-    {Mode::Counter, &GamePlayZone::enemyKillCounter, PrefsKey::COUNTER_KEY, 1, PrefsKey::COUNTER_COIN_COUNTER_KEY},
-    {Mode::Waves, &GamePlayZone::enemyKillCounter, PrefsKey::WAVES_KEY, 5, PrefsKey::WAVES_COIN_COUNTER_KEY},
-    {Mode::Enemies, &GamePlayZone::bigEnemyKillCounter, PrefsKey::ENEMIES_KEY, 1, PrefsKey::ENEMIES_COIN_COUNTER_KEY},
-    {Mode::None, &GamePlayZone::sessionScore, nullptr, 0, nullptr},
+constexpr ModeCount modeCounts[] = {
+    {Mode::Trail, &GamePlayZone::timerCounter},
+    {Mode::Counter, &GamePlayZone::enemyKillCounter},
+    {Mode::Waves, &GamePlayZone::enemyKillCounter},
+    {Mode::Enemies, &GamePlayZone::bigEnemyKillCounter},
+    {Mode::None, &GamePlayZone::sessionScore},
 };
 
-const ModeRules& RulesOf(Mode mode) {
-  for (const auto& rules : modeRules)
-    if (rules.mode == mode) return rules;
-  return modeRules[std::size(modeRules) - 1];
+int& CountOf(GamePlayZone& z, Mode mode) {
+  for (const auto& row : modeCounts)
+    if (row.mode == mode) return z.*row.count;
+  return z.sessionScore;
 }
 
 // The score text: "count/goal" in a challenge, the bare score in free play.
 std::string ScoreText(GamePlayZone& z, const ModeRules& rules) {
-  std::string text = std::to_string(z.*rules.count);
+  std::string text = std::to_string(CountOf(z, rules.mode));
   if (rules.goalKey) text += "/" + std::to_string(PrefsKey::GetInt(rules.goalKey));
   return text;
 }
@@ -96,8 +95,9 @@ void RaiseGoal(const ModeRules& rules) {
 // session as complete, unless it has already ended.
 bool CountKillTowardsGoal(GamePlayZone& z, const ModeRules& rules) {
   const int goal = PrefsKey::GetInt(rules.goalKey);
-  ++(z.*rules.count);
-  return z.*rules.count == goal;
+  int& count = CountOf(z, rules.mode);
+  ++count;
+  return count == goal;
 }
 
 }  // namespace
@@ -625,7 +625,7 @@ void GamePlayManager::SetAndSaveCoinsData(bool isIncrement) {
 void GamePlayManager::EnableIsCoinAccept() { mZone()->isCoinAccept = true; }
 
 void GamePlayManager::SetCoinLevelData() {
-  if (const char* key = RulesOf(GameData::Instance().currentGameMode).coinLevelKey)
+  if (const char* key = RulesOf(GameData::Instance().currentGameMode).levelKey)
     PrefsKey::SetInt(SaturatingAdd(PrefsKey::GetInt(key), 1), key);
 }
 
