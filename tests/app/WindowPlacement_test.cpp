@@ -8,19 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include "LogFixture.h"
 #include "app/Game.h"
-#include "engine/Log.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class WindowPlacementTest : public ::testing::Test {
+class WindowPlacementTest : public LogFixture {
  protected:
   void SetUp() override {
-    engine::Log::SetEcho(false);
-    engine::Log::SetEnabled(true);
-    engine::Log::TakeLines();
+    LogFixture::SetUp();
     dir = fs::temp_directory_path() / ("skydart-window-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "LogFixture.h"
 #include "WorldFixture.h"
 #include "config/GameData.h"
 #include "engine/Log.h"
@@ -45,9 +46,10 @@ class Beacon final : public framework::BData<Beacon> {
   void FromJson(const nlohmann::json& json) { range = json.value("range", range); }
 };
 
-class StoreFixture : public ::testing::Test {
+class StoreFixture : public LogFixture {
  protected:
   void SetUp() override {
+    LogFixture::SetUp();
     saved = engine::Resources::Root();
     dir = fs::temp_directory_path() / ("skydart-store-" + std::to_string(::getpid()) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -116,9 +118,6 @@ TEST_F(ZoneLookup, AManagerWithAZoneNeverHandsBackARemovedOne) {
 TEST_F(StoreFixture, ANegativePriceReadsAsFreeWithAWarning) {
   Write("GameData.json", R"({"$type": "GameData", "bgData": [{"name": "Dusk", "points": -40}, {"name": "Dawn", "points": 25}],
                              "particleData": [{"name": "Ember", "points": -1}]})");
-  engine::Log::SetEnabled(true);
-  engine::Log::SetEcho(false);
-  engine::Log::TakeLines();
   config::GameData::Unload();
   config::GameData& data = config::GameData::Instance();
   EXPECT_EQ(data.bgData.at(0).points, 0);

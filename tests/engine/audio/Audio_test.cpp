@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "LogFixture.h"
 #include "engine/Log.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/MixerAudio.h"
@@ -59,11 +60,10 @@ class RecordingAudio final : public AudioBackend {
   Record& r;
 };
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public LogFixture {
  protected:
   void SetUp() override {
-    engine::Log::SetEcho(false);
-    engine::Log::SetEnabled(true);
+    LogFixture::SetUp();
     Audio& a = Audio::Get();
     a.SetFocused(true);
     a.SetSoundOn(true);
@@ -194,12 +194,10 @@ TEST(SoundBankTest, TheGeneratorsManifestNamesEveryEffectWithItsFilesAndLengths)
 }
 
 // SDL2_mixer for real. Each test opens and closes SDL's audio on its own.
-class MixerAudioTest : public ::testing::Test {
+class MixerAudioTest : public LogFixture {
  protected:
   void SetUp() override {
-    engine::Log::SetEcho(false);
-    engine::Log::SetEnabled(true);
-    engine::Log::TakeLines();
+    LogFixture::SetUp();
     Audio::Get().SetFocused(true);
     Audio::Get().SetSoundOn(true);
     Audio::Get().SetMusicOn(true);

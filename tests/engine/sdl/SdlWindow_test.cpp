@@ -9,18 +9,16 @@
 
 #include <SDL.h>
 
-#include "engine/Log.h"
-#include "engine/World.h"
+#include "WorldFixture.h"
 #include "engine/sdl/SdlWindow.h"
 
 namespace {
 
-class SdlWindowTest : public ::testing::Test {
+class SdlWindowTest : public WorldFixture {
  protected:
   void SetUp() override {
-    engine::Log::SetEcho(false);
+    WorldFixture::SetUp();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    world.MakeCurrent();
   }
 
   // Runs the window; `step(n)` runs after the n-th presented frame, and
@@ -52,7 +50,6 @@ class SdlWindowTest : public ::testing::Test {
     return e;
   }
 
-  engine::World world;
   engine::WindowPlacement closedAt;
   std::vector<bool> syncs;
 };
