@@ -7,6 +7,8 @@
 // makes one call per texture (the background, each kind of sprite, each
 // kind of particle). Budget: well inside a 60 Hz frame (16.7 ms); the engine
 // within 1.3 times the floor at 200 sprites (`vs_bare` of BM_SessionFrame).
+// `allocs_per_frame` counts the C++ heap allocations of the engine's drawing
+// (goal: 0 once the pictures and texts are made).
 //
 // Each is measured on SDL's software renderer drawing into a picture, and,
 // when a display is there (run it under xvfb-run), on the default renderer
@@ -32,6 +34,8 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlRenderer.h"
+
+#include "AllocationCount.h"
 
 namespace {
 
@@ -306,9 +310,12 @@ void BM_SessionFrame(benchmark::State& state) {
   // same machine at the same moment.
   double engineTotal = 0.0;
   double bareTotal = 0.0;
+  long long allocations = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
+    const long long allocationsBefore = bench::Allocations();
     t->renderer->Render(scene.world);
+    allocations += bench::Allocations() - allocationsBefore;
     Present(*t);
     auto t1 = std::chrono::steady_clock::now();
     DrawBare(*t, calls);
@@ -321,6 +328,7 @@ void BM_SessionFrame(benchmark::State& state) {
   state.counters["particles"] = particles;
   state.counters["bare_ms"] = bareTotal / static_cast<double>(state.iterations()) * 1e3;
   state.counters["vs_bare"] = engineTotal / bareTotal;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 }  // namespace

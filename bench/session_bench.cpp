@@ -15,6 +15,7 @@
 // `allocs_per_frame` counts C++ heap allocations over every frame and
 // `steady_allocs_per_frame` over the frames in which no object came or went
 // (goal: 0; spawns and explosions build objects, which allocates).
+// BM_EnemiesFlight: the same in the Enemies challenge, with three big enemies.
 //
 // BM_FreePlayAutopilot: a free-play game under the autopilot through the
 // headless driver, replayed whenever a session ends; `realtime_factor` is
@@ -25,9 +26,11 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include <box2d/box2d.h>
@@ -181,7 +184,10 @@ void BM_RocketFrame(benchmark::State& state) {
   config::GameData::Unload();
 }
 
-void BM_SteadyFlight(benchmark::State& state) {
+// One flight with no input after its start, in the given mode, one 60 Hz
+// frame per iteration; `setup` lines go to the driver before the tap.
+void SteadyFlight(benchmark::State& state, const char* mode, std::initializer_list<const char*> setup,
+                  unsigned seed) {
   engine::Log::SetEcho(false);
   engine::Device::Install(std::make_unique<engine::QuietDevice>());
   auto prefsDir = std::filesystem::temp_directory_path() / ("skydart-bench-steady-" + std::to_string(::getpid()));
@@ -190,7 +196,7 @@ void BM_SteadyFlight(benchmark::State& state) {
   app::Options options;
   options.headless = true;
   options.prefsDir = prefsDir.string();
-  options.seed = 5;
+  options.seed = seed;
   long long allocations = 0;
   long long steadyAllocations = 0;
   long long steadyFrames = 0;
@@ -204,7 +210,8 @@ void BM_SteadyFlight(benchmark::State& state) {
     std::ostringstream out;
     std::ostringstream err;
     app::HeadlessDriver driver(world, options, out, err);
-    driver.Execute("mode None", 1);
+    for (const char* line : setup) driver.Execute(line, 1);
+    driver.Execute(std::string("mode ") + mode, 1);
     driver.Execute("press OnPlayBtnClicked", 1);
     driver.Execute("advance 4", 1);
     engine::Log::TakeLines();
@@ -231,6 +238,12 @@ void BM_SteadyFlight(benchmark::State& state) {
       steadyFrames ? static_cast<double>(steadyAllocations) / static_cast<double>(steadyFrames) : 0.0;
   state.counters["steady_frames"] = static_cast<double>(steadyFrames);
 }
+
+void BM_SteadyFlight(benchmark::State& state) { SteadyFlight(state, "None", {}, 5); }
+
+// Three motherships drift to their anchor and launch at the plane whenever it
+// comes within reach of a bay.
+void BM_EnemiesFlight(benchmark::State& state) { SteadyFlight(state, "Enemies", {"pref-set ENEMIES_KEY 3"}, 5); }
 
 void BM_FreePlayAutopilot(benchmark::State& state) {
   engine::Log::SetEcho(false);
@@ -281,5 +294,6 @@ void BM_FreePlayAutopilot(benchmark::State& state) {
 
 BENCHMARK(BM_RocketFrame)->Arg(10)->Arg(100)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SteadyFlight)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnemiesFlight)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FreePlayAutopilot)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

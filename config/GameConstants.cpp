@@ -1,5 +1,7 @@
 #include "config/GameConstants.h"
 
+#include <string>
+
 #include "config/GameData.h"
 #include "config/PrefsKey.h"
 
@@ -8,8 +10,11 @@ namespace {
 
 // The selected plane, read anew every time: a choice made in the hangar
 // between sessions changes the next session's speeds and rocket numbers.
+// The key is made once: the launch rules ask for it every frame, and the
+// name is too long to be copied without the heap.
 const PlaneData& SelectedPlane() {
-  int index = PrefsKey::GetInt(PrefsKey::SELECTED_PLANE_KEY);
+  static const std::string key = PrefsKey::SELECTED_PLANE_KEY;
+  int index = PrefsKey::GetInt(key);
   return GameData::Instance().planeData.at(static_cast<std::size_t>(index));
 }
 

@@ -53,10 +53,22 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::AllCameras(const World& world) {
   std::vector<Camera*> cameras;
-  for (Camera* camera : world.FindComponents<Camera>())
-    if (camera->enabled()) cameras.push_back(camera);
-  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  AllCameras(world, cameras);
   return cameras;
+}
+
+void Camera::AllCameras(const World& world, std::vector<Camera*>& into) {
+  into.clear();
+  for (const auto& o : world.Objects())
+    if (o->activeInHierarchy())
+      o->ForEachComponent<Camera>([&](Camera& camera) {
+        if (camera.enabled()) into.push_back(&camera);
+      });
+  // In draw order, equal depths in the order they were made. An insertion
+  // sort: there are a few cameras, and std::stable_sort would take a buffer
+  // from the heap every frame.
+  for (std::size_t i = 1; i < into.size(); ++i)
+    for (std::size_t j = i; j > 0 && into[j]->depth < into[j - 1]->depth; --j) std::swap(into[j], into[j - 1]);
 }
 
 std::size_t Camera::EnabledCount(const World& world) {

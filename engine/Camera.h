@@ -47,6 +47,9 @@ class Camera final : public Component {
   static Camera* main();
   // The active and enabled cameras of a world, in draw order.
   static std::vector<Camera*> AllCameras(const World& world);
+  // The same into `into`, emptied first: a caller that keeps its vector from
+  // frame to frame allocates nothing once it is big enough.
+  static void AllCameras(const World& world, std::vector<Camera*>& into);
   // How many there are, counted without collecting them.
   static std::size_t EnabledCount(const World& world);
 };

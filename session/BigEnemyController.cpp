@@ -92,7 +92,8 @@ void BigEnemyController::OnFrame() {
     // started). One that overlaps another (they may appear so) backs away
     // from it, and one that would drive into another stops, so they gather
     // side by side and one rocket cannot take several at once.
-    for (engine::GameObject* other : world().FindGameObjectsWithTag(GameObjTags::BIG_ENEMY)) {
+    world().FindGameObjectsWithTag(GameObjTags::BIG_ENEMY, bigEnemies);
+    for (engine::GameObject* other : bigEnemies) {
       if (other == &gameObject()) continue;
       glm::vec2 there(other->transform().position());
       glm::vec2 away = self - there;

@@ -49,6 +49,10 @@ class BigEnemyController final : public engine::Component {
 
  private:
   bool LaunchAllowed();
+
+  // The session's big enemies, looked up each frame into a vector kept from
+  // frame to frame, so that the lookup allocates nothing.
+  std::vector<engine::GameObject*> bigEnemies;
 };
 
 }  // namespace session

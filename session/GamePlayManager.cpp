@@ -311,7 +311,8 @@ void GamePlayManager::VivrateDevice() {
 // ---- spawning ----
 
 bool GamePlayManager::CanInstentiateEnemy() {
-  auto live = static_cast<int>(world().FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY).size());
+  world().FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY, liveRockets);
+  auto live = static_cast<int>(liveRockets.size());
   return GameConstants::GetEarning() + extraRockets >= live;
 }
 

@@ -91,6 +91,9 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
   // Rockets allowed over `earning` by the rising threat, this flight.
   int extraRockets = 0;
   engine::RoutineHandle threatRoutine;
+  // The live rockets, counted into a vector kept between calls: each big
+  // enemy asks every frame whether it may launch.
+  std::vector<engine::GameObject*> liveRockets;
 };
 
 // The loader scene's start-up: keeps itself alive, switches logging, and

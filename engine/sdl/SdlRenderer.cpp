@@ -191,21 +191,25 @@ void SdlRenderer::Render(World& world) {
 }
 
 void SdlRenderer::DrawWorld(World& world) {
-  std::vector<Camera*> cameras = Camera::AllCameras(world);
+  Camera::AllCameras(world, cameras);
   if (cameras.empty()) return;
 
   // Everything drawable, in the order objects were made, then by sorting
-  // order (a stable sort keeps the making order among equals).
+  // order, the making order kept among equals. Each carries its place in the
+  // making order so that std::sort can keep it: std::stable_sort would take
+  // a buffer from the heap every frame.
   drawables.clear();
   for (const auto& object : world.Objects()) {
     if (!object->activeInHierarchy() || object->IsRemoving()) continue;
     int layer = ObjectLayer::Get(*object);
     for (const auto& component : object->Components())
       if (auto* drawable = dynamic_cast<const Drawable*>(component.get()); drawable && drawable->enabled())
-        drawables.emplace_back(drawable, layer);
+        drawables.push_back({drawable, layer, drawables.size()});
   }
-  std::stable_sort(drawables.begin(), drawables.end(),
-                   [](const auto& a, const auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
+  std::sort(drawables.begin(), drawables.end(), [](const WorldDrawable& a, const WorldDrawable& b) {
+    if (a.drawable->sortingOrder != b.drawable->sortingOrder) return a.drawable->sortingOrder < b.drawable->sortingOrder;
+    return a.made < b.made;
+  });
 
   for (Camera* camera : cameras) {
     if (camera->clearFlags == Camera::ClearMode::SolidColor) {
@@ -219,7 +223,7 @@ void SdlRenderer::DrawWorld(World& world) {
       SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     }
     glm::mat4 view = camera->WorldToScreenMatrix();
-    for (const auto& [drawable, layer] : drawables) {
+    for (const auto& [drawable, layer, made] : drawables) {
       if (!camera->DrawsLayer(layer)) continue;
       if (auto* particles = dynamic_cast<const ParticleSystem*>(drawable)) {
         AddParticles(*particles, *camera, view);
@@ -353,8 +357,10 @@ void SdlRenderer::DrawMesh(const MeshRenderer& mesh, const Camera& camera, const
   const float overlapPixels = 1.5f / std::max(1e-3f, std::min({1.0f, renderScaleX, renderScaleY}));
   const float overlapX = overlapPixels / std::max(1e-3f, std::abs(scale.x) * ppu);
   const float overlapY = overlapPixels / std::max(1e-3f, std::abs(scale.y) * ppu);
-  std::vector<SDL_Vertex> vertices;
-  std::vector<int> indices;
+  std::vector<SDL_Vertex>& vertices = meshVertices;
+  std::vector<int>& indices = meshIndices;
+  vertices.clear();
+  indices.clear();
   for (float cu = std::floor(u0); cu < u1; cu += 1.0f)
     for (float cv = std::floor(v0); cv < v1; cv += 1.0f) {
       float ua = std::max(u0, cu);

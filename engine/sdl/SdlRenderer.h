@@ -77,8 +77,17 @@ class SdlRenderer final : public Renderer {
   // so a frame's lookups copy no text.
   std::map<std::tuple<std::string, int, int>, SDL_Texture*, std::less<>> pictures;
   std::map<std::tuple<std::string, int, bool, Uint32>, std::tuple<SDL_Texture*, int, int>, std::less<>> texts;
-  // The frame's drawables, kept between frames.
-  std::vector<std::pair<const Drawable*, int>> drawables;
+  // The frame's cameras, drawables and tiled-quad geometry, kept between
+  // frames so that a steady frame allocates nothing.
+  struct WorldDrawable {
+    const Drawable* drawable;
+    int layer;
+    std::size_t made;  // its place in the making order
+  };
+  std::vector<Camera*> cameras;
+  std::vector<WorldDrawable> drawables;
+  std::vector<SDL_Vertex> meshVertices;
+  std::vector<int> meshIndices;
   std::map<std::pair<int, bool>, TTF_Font*> fonts;
   std::string fontPath;
   std::string boldFontPath;
