@@ -37,6 +37,9 @@ class SoundTest : public DriverFixture {
   void SetUp() override {
     // The front is one for the process: each test starts it afresh.
     engine::audio::Audio::Install(std::make_unique<engine::audio::SilentAudio>());
+    // The front outlives a test: a window test before this one may have left
+    // it unfocused (and so silent).
+    engine::audio::Audio::Get().SetFocused(true);
     DriverFixture::SetUp();
     Played();
   }
