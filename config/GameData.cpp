@@ -79,6 +79,7 @@ void GameData::FromJson(const nlohmann::json& json) {
     rocketSpawns.distanceScale = spawns.value("distanceScale", rocketSpawns.distanceScale);
     rocketSpawns.turnWithPlane = spawns.value("turnWithPlane", rocketSpawns.turnWithPlane);
     rocketSpawns.facePlane = spawns.value("facePlane", rocketSpawns.facePlane);
+    rocketSpawns.recycleSeconds = spawns.value("recycleSeconds", rocketSpawns.recycleSeconds);
   }
   bigEnemySpawns = {};
   if (const auto big = json.value("bigEnemySpawns", nlohmann::json::object()); big.is_object()) {

@@ -51,11 +51,16 @@ struct BGAndParticleData {
 // the plane. `points`, when given, replace the scene's points: offsets from
 // the plane in world units (x to the right of its nose, y ahead when the
 // points turn with the plane, else screen right and up), used in turn.
+// `recycleSeconds`, when over 0: a rocket that has trailed out of sight
+// behind the plane, falling further back, for that long is taken away and
+// launched again from the first point, so a plane that flies straight on
+// after shaking its rockets off meets them again head on.
 struct RocketSpawnData {
   std::vector<glm::vec2> points;
   float distanceScale = 1.0f;
   bool turnWithPlane = false;
   bool facePlane = false;
+  float recycleSeconds = 0.0f;
 };
 
 // A threat that grows as a flight goes on ("risingThreat"). The design's

@@ -159,6 +159,7 @@ engine::Routine GamePlayManager::OnPlay() {
   }
   z.isGameOver = false;
   threatRoutine.Stop();
+  recycleRoutine.Stop();
   extraRockets = 0;
   z.sessionScore = 0;
   z.enemyKillCounter = 0;
@@ -192,6 +193,7 @@ engine::Routine GamePlayManager::OnPlay() {
           StartRoutine(InstantiateEnemyWithDelay(GameConstants::GetEarning(), 2.0f, /*inOnPlay=*/true),
                        "InstantiateEnemyWithDelay");
       threatRoutine = StartRoutine(RaiseThreat(), "RaiseThreat");
+      recycleRoutine = StartRoutine(RecycleStragglers(), "RecycleStragglers");
       break;
     case Mode::Enemies:
       z.bigEnemyRoutine = StartRoutine(InstantiateBigEnemyWithDelay(), "InstantiateBigEnemyWithDelay");
@@ -344,7 +346,13 @@ void GamePlayManager::SpawnOneRocket() {
   const auto& own = GameData::Instance().rocketSpawns.points;
   auto points = static_cast<int>(own.empty() ? z.smallEnemySpwan.size() : own.size());
   if (z.enemyPrefebCounter >= points) z.enemyPrefebCounter = 0;
-  glm::vec3 at = RocketSpawnPosition(z.enemyPrefebCounter);
+  SpawnRocketAt(z.enemyPrefebCounter);
+  ++z.enemyPrefebCounter;
+}
+
+void GamePlayManager::SpawnRocketAt(int index) {
+  GamePlayZone& z = *mZone();
+  glm::vec3 at = RocketSpawnPosition(index);
   engine::GameObject& rocket = world().Instantiate(z.rocketEnemyTemplate, at);
   if (GameData::Instance().rocketSpawns.facePlane) {
     glm::vec3 to = z.player->transform().position() - at;
@@ -353,7 +361,6 @@ void GamePlayManager::SpawnOneRocket() {
   Sounds::PlayAt(Sounds::Launch, at);
   rocket.name = "Rocket_Enemy";
   rocket.tag = GameObjTags::ROCKET_ENEMY;
-  ++z.enemyPrefebCounter;
   if (auto* controller = rocket.GetComponent<RocketEnemyController>())
     controller->StartMovement(z.player->transform(), this, /*isDisableCollider=*/false,
                               /*isBlueRocketEnemy=*/false, /*canGenerateRedEnemy=*/false);
@@ -391,6 +398,39 @@ engine::Routine GamePlayManager::RaiseThreat() {
     data.rocketEnemyMoveSpeed = GameConstants::GetRocketEnemySpeed() * (1.0f + gain);
     // The new room is filled at once; kills and coins keep it filled.
     if (CanInstentiateEnemy()) SpawnOneRocket();
+  }
+}
+
+engine::Routine GamePlayManager::RecycleStragglers() {
+  const float limit = GameData::Instance().rocketSpawns.recycleSeconds;
+  stragglers.clear();
+  if (limit <= 0.0f) co_return;
+  // Out of sight: beyond the screen's reach from the plane at the centre.
+  constexpr float outOfSight = 10.0f;
+  constexpr float step = 1.0f;
+  for (;;) {
+    co_await engine::WaitSeconds{step};
+    if (!GameData::Instance().isRotate) co_return;
+    GamePlayZone& z = *mZone();
+    const engine::Transform& plane = z.player->transform();
+    const glm::vec2 from(plane.position());
+    const glm::vec2 nose(plane.up());
+    std::erase_if(stragglers, [](const Straggler& s) { return !s.rocket; });
+    for (engine::GameObject* rocket : world().FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY)) {
+      auto known = std::find_if(stragglers.begin(), stragglers.end(),
+                                [rocket](const Straggler& s) { return s.rocket.get() == rocket; });
+      if (known == stragglers.end()) known = stragglers.insert(stragglers.end(), Straggler{rocket});
+      const glm::vec2 offset = glm::vec2(rocket->transform().position()) - from;
+      const float distance = glm::length(offset);
+      const bool fallingBack = glm::dot(offset, nose) < 0.0f && distance > outOfSight && distance > known->distance;
+      known->trailing = fallingBack ? known->trailing + step : 0.0f;
+      known->distance = distance;
+      if (known->trailing < limit) continue;
+      // Quietly, with no kill and no coin: it comes back ahead of the nose.
+      world().Destroy(*rocket);
+      known->rocket = {};
+      SpawnRocketAt(0);
+    }
   }
 }
 

@@ -91,6 +91,17 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
   // Rockets allowed over `earning` by the rising threat, this flight.
   int extraRockets = 0;
   engine::RoutineHandle threatRoutine;
+  // Rockets trailing out of sight behind the plane: how long each has
+  // fallen back, for `rocketSpawns.recycleSeconds`.
+  struct Straggler {
+    engine::Ref<engine::GameObject> rocket;
+    float distance = 0.0f;
+    float trailing = 0.0f;
+  };
+  std::vector<Straggler> stragglers;
+  engine::RoutineHandle recycleRoutine;
+  engine::Routine RecycleStragglers();
+  void SpawnRocketAt(int index);
   // The live rockets, counted into a vector kept between calls: each big
   // enemy asks every frame whether it may launch.
   std::vector<engine::GameObject*> liveRockets;

@@ -437,3 +437,48 @@ TEST_F(SpawningTest, BigEnemiesCanAppearAheadBesideThePathAndHoldThere) {
 }
 
 }  // namespace
+
+// A rocket left trailing out of sight behind a plane that flies straight on
+// comes back ahead of its nose once it has fallen back for `recycleSeconds`,
+// quietly (no kill); without the field it trails on, as designed.
+struct RecycleCase {
+  const char* name;
+  float recycleSeconds;
+  bool comesBackAhead;
+};
+void PrintTo(const RecycleCase& c, std::ostream* os) { *os << c.name; }
+
+class SpawningRecycleTest : public SpawningTest, public ::testing::WithParamInterface<RecycleCase> {};
+
+TEST_P(SpawningRecycleTest, ARocketTrailingOutOfSightComesBackAheadOnlyWhenAsked) {
+  auto& spawns = config::GameData::Instance().rocketSpawns;
+  spawns.points = {{0.0f, 30.0f}};
+  spawns.turnWithPlane = true;
+  spawns.facePlane = true;
+  spawns.recycleSeconds = GetParam().recycleSeconds;
+  Run("mode None");
+  StartPlay();
+  Zone().rocketEnemyRoutine.Stop();
+  Zone().redEnemyRoutine.Stop();
+  ClearRockets();
+  const glm::vec3 nose = Zone().player->transform().up();
+  engine::GameObject& trailing =
+      world.Instantiate(Zone().rocketEnemyTemplate, PlanePosition() - nose * 14.0f, engine::RotationZ(0.0f));
+  trailing.tag = GameObjTags::ROCKET_ENEMY;
+  trailing.GetComponent<RocketEnemyController>()->StartMovement(Zone().player->transform(), &Manager(), false, false,
+                                                               false);
+  const engine::Ref<engine::GameObject> watched(&trailing);
+  Run("advance 6");
+  const auto rockets = world.FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY);
+  ASSERT_EQ(rockets.size(), 1u);
+  const glm::vec2 offset(rockets[0]->transform().position() - PlanePosition());
+  const glm::vec2 ahead(Zone().player->transform().up());
+  EXPECT_EQ(!watched, GetParam().comesBackAhead);
+  EXPECT_EQ(glm::dot(offset, ahead) > 0.0f, GetParam().comesBackAhead);
+  EXPECT_EQ(Zone().enemyKillCounter, 0) << "taking it away is no kill";
+}
+
+INSTANTIATE_TEST_SUITE_P(Spawning, SpawningRecycleTest,
+                         ::testing::Values(RecycleCase{"RecycledAfterThreeSeconds", 3.0f, true},
+                                           RecycleCase{"WithoutTheFieldItTrailsOn", 0.0f, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
