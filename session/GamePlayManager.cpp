@@ -416,7 +416,8 @@ engine::Routine GamePlayManager::RecycleStragglers() {
     const glm::vec2 from(plane.position());
     const glm::vec2 nose(plane.up());
     std::erase_if(stragglers, [](const Straggler& s) { return !s.rocket; });
-    for (engine::GameObject* rocket : world().FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY)) {
+    world().FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY, stragglerScan);
+    for (engine::GameObject* rocket : stragglerScan) {
       auto known = std::find_if(stragglers.begin(), stragglers.end(),
                                 [rocket](const Straggler& s) { return s.rocket.get() == rocket; });
       if (known == stragglers.end()) known = stragglers.insert(stragglers.end(), Straggler{rocket});

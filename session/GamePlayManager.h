@@ -99,6 +99,7 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
     float trailing = 0.0f;
   };
   std::vector<Straggler> stragglers;
+  std::vector<engine::GameObject*> stragglerScan;  // kept between looks
   engine::RoutineHandle recycleRoutine;
   engine::Routine RecycleStragglers();
   void SpawnRocketAt(int index);

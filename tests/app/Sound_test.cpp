@@ -84,6 +84,15 @@ struct EventCase {
 
 void PrintTo(const EventCase& c, std::ostream* out) { *out << c.name; }
 
+// Two rockets meeting in free play: the explosion, and the coin it drops.
+void RocketPairMeets(SoundTest& test) {
+  test.StartQuietFlight("None");
+  glm::vec3 at = test.PlaneAt() + glm::vec3(5.0f, 5.0f, 0.0f);
+  test.Rocket(at);
+  test.Rocket(at + glm::vec3(0.2f, 0.0f, 0.0f), -90.0f);
+  test.Run("frames 3");
+}
+
 class SoundEvents : public SoundTest, public ::testing::WithParamInterface<EventCase> {};
 
 TEST_P(SoundEvents, EachEventMakesItsOwnSound) {
@@ -131,22 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "whoosh", 1},
         EventCase{"RocketPairExplodes",
-                  [](SoundTest& test) {
-                    test.StartQuietFlight("None");
-                    glm::vec3 at = test.PlaneAt() + glm::vec3(5.0f, 5.0f, 0.0f);
-                    test.Rocket(at);
-                    test.Rocket(at + glm::vec3(0.2f, 0.0f, 0.0f), -90.0f);
-                    test.Run("frames 3");
-                  },
+                  RocketPairMeets,
                   "explode", 0},
         EventCase{"KillDropsACoin",
-                  [](SoundTest& test) {
-                    test.StartQuietFlight("None");
-                    glm::vec3 at = test.PlaneAt() + glm::vec3(5.0f, 5.0f, 0.0f);
-                    test.Rocket(at);
-                    test.Rocket(at + glm::vec3(0.2f, 0.0f, 0.0f), -90.0f);
-                    test.Run("frames 3");
-                  },
+                  RocketPairMeets,
                   "coindrop", 1},
         EventCase{"RocketHitsRedMine",
                   [](SoundTest& test) {
