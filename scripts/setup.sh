@@ -1,6 +1,21 @@
 #!/usr/bin/env bash
 # Installs what Sky Dart needs to build and test, from Debian's packages.
 # Safe to run again: it installs only what is missing.
+#
+# Every program that scripts/test.sh and the scripts it runs call comes from
+# this list (or from Debian's minimal base: bash, coreutils, findutils, grep,
+# sed, mawk, util-linux's flock, apt and dpkg):
+#   building        cmake, ctest, cpack, ninja, c++, pkg-config
+#   install-check   dpkg-deb, dpkg-shlibdeps (dpkg-dev), file,
+#                   desktop-file-validate (desktop-file-utils), appstreamcli (appstream)
+#   window-check    xvfb-run, Xvfb, xauth (xvfb, xauth), openbox, xdotool,
+#                   import and convert (imagemagick), python3
+#   sound tests     sox
+# scripts/web.sh installs what the browser build adds (emscripten, chromium,
+# node and npm, tcl, fonttools, rsvg-convert, apt-get source's dpkg-source).
+# The hand-run tools are not on the test path and may need more:
+# scripts/xloop.sh, scripts/bench.sh, scripts/startup.sh and scripts/idle.sh
+# say what they call at their top.
 set -euo pipefail
 
 packages=(
@@ -9,7 +24,7 @@ packages=(
   libbox2d-dev libglm-dev nlohmann-json3-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
-  xvfb xauth x11-apps
+  xvfb xauth x11-apps xdotool imagemagick python3
   libsdl2-mixer-dev sox
   desktop-file-utils appstream openbox dpkg-dev file
 )

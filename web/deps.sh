@@ -71,11 +71,29 @@ deps() {
     say "libraries for the web: cached in $prefix"
     return
   fi
+  # One build at a time per cache: a second run (another clone, or a test
+  # beside a build) waits here, then finds the first one's result.
+  exec 9>"$cache/deps.lock"
+  if ! flock -n 9; then
+    say "libraries for the web: another build is making them; waiting for it"
+    flock 9
+  fi
+  if [ -f "$prefix/.complete" ]; then
+    say "libraries for the web: cached in $prefix (built by the other run)"
+    return
+  fi
+  # A prefix without its mark is what a killed build left: never use it.
+  rm -rf "$prefix"
+  # Everything is built and installed in a private folder, renamed into place
+  # only when it is whole, so nothing half-built ever sits at the final name.
+  local final=$prefix
+  work=$(mktemp -d "$cache/work-$key.XXXXXX")
+  prefix="$work/prefix"
   enable_sources
-  work="$cache/work-$key"
-  rm -rf "$work" "$prefix"
+  # Folders left by builds that were killed (no one holds the lock now).
+  find "$cache" -maxdepth 1 -name 'work-*' ! -path "$work" -exec rm -rf {} +
   mkdir -p "$work/src" "$prefix"
-  say "libraries for the web: building into $prefix (about two minutes, once)"
+  say "libraries for the web: building into $final (about two minutes, once)"
   (cd "$work/src" && apt-get source -q "${sourcePackages[@]}" >"$work/source.log" 2>&1) ||
     { tail -20 "$work/source.log"; die "apt-get source failed (log: $work/source.log)"; }
   local s="$work/src"
@@ -125,10 +143,18 @@ deps() {
   ln -sfn /usr/include/nlohmann "$prefix/thirdparty/nlohmann"
   ln -sfn /usr/include/glm "$prefix/thirdparty/glm"
 
-  rm -rf "$work"
+  # The libraries' installed CMake and pkg-config files name the folder they
+  # were installed into; point them at the final one, then move it there.
+  grep -rlIF "$prefix" "$prefix" | while IFS= read -r f; do
+    sed -i "s|$prefix|$final|g" "$f"
+  done
   touch "$prefix/.complete"
-  # Older keys' builds are of no more use.
-  find "$cache" -maxdepth 1 -name 'deps-*' ! -name "deps-$key" -exec rm -rf {} +
+  mv -T "$prefix" "$final"
+  rm -rf "$work"
+  prefix=$final
+  # Builds for other keys (an older toolchain, or another checkout's version
+  # of this script) are kept, the three most recent only.
+  ls -1dt "$cache"/deps-* 2>/dev/null | tail -n +4 | while IFS= read -r old; do rm -rf "$old"; done
   say "libraries for the web: done"
 }
 
