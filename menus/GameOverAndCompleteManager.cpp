@@ -13,6 +13,7 @@
 #include "menus/MenuSupport.h"
 #include "menus/PlaneManager.h"
 #include "menus/ShareSettings.h"
+#include "session/ChallengeGoals.h"
 #include "session/Sounds.h"
 
 namespace menus {
@@ -104,7 +105,7 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
   gameObject().SetActive(true);
 
   if (isComplete && levelKey) {
-    int reward = framework::SaturatingMul(PrefsKey::GetInt(levelKey), 5);
+    int reward = session::ChallengeReward(mode);
     int balance = PrefsKey::GetCoins();
     StartRoutine(IncreaseCoins(reward, balance), "IncreaseCoins");
     PrefsKey::SetCoins(framework::SaturatingAdd(balance, reward));
@@ -112,15 +113,17 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
   SetBadge();
 }
 
-// The earned label keeps showing what the completion paid while the balance
-// beside it counts up to the new total: a label that ran down to "+0" read
-// as "you earned nothing" once the count was over. The flight's coin counter
-// at the top of the screen counts along, so the two never disagree.
+// The earned label runs down as the balance beside it runs up, a coin at a
+// time ("+15", "+14", ... "+0"), so the player sees the reward move across.
+// The flight's coin counter at the top of the screen counts along, so the
+// two never disagree.
 engine::Routine GameOverAndCompleteManager::IncreaseCoins(int earnedCoins, int totalCoins) {
   Must(mZone()).earnedCoinText->text = "+" + std::to_string(earnedCoins);
   int length = earnedCoins;
   co_await engine::WaitSeconds{0.8f};
   for (int i = 0; i < length; ++i) {
+    --earnedCoins;
+    Must(mZone()).earnedCoinText->text = "+" + std::to_string(earnedCoins);
     totalCoins = framework::SaturatingAdd(totalCoins, 1);
     Must(mZone()).totalCoinText->text = std::to_string(totalCoins);
     if (auto* hud = SessionZone().coinText.get()) hud->text = std::to_string(totalCoins);

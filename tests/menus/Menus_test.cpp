@@ -161,17 +161,22 @@ TEST_F(MenusTest, ACompletedChallengePaysFiveTimesItsLevelAndRaisesIt) {
     EXPECT_FALSE(Shown(d, "GameOverAndCompleteZone.bestScoreObj"));
     EXPECT_EQ(Pref(d, "WAVES_COIN_COUNTER_KEY"), level + 1) << what << ": the level rises after the screen is filled";
 
-    // 0.8 s, then one coin every 0.1 s: one is left just before the end.
-    // The earned label keeps what was paid, never running down to "+0".
-    Advance(0.8 + 0.1 * (reward - 2) + 0.05);
+    // 0.8 s, then one coin every 0.1 s: the label runs down as the
+    // balance runs up, and one is left just before the end.
+    Advance(0.8 + 0.05);
+    d = Dump();
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+" + std::to_string(reward - 1)) << what;
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.totalCoinText"), std::to_string(Pref(d, "COIN_KEY") - reward + 1))
+        << what;
+    Advance(0.1 * (reward - 2));
     d = Dump();
     EXPECT_EQ(Text(d, "GameOverAndCompleteZone.totalCoinText"), std::to_string(Pref(d, "COIN_KEY") - 1)) << what;
-    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+" + std::to_string(reward)) << what;
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+1") << what;
     EXPECT_EQ(Text(d, "GamePlayZone.coinText"), std::to_string(Pref(d, "COIN_KEY") - 1))
         << what << ": the flight's coin counter above the panel counts along";
     Advance(0.1);
     d = Dump();
-    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+" + std::to_string(reward)) << what;
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+0") << what;
     EXPECT_EQ(Text(d, "GameOverAndCompleteZone.totalCoinText"), std::to_string(Pref(d, "COIN_KEY"))) << what;
     EXPECT_EQ(Text(d, "GamePlayZone.coinText"), std::to_string(Pref(d, "COIN_KEY"))) << what;
   }
