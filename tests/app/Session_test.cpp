@@ -119,11 +119,18 @@ TEST_F(SessionTest, ACrashStopsTheCountdownAndTheResultFollowsThreeSecondsLater)
   EXPECT_TRUE(d["prefs"]["TRIAL_COIN_COUNTER_KEY"].is_null());
 }
 
-TEST_F(SessionTest, AGoalOfZeroCompletesAtTheFirstStep) {
-  Run("pref-set TRIAL_TIME_KEY 0\nmode Trail\npress OnPlayBtnClicked\nframes 14");
-  json d = Dump();
-  EXPECT_FALSE(d["isRotate"]);
-  EXPECT_EQ(d["prefs"]["TRIAL_TIME_KEY"], 5);
+TEST_F(SessionTest, AGoalOfZeroOrLessCompletesAtTheFirstStep) {
+  // The stored goal stands as it is, however odd, and moves up by 5.
+  for (const auto& [goal, raised] : {std::pair{0, 5}, std::pair{-3, 2}, std::pair{-2147483647 - 1, -2147483643}}) {
+    Run("pref-set TRIAL_TIME_KEY " + std::to_string(goal) + "\nmode Trail\npress OnPlayBtnClicked\nframes 14");
+    json d = Dump();
+    EXPECT_FALSE(d["isRotate"]) << goal;
+    EXPECT_EQ(d["texts"]["GamePlayZone.scoreText"], std::to_string(goal)) << goal;
+    EXPECT_EQ(d["prefs"]["TRIAL_TIME_KEY"], raised) << goal;
+    Run("advance 3.2");
+    EXPECT_EQ(Dump()["texts"]["GameOverAndCompleteZone.gameStatus"], "COMPLETED") << goal;
+    Run("press OnHomeBtnClicked");
+  }
 }
 
 TEST_F(SessionTest, EnemiesModeStartsNoRocketsAndPlacesTheGoalsBigEnemies) {
