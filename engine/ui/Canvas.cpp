@@ -56,6 +56,13 @@ void Canvas::HandlePointer() {
   }
   if (!holding) return;
   Button* button = held.get();
+  if (!button || !button->isActiveAndEnabled()) {
+    // The button went away under the finger (a key closed its panel): the
+    // finger is no longer the panel's, and the game below may take it.
+    holding = false;
+    held.reset();
+    return;
+  }
   bool over = button && ButtonAt(at) == button;
   bool released = input.PointerUp() || !input.PointerHeld();
   if (button) button->SetPressed(over && !released);
