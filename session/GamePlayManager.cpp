@@ -21,6 +21,7 @@
 #include "menus/PlaneManager.h"
 #include "session/BigEnemyController.h"
 #include "session/FeedbackEffects.h"
+#include "session/MomentText.h"
 #include "session/PlayerController.h"
 #include "session/RocketEnemyController.h"
 #include "session/RotationHandler.h"
@@ -253,6 +254,7 @@ engine::Routine GamePlayManager::Timer(int startFrom) {
   }
   GameData::Instance().isRotate = false;
   GameOver(planeStaysInView, goalReached);
+  if (auto* moment = MomentText::Find(world())) moment->Show("SURVIVED");
   // The raised goal is stored before the result screen is filled, 3 s later.
   RaiseGoal(RulesOf(Mode::Trail));
 }

@@ -119,6 +119,29 @@ TEST_F(SessionTest, ACrashStopsTheCountdownAndTheResultFollowsThreeSecondsLater)
   EXPECT_TRUE(d["prefs"]["TRIAL_COIN_COUNTER_KEY"].is_null());
 }
 
+// The countdown's end says what happened: "SURVIVED" in the middle of the
+// screen, gone before the result screen comes; a crash says nothing.
+TEST_F(SessionTest, ACompletedCountdownSaysSurvivedBeforeTheResult) {
+  auto moment = [this] {
+    json d = Dump();
+    return d["objects"]["MomentText.momentObj"] ? d["texts"]["MomentText.momentText"].get<std::string>() : "";
+  };
+  Run("pref-set TRIAL_TIME_KEY 2\nmode Trail\npress OnPlayBtnClicked\nframes 14");
+  EXPECT_EQ(moment(), "");
+  Follow(60 * 2 + 2);
+  EXPECT_EQ(moment(), "SURVIVED");
+  Run("advance 2.8");
+  EXPECT_EQ(moment(), "") << "gone before the result";
+  Run("advance 0.3");
+  EXPECT_TRUE(Dump()["screens"]["result"]);
+
+  Run("press OnReplayBtnClicked\nadvance 1");
+  ClearSky();
+  session::GamePlayManager::Instance()->OnPlayerDestroyed(false);
+  Run("advance 1");
+  EXPECT_EQ(moment(), "") << "a crash is no survival";
+}
+
 TEST_F(SessionTest, AGoalOfZeroOrLessCompletesAtTheFirstStep) {
   // The stored goal stands as it is, however odd, and moves up by 5.
   for (const auto& [goal, raised] : {std::pair{0, 5}, std::pair{-3, 2}, std::pair{-2147483647 - 1, -2147483643}}) {
