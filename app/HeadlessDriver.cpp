@@ -362,11 +362,11 @@ std::string DumpState(engine::World& world) {
   dump["objects"] = objects;
 
   json tags = json::object();
-  for (const std::string tag : {config::GameObjTags::PLAYER_TAG, config::GameObjTags::ROCKET_ENEMY,
+  for (std::string_view tag : {config::GameObjTags::PLAYER_TAG, config::GameObjTags::ROCKET_ENEMY,
                                 config::GameObjTags::BIG_ENEMY, config::GameObjTags::COIN_TAG,
                                 config::GameObjTags::ENEMY_QUEST, config::GameObjTags::ENEMY_SMOKE,
-                                config::GameObjTags::RED_ENEMY.c_str(), config::GameObjTags::RED_ROCKET_ENEMY.c_str()})
-    tags[tag] = world.FindGameObjectsWithTag(tag).size();
+                                config::GameObjTags::RED_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY})
+    tags[std::string(tag)] = world.FindGameObjectsWithTag(tag).size();
   dump["tags"] = tags;
 
   // The edge markers showing now, by the kind of threat they point at.

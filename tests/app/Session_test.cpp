@@ -16,7 +16,7 @@ class SessionTest : public DriverFixture {
  protected:
   // Keeps rockets away so a test decides when the plane is lost.
   void ClearSky() {
-    for (auto* tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY})
+    for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY})
       for (auto* o : world.FindGameObjectsWithTag(tag)) world.Destroy(*o);
     for (auto* o : world.FindGameObjectsWithTag(config::GameObjTags::RED_ROCKET_ENEMY)) world.Destroy(*o);
   }

@@ -392,8 +392,8 @@ TEST_F(HangarTest, ANewBestLightsTheBadgesOnlyOnceTheHangarHasOpened) {
     Run("press OnPlayBtnClicked");
     auto frames = [&](int n) {
       for (int i = 0; i < n; ++i) {
-        for (const std::string tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY,
-                                      config::GameObjTags::RED_ROCKET_ENEMY.c_str()})
+        for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY,
+                                      config::GameObjTags::RED_ROCKET_ENEMY})
           for (auto* o : world.FindGameObjectsWithTag(tag)) world.Destroy(*o);
         Run("frames 1");
       }

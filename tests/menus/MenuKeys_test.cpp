@@ -21,7 +21,7 @@ class MenuKeysTest : public DriverFixture {
   // lives as long as the test needs.
   void FlySafely(double seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-      for (const std::string tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY.c_str()})
+      for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY})
         for (auto* o : world.FindGameObjectsWithTag(tag)) world.Destroy(*o);
       Run("frames 1");
     }

@@ -23,8 +23,8 @@ class MenusTest : public DriverFixture {
  protected:
   // Rockets are removed as they come, so only the test ends a session.
   void ClearSky() {
-    for (const std::string tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY,
-                                  config::GameObjTags::RED_ROCKET_ENEMY.c_str()})
+    for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY,
+                                  config::GameObjTags::RED_ROCKET_ENEMY})
       for (auto* o : world.FindGameObjectsWithTag(tag)) world.Destroy(*o);
   }
   void Advance(double seconds) {

@@ -21,7 +21,7 @@ class SteeringTest : public DriverFixture {
     Run("press OnPlayBtnClicked\nframes 14");
   }
   void ClearSky() {
-    for (const std::string tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY.c_str()})
+    for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY})
       for (auto* o : world.FindGameObjectsWithTag(tag)) world.Destroy(*o);
   }
   session::GamePlayZone& Zone() { return *session::GamePlayManager::Instance()->mZone(); }
