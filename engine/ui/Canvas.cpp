@@ -48,9 +48,11 @@ void Canvas::HandlePointer() {
   UpdateLayout(gameObject());
   Input& input = world().input();
   glm::vec2 at = input.PointerPosition();
+  pressedNow.reset();
   if (input.PointerDown()) {
     if (Button* button = ButtonAt(at)) {
       held = button;
+      pressedNow = button;
       holding = true;
     }
   }
