@@ -58,7 +58,7 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
   using config::GameObjTags;
   const config::GameData& data = config::GameData::Instance();
   std::vector<Threat> threats;
-  auto add = [&](const std::string& tag, bool homing, float rocketSpeed, float radius, float steepness) {
+  auto add = [&](std::string_view tag, bool homing, float rocketSpeed, float radius, float steepness) {
     for (engine::GameObject* o : world.FindGameObjectsWithTag(tag)) {
       glm::vec3 up = o->transform().up();
       glm::vec2 dir(up.x, up.y);

@@ -129,6 +129,9 @@ HeadlessDriver::HeadlessDriver(engine::World& w, const Options& options, std::os
       err(e),
       backend(std::make_unique<engine::Headless>(w, 1.0f / static_cast<float>(options.fps))),
       autopilot(std::make_unique<Autopilot>(w, *backend)) {
+  // The dump reports the effects started since the one before; only the
+  // driver reads them, so only while it runs are they kept.
+  engine::audio::Audio::Get().KeepPlayed(true);
   // The loader scene starts the game scene in its first frame, and the game
   // scene starts in the next: a script begins with the main menu up.
   for (int i = 0; i < 10 && !GameSceneStarted(); ++i) backend->Frames(1);
@@ -138,7 +141,7 @@ bool HeadlessDriver::GameSceneStarted() const {
   return world.ActiveScene() == config::GameData::Instance().GAME_SCENE_NAME && world.time().frameCount >= 2;
 }
 
-HeadlessDriver::~HeadlessDriver() = default;
+HeadlessDriver::~HeadlessDriver() { engine::audio::Audio::Get().KeepPlayed(false); }
 
 int HeadlessDriver::Run(std::istream& script) {
   std::string line;
@@ -359,11 +362,11 @@ std::string DumpState(engine::World& world) {
   dump["objects"] = objects;
 
   json tags = json::object();
-  for (const std::string tag : {config::GameObjTags::PLAYER_TAG, config::GameObjTags::ROCKET_ENEMY,
+  for (std::string_view tag : {config::GameObjTags::PLAYER_TAG, config::GameObjTags::ROCKET_ENEMY,
                                 config::GameObjTags::BIG_ENEMY, config::GameObjTags::COIN_TAG,
                                 config::GameObjTags::ENEMY_QUEST, config::GameObjTags::ENEMY_SMOKE,
-                                config::GameObjTags::RED_ENEMY.c_str(), config::GameObjTags::RED_ROCKET_ENEMY.c_str()})
-    tags[tag] = world.FindGameObjectsWithTag(tag).size();
+                                config::GameObjTags::RED_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY})
+    tags[std::string(tag)] = world.FindGameObjectsWithTag(tag).size();
   dump["tags"] = tags;
 
   // The edge markers showing now, by the kind of threat they point at.

@@ -17,8 +17,17 @@ set(SKYDART_ICON_SIZES 32 48 64 128 256 512)
 install(TARGETS skydart RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/skydart
   PATTERN "README.md" EXCLUDE)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/${SKYDART_APP_ID}.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The desktop entry starts the game by its full installed path: a desktop
+# session's PATH often lacks a home prefix's bin (~/.local/bin). The path is
+# the one the install is made to (cmake --install --prefix, or the package's
+# /usr), so the entry is written when the install runs.
+set(SKYDART_ENTRY_SOURCE ${CMAKE_SOURCE_DIR}/packaging/${SKYDART_APP_ID}.desktop)
+set(SKYDART_ENTRY_BUILT ${CMAKE_BINARY_DIR}/packaging/entry/${SKYDART_APP_ID}.desktop)
+install(CODE "set(SKYDART_ENTRY_SOURCE \"${SKYDART_ENTRY_SOURCE}\")
+  set(SKYDART_ENTRY_BUILT \"${SKYDART_ENTRY_BUILT}\")
+  set(SKYDART_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/skydart\")")
+install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/DesktopEntry.cmake)
+install(FILES ${SKYDART_ENTRY_BUILT} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/${SKYDART_APP_ID}.metainfo.xml
   ${CMAKE_BINARY_DIR}/packaging/${SKYDART_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${SKYDART_APP_ID}.metainfo.xml
@@ -40,6 +49,8 @@ foreach(size ${SKYDART_ICON_SIZES})
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 add_custom_target(skydart_icons ALL DEPENDS ${icon_pngs})
+# Building the game alone (--target skydart) makes everything it installs.
+add_dependencies(skydart skydart_icons)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME skydart)

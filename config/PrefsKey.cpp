@@ -125,9 +125,10 @@ constexpr IntDefault intDefaults[] = {
 
 // Why a stored integer cannot be played with, or nothing when it can. A
 // selection must index its catalogue (the session start and the hangar look
-// the entry up), a countdown or a level below zero would end a Trail at once
-// or pay a negative reward. Every other integer is taken as it stands: a
-// goal of 0 or below simply never completes.
+// the entry up), and a level below zero would pay a negative reward. Every
+// other integer is taken as it stands: a kill goal of 0 or below simply
+// never completes, and a Trail countdown of 0 or below completes at its
+// first step.
 std::optional<std::string> Unplayable(const std::string& key, int value) {
   const GameData& data = GameData::Instance();
   const std::pair<const char*, std::size_t> catalogues[] = {
@@ -141,9 +142,8 @@ std::optional<std::string> Unplayable(const std::string& key, int value) {
       return key + " holds " + std::to_string(value) + ", which is not one of the " + std::to_string(size) +
              " entries of its catalogue";
     }
-  const char* neverNegative[] = {PrefsKey::TRIAL_TIME_KEY, PrefsKey::TRIAL_COIN_COUNTER_KEY,
-                                 PrefsKey::COUNTER_COIN_COUNTER_KEY, PrefsKey::WAVES_COIN_COUNTER_KEY,
-                                 PrefsKey::ENEMIES_COIN_COUNTER_KEY};
+  const char* neverNegative[] = {PrefsKey::TRIAL_COIN_COUNTER_KEY, PrefsKey::COUNTER_COIN_COUNTER_KEY,
+                                 PrefsKey::WAVES_COIN_COUNTER_KEY, PrefsKey::ENEMIES_COIN_COUNTER_KEY};
   for (const char* counter : neverNegative)
     if (key == counter && value < 0) return key + " holds " + std::to_string(value) + ", which cannot be negative";
   return std::nullopt;

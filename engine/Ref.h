@@ -34,7 +34,7 @@ class Ref {
 
 // Dereferencing an empty Ref is the "missing scene reference" of the game: it
 // aborts the handler in progress (see the frame loop's handler isolation).
-void ThrowMissingReference();
+[[noreturn]] void ThrowMissingReference();
 
 template <class T>
 T* Ref<T>::operator->() const {

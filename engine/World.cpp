@@ -101,13 +101,13 @@ void World::KeepAcrossLoads(GameObject& object) {
   root->keepAcrossLoads = true;
 }
 
-std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
   FindGameObjectsWithTag(tag, out);
   return out;
 }
 
-void World::FindGameObjectsWithTag(const std::string& tag, std::vector<GameObject*>& found) const {
+void World::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& found) const {
   found.clear();
   for (const auto& o : objects)
     if (o->tag == tag && o->activeInHierarchy()) found.push_back(o.get());

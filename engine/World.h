@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Input.h"
@@ -76,10 +77,10 @@ class World final {
   void KeepAcrossLoads(GameObject& object);
   // Active objects carrying the tag, in creation order. Objects whose removal
   // is pending are still included.
-  std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
   // The same into `found`, emptied first: a caller that keeps its vector from
   // frame to frame allocates nothing once it is big enough.
-  void FindGameObjectsWithTag(const std::string& tag, std::vector<GameObject*>& found) const;
+  void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& found) const;
   GameObject* Find(const std::string& name) const;
   template <class T>
   T* FindComponent(bool includeInactive = false) const {

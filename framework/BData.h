@@ -22,23 +22,23 @@ class BData : public IData {
  public:
   // The cached asset, loaded on first access. Never null.
   static T& Instance() {
-    if (!_Instance) {
-      _Instance = C::LoadDataAsset<T>();
-      _Instance->onInstanceCreated();
+    if (!loaded) {
+      loaded = C::LoadDataAsset<T>();
+      loaded->onInstanceCreated();
     }
-    return *_Instance;
+    return *loaded;
   }
 
   // The engine drops an asset (a test, or a reload after the store changed);
   // the next Instance() loads it afresh and runs onInstanceCreated again.
-  static void Unload() { _Instance.reset(); }
-  static bool IsLoaded() { return _Instance != nullptr; }
+  static void Unload() { loaded.reset(); }
+  static bool IsLoaded() { return loaded != nullptr; }
 
   virtual void onInstanceCreated() {}
   virtual std::string getResrcPath() const = 0;
 
  private:
-  static inline std::unique_ptr<T> _Instance;
+  static inline std::unique_ptr<T> loaded;
 };
 
 }  // namespace framework

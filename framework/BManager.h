@@ -13,12 +13,12 @@ namespace framework {
 template <class T>
 class BManager : public engine::Component, public IManager {
  public:
-  static T* Instance() { return _Instance; }
+  static T* Instance() { return registered; }
 
-  void OnCreate() override { _Instance = static_cast<T*>(this); }
+  void OnCreate() override { registered = static_cast<T*>(this); }
 
  private:
-  static inline T* _Instance = nullptr;
+  static inline T* registered = nullptr;
 };
 
 // The zone cache kept across frames: a cached zone that has been removed
@@ -54,11 +54,11 @@ class BManagerBase : public engine::Component, public IManager {};
 template <class T>
 class BController : public engine::Component, public IController {
  public:
-  static T* Instance() { return _Instance; }
-  void OnCreate() override { _Instance = static_cast<T*>(this); }
+  static T* Instance() { return registered; }
+  void OnCreate() override { registered = static_cast<T*>(this); }
 
  private:
-  static inline T* _Instance = nullptr;
+  static inline T* registered = nullptr;
 };
 
 }  // namespace framework

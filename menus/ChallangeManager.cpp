@@ -15,7 +15,7 @@ using config::GameData;
 using config::PrefsKey;
 using Mode = config::GameConstants::GameMode;
 
-std::string Reward(const char* levelKey) { return "+" + std::to_string(PrefsKey::GetInt(levelKey) * 5); }
+std::string Reward(Mode mode) { return "+" + std::to_string(session::ChallengeReward(mode)); }
 
 // What the card asks for now and how far the player has come, read afresh
 // each time the screen opens. A card without those labels keeps its place.
@@ -48,10 +48,10 @@ void ChallangeManager::Setdata() {
   ChallangeZone& z = Must(mZone());
   auto bg = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_BG_KEY));
   z.bgIMG->texture = GameData::Instance().bgData.at(bg).gameTexture;
-  z.trialPoints->text = Reward(PrefsKey::TRIAL_COIN_COUNTER_KEY);
-  z.counterPoints->text = Reward(PrefsKey::COUNTER_COIN_COUNTER_KEY);
-  z.wavesPoints->text = Reward(PrefsKey::WAVES_COIN_COUNTER_KEY);
-  z.enamiesPoints->text = Reward(PrefsKey::ENEMIES_COIN_COUNTER_KEY);
+  z.trialPoints->text = Reward(Mode::Trail);
+  z.counterPoints->text = Reward(Mode::Counter);
+  z.wavesPoints->text = Reward(Mode::Waves);
+  z.enamiesPoints->text = Reward(Mode::Enemies);
   Describe(Mode::Trail, z.trialGoal.get(), z.trialLevel.get());
   Describe(Mode::Counter, z.counterGoal.get(), z.counterLevel.get());
   Describe(Mode::Waves, z.wavesGoal.get(), z.wavesLevel.get());

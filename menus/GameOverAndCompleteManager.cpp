@@ -1,6 +1,7 @@
 #include "menus/GameOverAndCompleteManager.h"
 
 #include <string>
+#include <vector>
 
 #include "config/GameData.h"
 #include "config/ModeRules.h"
@@ -13,6 +14,7 @@
 #include "menus/MenuSupport.h"
 #include "menus/PlaneManager.h"
 #include "menus/ShareSettings.h"
+#include "session/ChallengeGoals.h"
 #include "session/Sounds.h"
 
 namespace menus {
@@ -24,6 +26,24 @@ using Mode = config::GameConstants::GameMode;
 
 // The level key of a challenge, or null in free play.
 const char* LevelKey(Mode mode) { return config::RulesOf(mode).levelKey; }
+
+// The still-locked planes whose unlock score a record from `before` to
+// `after` reached, in catalogue order. They unlock when the hangar opens.
+std::vector<std::size_t> PlanesReached(int before, int after) {
+  const auto& planes = GameData::Instance().planeData;
+  const std::vector<bool> locked = PrefsKey::GetLockedPlane();
+  std::vector<std::size_t> reached;
+  for (std::size_t i = 0; i < planes.size(); ++i)
+    if (locked.at(i) && planes[i].points > before && planes[i].points <= after) reached.push_back(i);
+  return reached;
+}
+
+// "New plane unlocked: Otter", or every name of several.
+std::string UnlockWords(const std::vector<std::size_t>& planes) {
+  std::string names;
+  for (std::size_t i : planes) names += (names.empty() ? "" : ", ") + GameData::Instance().planeData[i].name;
+  return std::string(planes.size() == 1 ? "New plane unlocked: " : "New planes unlocked: ") + names;
+}
 
 }  // namespace
 
@@ -52,6 +72,8 @@ void GameOverAndCompleteZone::VisitFields(framework::ZoneFieldVisitor& visitor) 
   visitor.Object("soundIMG_OFF", soundIMG_OFF.get());
   visitor.Object("musicIMG_ON", musicIMG_ON.get());
   visitor.Object("musicIMG_OFF", musicIMG_OFF.get());
+  visitor.Object("unlockObj", unlockObj.get());
+  visitor.Text("unlockText", unlockText.get());
 }
 
 void GameOverAndCompleteManager::OnShown() { SetBadge(); }
@@ -63,6 +85,7 @@ void GameOverAndCompleteManager::SetBadge() {
 void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int score) {
   (void)earnedCoins;
   GameOverAndCompleteZone& z = Must(mZone());
+  ShowUnlocks({});
   z.challangeCounterObj->SetActive(true);
   z.challangeObj->SetActive(true);
   z.challangeIMG->gameObject().SetActive(true);
@@ -88,6 +111,7 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
     int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE);
     newBest = best < score;
     if (newBest) {
+      ShowUnlocks(PlanesReached(best, score));
       PrefsKey::SetInt(score, PrefsKey::BEST_SCORE);
       best = score;
       session::Sounds::PlayBig(session::Sounds::NewBest, 1.5f);
@@ -104,7 +128,7 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
   gameObject().SetActive(true);
 
   if (isComplete && levelKey) {
-    int reward = framework::SaturatingMul(PrefsKey::GetInt(levelKey), 5);
+    int reward = session::ChallengeReward(mode);
     int balance = PrefsKey::GetCoins();
     StartRoutine(IncreaseCoins(reward, balance), "IncreaseCoins");
     PrefsKey::SetCoins(framework::SaturatingAdd(balance, reward));
@@ -112,15 +136,17 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
   SetBadge();
 }
 
-// The earned label keeps showing what the completion paid while the balance
-// beside it counts up to the new total: a label that ran down to "+0" read
-// as "you earned nothing" once the count was over. The flight's coin counter
-// at the top of the screen counts along, so the two never disagree.
+// The earned label runs down as the balance beside it runs up, a coin at a
+// time ("+15", "+14", ... "+0"), so the player sees the reward move across.
+// The flight's coin counter at the top of the screen counts along, so the
+// two never disagree.
 engine::Routine GameOverAndCompleteManager::IncreaseCoins(int earnedCoins, int totalCoins) {
   Must(mZone()).earnedCoinText->text = "+" + std::to_string(earnedCoins);
   int length = earnedCoins;
   co_await engine::WaitSeconds{0.8f};
   for (int i = 0; i < length; ++i) {
+    --earnedCoins;
+    Must(mZone()).earnedCoinText->text = "+" + std::to_string(earnedCoins);
     totalCoins = framework::SaturatingAdd(totalCoins, 1);
     Must(mZone()).totalCoinText->text = std::to_string(totalCoins);
     if (auto* hud = SessionZone().coinText.get()) hud->text = std::to_string(totalCoins);
@@ -176,6 +202,18 @@ void GameOverAndCompleteManager::SetvibrateStatus(int isOn, bool caDoVibrate) {
   z.vibrateIMG_OFF->SetActive(isOn != 1);
   PrefsKey::SetInt(isOn, PrefsKey::VIBRATE_KEY);
   if (PrefsKey::GetInt(PrefsKey::VIBRATE_KEY) == 1 && caDoVibrate) engine::Device::Get().Vibrate();
+}
+
+// The unlock line: shown with the first plane's picture when a record
+// reached any, hidden otherwise. Scene data without it shows nothing.
+void GameOverAndCompleteManager::ShowUnlocks(const std::vector<std::size_t>& planes) {
+  GameOverAndCompleteZone& z = Must(mZone());
+  engine::GameObject* line = z.unlockObj.get();
+  if (!line) return;
+  line->SetActive(!planes.empty());
+  if (planes.empty()) return;
+  if (auto* words = z.unlockText.get()) words->text = UnlockWords(planes);
+  if (auto* picture = z.unlockIMG.get()) picture->sprite = GameData::Instance().planeData[planes.front()].gamePaneSprite;
 }
 
 // A record or a completed challenge is greeted: the badge (for a record)

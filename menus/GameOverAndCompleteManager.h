@@ -6,6 +6,9 @@
 // sheet. It also owns the settings panel with the vibration switch, which
 // the main menu opens too.
 
+#include <cstddef>
+#include <vector>
+
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "framework/BManager.h"
@@ -43,6 +46,7 @@ class GameOverAndCompleteManager final : public engine::Component {
  private:
   void SetBadge();
   void Celebrate(bool newBest, bool challengeCompleted);
+  void ShowUnlocks(const std::vector<std::size_t>& planes);
 
   framework::ZoneCache<GameOverAndCompleteZone> zone;
 };

@@ -40,6 +40,11 @@ class GameOverAndCompleteZone final : public engine::Component, public framework
   // and the confetti and pop that greet it and a completed challenge.
   engine::Ref<engine::GameObject> newBestObj;
   engine::Ref<session::Celebration> celebration;
+  // A free-play record that reached a plane's unlock score says so: the
+  // line, its words and the plane's picture.
+  engine::Ref<engine::GameObject> unlockObj;
+  engine::Ref<engine::Text> unlockText;
+  engine::Ref<engine::ui::Image> unlockIMG;
   // The sound and music switches beside vibration, drawn the same way.
   engine::Ref<engine::GameObject> soundIMG_ON;
   engine::Ref<engine::GameObject> soundIMG_OFF;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/GameData.h"
+#include "config/ModeRules.h"
 #include "config/PrefsKey.h"
 #include "engine/World.h"
 #include "framework/ExtensionMethods.h"
@@ -10,12 +11,14 @@
 #include "menus/GameOverAndCompleteManager.h"
 #include "menus/MenuSupport.h"
 #include "menus/PlaneManager.h"
+#include "session/ChallengeGoals.h"
 
 namespace menus {
 namespace {
 
 using config::GameData;
 using config::PrefsKey;
+using Mode = config::GameConstants::GameMode;
 
 // Longer than the one frame and 0.2 s a session takes to show its plane,
 // short enough that a menu that somehow stayed up answers again at once.
@@ -30,6 +33,8 @@ void MainMenuZone::VisitFields(framework::ZoneFieldVisitor& visitor) {
   visitor.Object("planeIMG", planeIMG ? &planeIMG->gameObject() : nullptr);
   visitor.Object("bgIMG", bgIMG ? &bgIMG->gameObject() : nullptr);
   visitor.Object("planeNotificationObj", planeNotificationObj.get());
+  visitor.Object("playModeObj", playModeObj.get());
+  visitor.Text("playModeText", playModeText.get());
 }
 
 void MainMenuManager::OnShown() {
@@ -47,6 +52,27 @@ void MainMenuManager::SetData() {
   z.bgIMG->texture = data.bgData.at(bg).gameTexture;
   auto plane = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_PLANE_KEY));
   z.planeIMG->sprite = data.planeData.at(plane).gamePaneSprite;
+  ShowPlayMode();
+}
+
+// Play starts the current mode, which stays the challenge played last
+// until the challenge screen's Back clears it: the line under Play says so,
+// so that a player who expects free play is not surprised.
+void MainMenuManager::ShowPlayMode() {
+  MainMenuZone& z = Must(mZone());
+  const Mode mode = GameData::Instance().currentGameMode;
+  shownMode = mode;
+  engine::GameObject* line = z.playModeObj.get();
+  if (!line) return;
+  const bool challenge = config::RulesOf(mode).levelKey != nullptr;
+  line->SetActive(challenge);
+  if (challenge && z.playModeText)
+    z.playModeText->text = std::string("Play starts ") + session::ChallengeName(mode) + "  \xC2\xB7  LEVEL " +
+                           std::to_string(session::ChallengeLevel(mode));
+}
+
+void MainMenuManager::OnFrame() {
+  if (GameData::Instance().currentGameMode != shownMode) ShowPlayMode();
 }
 
 void MainMenuManager::CheckForPlaneNotification() {

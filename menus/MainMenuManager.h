@@ -4,6 +4,7 @@
 // the buttons to play, open the hangar, the challenges and the settings.
 // It refills itself each time it is shown.
 
+#include "config/GameConstants.h"
 #include "engine/Object.h"
 #include "framework/BManager.h"
 #include "menus/MainMenuZone.h"
@@ -15,6 +16,7 @@ class MainMenuManager final : public engine::Component {
   MainMenuZone* mZone() { return zone.Get(*this); }
 
   void OnShown() override;
+  void OnFrame() override;
   void SetData();
   void CheckForPlaneNotification();
 
@@ -31,9 +33,11 @@ class MainMenuManager final : public engine::Component {
 
  private:
   bool SessionStarting() const;
+  void ShowPlayMode();
 
   framework::ZoneCache<MainMenuZone> zone;
   double sessionRequestedAt = -1.0;
+  config::GameConstants::GameMode shownMode = config::GameConstants::GameMode::None;
 };
 
 }  // namespace menus

@@ -16,6 +16,10 @@ class MainMenuZone final : public engine::Component, public framework::Described
   engine::Ref<engine::ui::Image> planeIMG;
   engine::Ref<engine::ui::TextureImage> bgIMG;
   engine::Ref<engine::GameObject> planeNotificationObj;
+  // Under Play, what it starts when that is not free play: the challenge
+  // played last, at its level ("Play starts WAVES  ·  LEVEL 3").
+  engine::Ref<engine::GameObject> playModeObj;
+  engine::Ref<engine::Text> playModeText;
 
   const char* ZoneName() const override { return "MainMenuZone"; }
   void VisitFields(framework::ZoneFieldVisitor& visitor) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/World.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "menus/BackKey.h"
@@ -37,8 +38,15 @@ engine::Button* MenuKeys::ConfirmTarget() const {
 
 void MenuKeys::HandleKeys() {
   engine::Input& input = world().input();
-  // A mouse or a finger at work: the keyboard's focus steps aside.
-  if (input.PointerDown()) focus = nullptr;
+  // A mouse or a finger at work: a focus ring that is showing follows a
+  // press onto a button (the canvas has taken that press already), and
+  // steps aside for one anywhere else.
+  auto* canvas = gameObject().GetComponent<engine::ui::Canvas>();
+  if (engine::Button* pressed = canvas ? canvas->PressedThisFrame() : nullptr) {
+    if (focus) focus = pressed;
+  } else if (input.PointerDown()) {
+    focus = nullptr;
+  }
   bool confirm = input.Pressed(Action::Confirm);
   bool replay = input.Pressed(Action::Replay);
   int step = input.Pressed(Action::FocusNext) ? 1 : input.Pressed(Action::FocusPrevious) ? -1 : 0;
@@ -61,8 +69,38 @@ void MenuKeys::HandleKeys() {
   PlaceRing();
 }
 
+namespace {
+
+// The buttons as the screen shows them: row by row from the top, and left
+// to right along a row. Buttons whose middles lie within half the lower
+// one's height of a row's first button share its row.
+void InScreenOrder(std::vector<engine::Button*>& buttons) {
+  struct Placed {
+    engine::Button* button;
+    engine::ui::Rect rect;
+  };
+  std::vector<Placed> placed;
+  for (engine::Button* button : buttons)
+    placed.push_back({button, button->gameObject().GetComponent<engine::ui::UiRect>()->ScreenRect()});
+  auto middle = [](const Placed& p) { return p.rect.y + p.rect.height / 2; };
+  std::stable_sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) { return middle(a) > middle(b); });
+  for (std::size_t start = 0; start < placed.size();) {
+    std::size_t end = start + 1;
+    while (end < placed.size() &&
+           middle(placed[start]) - middle(placed[end]) < std::min(placed[start].rect.height, placed[end].rect.height) / 2)
+      ++end;
+    std::stable_sort(placed.begin() + static_cast<std::ptrdiff_t>(start), placed.begin() + static_cast<std::ptrdiff_t>(end),
+                     [](const Placed& a, const Placed& b) { return a.rect.x < b.rect.x; });
+    start = end;
+  }
+  for (std::size_t i = 0; i < placed.size(); ++i) buttons[i] = placed[i].button;
+}
+
+}  // namespace
+
 void MenuKeys::MoveFocus(int step) {
   std::vector<engine::Button*> reachable = ReachableButtons(gameObject());
+  InScreenOrder(reachable);
   if (reachable.empty()) {
     focus = nullptr;
     return;

@@ -1,6 +1,7 @@
 #include "menus/PlaneManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,9 @@
 #include "config/PrefsKey.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "engine/ui/Canvas.h"
 #include "framework/C.h"
+#include "framework/Saturating.h"
 #include "menus/MainMenuManager.h"
 #include "menus/MenuSupport.h"
 #include "session/Sounds.h"
@@ -68,6 +71,12 @@ void BuildItemRow(PlaneManager& manager, PlaneZone& z, engine::Transform& row,
 // Buying or choosing a background or a trail colour (steps 4 and 5).
 // Returns after a purchase has rebuilt the hangar or a choice was stored;
 // a locked item the balance does not cover changes nothing.
+// What a tap on something the balance cannot pay for says, beside the
+// refusal's sound: "Need 18 more coins".
+std::string NeedMoreCoins(int missing) {
+  return "Need " + std::to_string(missing) + (missing == 1 ? " more coin" : " more coins");
+}
+
 void ChooseItem(PlaneManager& manager, PlaneZone& z, BGAndParticleItenInfo& entry,
                 const std::vector<BGAndParticleData>& catalogue, std::vector<engine::Ref<BGAndParticleItenInfo>>& list,
                 void (*unlock)(int), const char* selectedKey) {
@@ -76,6 +85,7 @@ void ChooseItem(PlaneManager& manager, PlaneZone& z, BGAndParticleItenInfo& entr
     int price = catalogue.at(static_cast<std::size_t>(entry.index)).points;
     if (balance < price) {
       session::Sounds::PlayUi(session::Sounds::Denied);
+      if (auto* canvas = engine::ui::Canvas::Find(manager.world())) canvas->ShowMessage(NeedMoreCoins(framework::Saturate(std::int64_t{price} - balance)));
       return;
     }
     session::Sounds::PlayUi(session::Sounds::Buy);

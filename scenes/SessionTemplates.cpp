@@ -30,7 +30,7 @@ constexpr int actorOrder = 12;
 constexpr int harmlessActorOrder = 9;
 constexpr int bigEnemyOrder = 14;
 
-engine::GameObject& Actor(engine::World& world, const char* name, const char* tag, const char* art, glm::vec2 size,
+engine::GameObject& Actor(engine::World& world, const char* name, std::string_view tag, const char* art, glm::vec2 size,
                           int order) {
   engine::GameObject& object = world.CreateObject(name);
   object.tag = tag;
@@ -71,7 +71,7 @@ void AddBody(engine::GameObject& object) {
 
 void AddTrigger(engine::GameObject& object) { object.AddComponent<engine::PolygonShape2D>().isTrigger = true; }
 
-engine::GameObject& Rocket(engine::World& world, const char* name, const char* tag, const char* art, glm::vec2 size,
+engine::GameObject& Rocket(engine::World& world, const char* name, std::string_view tag, const char* art, glm::vec2 size,
                            engine::Color smokeTint) {
   engine::GameObject& rocket = Actor(world, name, tag, art, size, actorOrder);
   AddSmokeTrail(world, rocket, -size.y * 0.5f, smokeTint);
@@ -94,7 +94,7 @@ engine::GameObject& OrdinaryRocket(engine::World& w) {
 
 engine::Template RedEnemyTemplate() {
   return [](engine::World& w) -> engine::GameObject& {
-    auto& mine = Actor(w, "Red_Enemy", config::GameObjTags::RED_ENEMY.c_str(), "art/red_enemy.svg", {0.7f, 0.7f},
+    auto& mine = Actor(w, "Red_Enemy", config::GameObjTags::RED_ENEMY, "art/red_enemy.svg", {0.7f, 0.7f},
                        pickupOrder);
     AddTrigger(mine);
     auto& spin = mine.AddComponent<session::ObjectRotate>();
@@ -108,7 +108,7 @@ SessionTemplates MakeSessionTemplates() {
   SessionTemplates t;
   t.rocket = OrdinaryRocket;
   t.redRocket = [](engine::World& w) -> engine::GameObject& {
-    auto& rocket = Rocket(w, "Red_Rocket_Enemy", config::GameObjTags::RED_ROCKET_ENEMY.c_str(),
+    auto& rocket = Rocket(w, "Red_Rocket_Enemy", config::GameObjTags::RED_ROCKET_ENEMY,
                           "art/red_rocket.svg", {0.48f, 0.88f}, {1.0f, 0.75f, 0.85f, 1.0f});
     rocket.GetComponent<engine::SpriteRenderer>()->sortingOrder = harmlessActorOrder;
     return rocket;

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what Sky Dart needs to build and test, from Debian's packages.
 # Safe to run again: it installs only what is missing.
+#   bash scripts/setup.sh           everything: building, playing and testing
+#   bash scripts/setup.sh --play    only what building and playing need
+#                                   (scripts/play.sh); add --list to print
+#                                   the packages instead of installing them
 #
 # Every program that scripts/test.sh and the scripts it runs call comes from
 # this list (or from Debian's minimal base: bash, coreutils, findutils, grep,
@@ -18,16 +22,38 @@
 # say what they call at their top.
 set -euo pipefail
 
-packages=(
+# Building and playing: the compiler and the game's libraries and font.
+play_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
   libbox2d-dev libglm-dev nlohmann-json3-dev libsqlite3-dev
+  libsdl2-mixer-dev
+)
+# Testing and benchmarking, on top: the test and benchmark libraries, the
+# JDK for the phone bridge's test, and the tools of the checks.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   xvfb xauth x11-apps xdotool imagemagick python3
-  libsdl2-mixer-dev sox
+  sox
   desktop-file-utils appstream openbox dpkg-dev file
 )
+
+packages=("${play_packages[@]}")
+list=false
+play=false
+for arg in "$@"; do
+  case $arg in
+    --play) play=true ;;
+    --list) list=true ;;
+    *) echo "setup: unknown option $arg (try --play, --list)" >&2; exit 2 ;;
+  esac
+done
+$play || packages+=("${test_packages[@]}")
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the game's window on a virtual X screen, with no window manager and
 # with openbox: full screen and back leave a correctly letterboxed picture
-# (menu and flight), the window's size and place are remembered across runs,
+# (menu and flight), the window's size and place are remembered across runs
+# (and stay put over ten starts in a row),
 # and the window cannot be made smaller than its minimum.
 # Screenshots go to $SHOTS (default: a temporary folder, kept on failure).
 #   bash scripts/window-check.sh [build/release/skydart]
@@ -56,9 +57,20 @@ for wm in none openbox; do
   small=$(geometry "$win")
   [[ $small == 360x640 ]] || fail "the window shrank to $small"
   close_game
+  # Ten starts in a row open where the last one closed: a window manager
+  # that puts the frame where the picture was asked to go would walk the
+  # window down the screen by a title bar each time.
+  first=
+  for start in 1 2 3 4 5 6 7 8 9 10; do
+    open_game
+    place=$(xdotool getwindowgeometry "$win" | awk "/Position/ {print \$2}")
+    close_game
+    [[ -z $first ]] && first=$place
+    [[ $place == "$first" ]] || fail "start $start opened the window at $place, the first at $first"
+  done
   rm -rf "$prefs"
   [[ -n $wmpid ]] && kill "$wmpid"
-  echo "window-check ($wm): full screen and back, remembered size and place: fine"
+  echo "window-check ($wm): full screen and back, remembered size and place over ten starts: fine"
 done
 '
 echo "window-check: screenshots in $shots"

@@ -25,6 +25,8 @@ int ChallengeLevel(ChallengeMode mode) {
   return key ? PrefsKey::GetInt(key) : 0;
 }
 
+int ChallengeReward(ChallengeMode mode) { return config::RewardAt(config::RulesOf(mode), ChallengeLevel(mode)); }
+
 const char* ChallengeName(ChallengeMode mode) {
   switch (mode) {
     case ChallengeMode::Trail: return "TRIAL";

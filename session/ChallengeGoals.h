@@ -16,6 +16,9 @@ using ChallengeMode = config::GameConstants::GameMode;
 // and its level (1 plus its completions). Free play has neither: 0.
 int ChallengeGoal(ChallengeMode mode);
 int ChallengeLevel(ChallengeMode mode);
+// The coins the next completion pays at the stored level (the card's "+15"
+// and the result screen's count); 0 in free play.
+int ChallengeReward(ChallengeMode mode);
 
 // The challenge's name as its card and the result screen show it ("WAVES").
 const char* ChallengeName(ChallengeMode mode);

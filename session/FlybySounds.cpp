@@ -20,10 +20,9 @@ void FlybySounds::OnFrame() {
   engine::Transform& plane = manager->mZone()->player->transform();
   if (!plane.gameObject().activeInHierarchy()) return;
   glm::vec2 at(plane.position());
-  // The tags and the list of rockets are kept, so a frame allocates nothing.
-  static const std::string rocketTag = config::GameObjTags::ROCKET_ENEMY;
-  for (const std::string* tag : {&rocketTag, &config::GameObjTags::RED_ROCKET_ENEMY}) {
-    world().FindGameObjectsWithTag(*tag, rockets);
+  // The list of rockets is kept, so a frame allocates nothing.
+  for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY}) {
+    world().FindGameObjectsWithTag(tag, rockets);
     for (engine::GameObject* rocket : rockets) {
       if (rocket->IsRemoving()) continue;
       float distance = glm::distance(at, glm::vec2(rocket->transform().position()));

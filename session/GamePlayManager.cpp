@@ -21,6 +21,7 @@
 #include "menus/PlaneManager.h"
 #include "session/BigEnemyController.h"
 #include "session/FeedbackEffects.h"
+#include "session/MomentText.h"
 #include "session/PlayerController.h"
 #include "session/RocketEnemyController.h"
 #include "session/RotationHandler.h"
@@ -42,7 +43,7 @@ const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 constexpr float coinFadeSeconds = 0.5f;
 
 // Objects with the tag that are not already on their way out.
-std::vector<engine::GameObject*> Live(engine::World& world, const std::string& tag) {
+std::vector<engine::GameObject*> Live(engine::World& world, std::string_view tag) {
   auto objects = world.FindGameObjectsWithTag(tag);
   std::erase_if(objects, [](engine::GameObject* object) { return object->IsRemoving(); });
   return objects;
@@ -253,6 +254,7 @@ engine::Routine GamePlayManager::Timer(int startFrom) {
   }
   GameData::Instance().isRotate = false;
   GameOver(planeStaysInView, goalReached);
+  if (auto* moment = MomentText::Find(world())) moment->Show("SURVIVED");
   // The raised goal is stored before the result screen is filled, 3 s later.
   RaiseGoal(RulesOf(Mode::Trail));
 }
@@ -295,10 +297,8 @@ void GamePlayManager::LeaveFlight() {
   CancelInvoke("DestroyAllEnemies");
   StopRotateAndMovement();
   SetNormalSpeed();
-  for (const char* tag : {GameObjTags::ROCKET_ENEMY, GameObjTags::BIG_ENEMY, GameObjTags::COIN_TAG,
-                          GameObjTags::ENEMY_SMOKE})
-    for (engine::GameObject* object : world().FindGameObjectsWithTag(tag)) world().Destroy(*object);
-  for (const std::string& tag : {GameObjTags::RED_ROCKET_ENEMY, GameObjTags::RED_ENEMY})
+  for (std::string_view tag : {GameObjTags::ROCKET_ENEMY, GameObjTags::BIG_ENEMY, GameObjTags::COIN_TAG,
+                               GameObjTags::ENEMY_SMOKE, GameObjTags::RED_ROCKET_ENEMY, GameObjTags::RED_ENEMY})
     for (engine::GameObject* object : world().FindGameObjectsWithTag(tag)) world().Destroy(*object);
   z.player->gameObject().SetActive(false);
   z.player->IsShowParticle(false);

@@ -94,9 +94,8 @@ void RocketEnemyController::DestroySelf(bool canDestroyCloud) {
     if (transform().childCount() > 0) {
       engine::Transform& smoke = *transform().GetChild(0);
       if (auto* particles = smoke.gameObject().GetComponent<engine::ParticleSystem>()) particles->Pause(true);
-      auto& selfDestroy = smoke.gameObject().GetComponent<SelfDestroy>()
-                              ? *smoke.gameObject().GetComponent<SelfDestroy>()
-                              : smoke.gameObject().AddComponent<SelfDestroy>();
+      SelfDestroy* kept = smoke.gameObject().GetComponent<SelfDestroy>();
+      SelfDestroy& selfDestroy = kept ? *kept : smoke.gameObject().AddComponent<SelfDestroy>();
       selfDestroy.time = config::GameConstants::ENEMY_CLOUD_DESTROY_TIME;
       smoke.SetParent(nullptr, /*worldPositionStays=*/true);
     }

@@ -30,8 +30,11 @@ void RotationHandler::OnFrame() {
     glm::vec3 s = transform().localScale;
     material->mainTextureOffset = {p.x / s.x, p.y / s.y};
   }
+  // Steering is live while the flight steers and game time runs: a paused
+  // flight keeps isRotate but does not steer.
+  const bool live = data.isRotate && world().time().timeScale > 0.0f;
   if (data.isRotate) Rotate();
-  wasSteering = data.isRotate;
+  wasSteering = live && world().input().PointerHeld();
 }
 
 float RotationHandler::ChildRoll() const { return playerChieldTransform->localEulerAngles().y; }
@@ -40,10 +43,10 @@ void RotationHandler::Rotate() {
   engine::Input& input = world().input();
   engine::Transform& plane = playerController->transform();
   glm::vec2 touch = input.PointerPosition();
-  // A finger already down when steering goes live (held from the Play tap,
-  // or across a replay) is anchored here, as if it had just touched down:
-  // the anchor of an earlier flight (or none) would make the plane barely
-  // follow it.
+  // A finger that steering did not have in the previous frame (held from
+  // the Play tap, across a replay, or on the pause panel while a key
+  // resumed) is anchored here, as if it had just touched down: the anchor of
+  // an earlier flight (or none) would make the plane barely follow it.
   if (input.PointerDown() || (!wasSteering && input.PointerHeld())) {
     screenPos = myCam->WorldToScreenPoint(plane.position());
     glm::vec3 right = plane.right();

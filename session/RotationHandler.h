@@ -31,7 +31,7 @@ class RotationHandler final : public engine::Component {
   glm::vec3 screenPos{0.0f};  // the plane on screen when the finger went down
   float angleOffset = 0.0f;   // heading minus finger angle at touch-down, degrees
   float lastAngle = 0.0f;     // finger angle of the previous steering frame, degrees
-  bool wasSteering = false;   // steering was live in the previous frame
+  bool wasSteering = false;   // live steering had a finger in the previous frame
   std::shared_ptr<engine::Material> material;
 
   // The background texture ("_MainTex" of the quad's own material).

@@ -19,9 +19,9 @@ namespace session {
 
 namespace {
 
-const std::string& TagOf(ThreatMarkers::Kind kind) {
-  static const std::string tags[] = {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY,
-                                     config::GameObjTags::BIG_ENEMY};
+std::string_view TagOf(ThreatMarkers::Kind kind) {
+  static constexpr std::string_view tags[] = {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY,
+                                              config::GameObjTags::BIG_ENEMY};
   return tags[static_cast<std::size_t>(kind)];
 }
 

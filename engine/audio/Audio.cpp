@@ -22,6 +22,10 @@ constexpr float panWidth = 0.75f;
 // The music rises back over this long after a duck ends.
 constexpr double duckRelease = 0.6;
 
+// The most effect names kept for a reader that has not looked for a while;
+// past it the older half goes, as with the log's lines.
+constexpr std::size_t maxPlayed = 10000;
+
 }  // namespace
 
 std::optional<SoundBank> SoundBank::Load(const std::string& manifest, std::string& error) {
@@ -155,7 +159,10 @@ void Audio::PlayPanned(const std::string& name, float pan) {
   std::size_t variant = PickVariant(effect);
   int id = backend->Start(effect, variant, def.volume, pan);
   list.push_back({id, now, now + def.seconds[variant]});
-  played.push_back(name);
+  if (keepPlayed) {
+    if (played.size() >= maxPlayed) played.erase(played.begin(), played.begin() + maxPlayed / 2);
+    played.push_back(name);
+  }
   ++started;
 }
 
@@ -211,6 +218,11 @@ void Audio::Update(double clock) {
   backend->Update();
   ApplyMusic();
   busySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+}
+
+void Audio::KeepPlayed(bool keep) {
+  keepPlayed = keep;
+  if (!keep) played.clear();
 }
 
 std::vector<std::string> Audio::TakePlayed() {

@@ -123,7 +123,11 @@ class Audio final {
   void Update(double now);
 
   // The names of the effects started since the previous call, oldest first.
+  // They are kept only while someone reads them (the headless driver turns
+  // keeping on), and then at most the newest few thousand, as the log keeps
+  // its lines: a game that never asks keeps none.
   std::vector<std::string> TakePlayed();
+  void KeepPlayed(bool keep);
   // How many effects have been started in all (a button that made its own
   // sound skips the tap by this).
   std::uint64_t startedCount() const { return started; }
@@ -167,6 +171,7 @@ class Audio final {
   bool sound = true;
   bool music = true;
   bool hasFocus = true;
+  bool keepPlayed = false;
 };
 
 }  // namespace engine::audio

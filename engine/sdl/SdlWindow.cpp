@@ -340,8 +340,16 @@ void Window::NoteWindowedPlacement() {
   int y = 0;
   SDL_GetWindowPosition(window, &x, &y);
   SDL_GetWindowSize(window, &placement.width, &placement.height);
-  placement.x = x;
-  placement.y = y;
+  // The place kept is the frame's, not the picture's: a window manager puts
+  // a new window's frame (title bar and border) where it is asked to, so a
+  // window opened where its picture was would come back a title bar lower
+  // each time. Without a window manager there is no frame, and the two are
+  // the same.
+  int top = 0;
+  int left = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  placement.x = x - left;
+  placement.y = y - top;
 }
 
 // Between the window and full screen at the desktop's own resolution (no
@@ -352,6 +360,8 @@ void Window::ToggleFullscreen() {
   bool full = coveringDisplay || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
   if (!full) NoteWindowedPlacement();
   if (coveringDisplay) {
+    // Only without a window manager, so with no frame: the frame's place
+    // is the picture's.
     coveringDisplay = false;
     SDL_SetWindowBordered(window, SDL_TRUE);
     SDL_SetWindowSize(window, placement.width, placement.height);

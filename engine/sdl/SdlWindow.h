@@ -27,7 +27,7 @@ class World;
 struct WindowPlacement {
   int width = 450;  // the window's size in screen coordinates
   int height = 800;
-  std::optional<int> x;  // its position on the desktop; none: centred
+  std::optional<int> x;  // its frame's top-left corner on the desktop; none: centred
   std::optional<int> y;
   bool fullscreen = false;
 };

@@ -48,14 +48,23 @@ void Canvas::HandlePointer() {
   UpdateLayout(gameObject());
   Input& input = world().input();
   glm::vec2 at = input.PointerPosition();
+  pressedNow.reset();
   if (input.PointerDown()) {
     if (Button* button = ButtonAt(at)) {
       held = button;
+      pressedNow = button;
       holding = true;
     }
   }
   if (!holding) return;
   Button* button = held.get();
+  if (!button || !button->isActiveAndEnabled()) {
+    // The button went away under the finger (a key closed its panel): the
+    // finger is no longer the panel's, and the game below may take it.
+    holding = false;
+    held.reset();
+    return;
+  }
   bool over = button && ButtonAt(at) == button;
   bool released = input.PointerUp() || !input.PointerHeld();
   if (button) button->SetPressed(over && !released);

@@ -49,6 +49,11 @@ class Canvas final : public Component {
   // The overlay's offset now, in screen pixels.
   glm::vec2 ShakeOffset() const;
 
+  // The button a press went down on in this frame's input step, or null:
+  // whoever answers keys after the canvas (the keyboard's focus) can follow
+  // the pointer though the press is the canvas's.
+  Button* PressedThisFrame() const { return pressedNow.get(); }
+
   // Shows `message` in a small box near the bottom of the screen for
   // `seconds`; a newer message replaces an older one.
   void ShowMessage(const std::string& message, float seconds = 2.0f);
@@ -60,6 +65,7 @@ class Canvas final : public Component {
   void HandlePointer();
 
   Ref<Button> held;
+  Ref<Button> pressedNow;
   bool holding = false;
   float shakeLeft = 0.0f;
   float shakeLength = 0.0f;

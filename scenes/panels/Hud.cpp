@@ -7,6 +7,7 @@
 #include "scenes/panels/Panels.h"
 #include "session/FeedbackEffects.h"
 #include "session/GoalBanner.h"
+#include "session/MomentText.h"
 #include "session/SteeringHint.h"
 #include "session/ThreatMarkers.h"
 
@@ -71,6 +72,17 @@ void BuildGoalBanner(World& world, GameObject& hud) {
   banner.howText = &Label(world, "How", face, "", topLeft, {180.0f, -122.0f}, {440.0f, 40.0f}, how);
 }
 
+// A word for a big moment, in the middle of the screen.
+void BuildMomentText(World& world, GameObject& hud) {
+  GameObject& holder = Element(world, "MomentText", hud);
+  auto& moment = holder.AddComponent<session::MomentText>();
+  auto& pill = Pill(world, "Moment", holder, middle, {0.0f, 280.0f}, {560.0f, 150.0f});
+  pill.color.a = 0.85f;
+  moment.momentObj = &pill.gameObject();
+  const LabelStyle words{.size = 96, .color = colors::gold};
+  moment.momentText = &Label(world, "Words", pill.gameObject(), "", middle, {0.0f, 2.0f}, {540.0f, 130.0f}, words);
+}
+
 }  // namespace
 
 // The in-flight displays: score or goal at the top, the coin balance at the
@@ -85,6 +97,7 @@ void BuildHud(World& world, GameObject& canvas, MenuObjects& out) {
   out.coinText = &CoinFigure(world, hud, "CoinText", topRight, {-24.0f, -48.0f}, {200.0f, 72.0f}, 40);
   BuildSteeringHint(world, hud);
   BuildGoalBanner(world, hud);
+  BuildMomentText(world, hud);
   // Threats chasing from outside the view show at the screen's edge, over
   // everything else in flight.
   Element(world, "ThreatMarkers", hud).AddComponent<session::ThreatMarkers>();

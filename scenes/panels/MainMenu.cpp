@@ -37,6 +37,15 @@ void BuildMainMenu(World& world, GameObject& canvas, MenuObjects& out) {
 
   Bind(MainButton(world, "PlayButton", screen, "PLAY", "art/icon_play.svg", bottom, {0.0f, 330.0f}, {500.0f, 140.0f}),
        manager, &menus::MainMenuManager::OnPlayBtnClicked, "OnPlayBtnClicked");
+  // Just over Play, what it starts when that is a challenge.
+  auto& playMode = Pill(world, "PlayMode", screen, bottom, {0.0f, 474.0f}, {440.0f, 38.0f});
+  playMode.raycastTarget = false;
+  zone.playModeObj = &playMode.gameObject();
+  const LabelStyle playModeWords{.size = 24, .color = colors::gold, .shadow = false};
+  zone.playModeText =
+      &Label(world, "Words", playMode.gameObject(), "", middle, {0.0f, 1.0f}, {420.0f, 34.0f}, playModeWords);
+  zone.playModeText->raycastTarget = false;
+  zone.playModeObj->SetActive(false);
   Bind(SecondaryButton(world, "ChallengeButton", screen, "CHALLENGES", "art/icon_challenge.svg", bottom,
                        {0.0f, 196.0f}, {500.0f, 110.0f}),
        manager, &menus::MainMenuManager::OnChallangeBtnClicked, "OnChallangeBtnClicked");

@@ -90,6 +90,18 @@ void BuildResult(World& world, GameObject& canvas, MenuObjects& out, menus::Game
   zone.newBestObj = &newBest.gameObject();
   zone.newBestObj->SetActive(false);
 
+  // A record that reached a plane's unlock score: the plane and its name.
+  auto& unlock = Pill(world, "Unlock", panel, top, {0.0f, 0.0f}, {580.0f, 96.0f});
+  zone.unlockObj = &unlock.gameObject();
+  zone.unlockIMG =
+      &Picture(world, "Plane", unlock.gameObject(), "art/plane_0_game.svg", {0.0f, 0.5f}, {20.0f, 0.0f}, {72.0f, 72.0f});
+  Rect(zone.unlockIMG->gameObject()).Pivot({0.0f, 0.5f});
+  const LabelStyle unlockWords{.size = 30, .color = colors::gold, .align = engine::Text::Align::Left};
+  zone.unlockText =
+      &Label(world, "Words", unlock.gameObject(), "", {0.0f, 0.5f}, {108.0f, 0.0f}, {456.0f, 60.0f}, unlockWords);
+  Rect(zone.unlockText->gameObject()).Pivot({0.0f, 0.5f});
+  zone.unlockObj->SetActive(false);
+
   // The balance, and what a completed challenge pays into it.
   GameObject& coins = Element(world, "Coins", panel);
   Rect(coins).At(top, {0.0f, 0.0f}, {580.0f, 84.0f});

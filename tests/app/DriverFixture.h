@@ -68,8 +68,8 @@ class DriverFixture : public ::testing::Test {
     ClearRockets();
   }
   void ClearRockets() {
-    for (const std::string& tag :
-         {std::string(config::GameObjTags::ROCKET_ENEMY), config::GameObjTags::RED_ROCKET_ENEMY})
+    for (std::string_view tag :
+         {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY})
       for (auto* o : world.FindGameObjectsWithTag(tag)) world.DestroyNow(*o);
   }
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -195,6 +196,41 @@ TEST(FullWidthLine, FindsALineAndNothingElse) {
   SDL_Rect bottom{0, 31, 64, 1};
   SDL_FillRect(sky.get(), &bottom, SDL_MapRGBA(sky->format, 115, 184, 237, 255));
   EXPECT_EQ(FullWidthLine(*sky), 31) << "the screen's last row counts too";
+}
+
+// The keyboard's focus ring stands out on the light sky of the main menu:
+// along the ring, the strongest contrast with the sky just beyond it is at
+// least that of text a player reads at a glance (4.5 : 1).
+TEST_F(ScreenshotTest, TheFocusRingStandsOutOnTheLightMenu) {
+  Run("key tab\nframes 1\nkey tab\nframes 1");
+  ASSERT_EQ(Dump()["focus"], "QuitButton");
+  engine::GameObject* quit = world.Find("QuitButton");
+  ASSERT_NE(quit, nullptr);
+  const engine::ui::Rect r = quit->GetComponent<engine::ui::UiRect>()->ScreenRect();
+  Canvas full(720, 1280);
+  SDL_Surface* picture = full.Draw(world);
+  ASSERT_TRUE(picture) << SDL_GetError();
+  auto linear = [&](int x, int yUp) {
+    const int y = picture->h - 1 - yUp;
+    const auto* p = static_cast<const Uint8*>(picture->pixels) + y * picture->pitch + x * 4;
+    auto channel = [](Uint8 c) {
+      const double v = c / 255.0;
+      return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(p[0]) + 0.7152 * channel(p[1]) + 0.0722 * channel(p[2]);
+  };
+  // Down the ring's left side, a few pixels out from the button; the sky
+  // is read further out on the same row.
+  double best = 1.0;
+  const int midY = static_cast<int>(r.y + r.height / 2);
+  for (int dy = -10; dy <= 10; ++dy) {
+    const double sky = linear(static_cast<int>(r.x) - 30, midY + dy);
+    for (int away = 1; away <= 16; ++away) {
+      const double ring = linear(static_cast<int>(r.x) - away, midY + dy);
+      best = std::max(best, (std::max(ring, sky) + 0.05) / (std::min(ring, sky) + 0.05));
+    }
+  }
+  EXPECT_GE(best, 4.5);
 }
 
 }  // namespace

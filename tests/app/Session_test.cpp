@@ -16,7 +16,7 @@ class SessionTest : public DriverFixture {
  protected:
   // Keeps rockets away so a test decides when the plane is lost.
   void ClearSky() {
-    for (auto* tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY})
+    for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY})
       for (auto* o : world.FindGameObjectsWithTag(tag)) world.Destroy(*o);
     for (auto* o : world.FindGameObjectsWithTag(config::GameObjTags::RED_ROCKET_ENEMY)) world.Destroy(*o);
   }
@@ -119,11 +119,41 @@ TEST_F(SessionTest, ACrashStopsTheCountdownAndTheResultFollowsThreeSecondsLater)
   EXPECT_TRUE(d["prefs"]["TRIAL_COIN_COUNTER_KEY"].is_null());
 }
 
-TEST_F(SessionTest, AGoalOfZeroCompletesAtTheFirstStep) {
-  Run("pref-set TRIAL_TIME_KEY 0\nmode Trail\npress OnPlayBtnClicked\nframes 14");
-  json d = Dump();
-  EXPECT_FALSE(d["isRotate"]);
-  EXPECT_EQ(d["prefs"]["TRIAL_TIME_KEY"], 5);
+// The countdown's end says what happened: "SURVIVED" in the middle of the
+// screen, gone before the result screen comes; a crash says nothing.
+TEST_F(SessionTest, ACompletedCountdownSaysSurvivedBeforeTheResult) {
+  auto moment = [this] {
+    json d = Dump();
+    return d["objects"]["MomentText.momentObj"] ? d["texts"]["MomentText.momentText"].get<std::string>() : "";
+  };
+  Run("pref-set TRIAL_TIME_KEY 2\nmode Trail\npress OnPlayBtnClicked\nframes 14");
+  EXPECT_EQ(moment(), "");
+  Follow(60 * 2 + 2);
+  EXPECT_EQ(moment(), "SURVIVED");
+  Run("advance 2.8");
+  EXPECT_EQ(moment(), "") << "gone before the result";
+  Run("advance 0.3");
+  EXPECT_TRUE(Dump()["screens"]["result"]);
+
+  Run("press OnReplayBtnClicked\nadvance 1");
+  ClearSky();
+  session::GamePlayManager::Instance()->OnPlayerDestroyed(false);
+  Run("advance 1");
+  EXPECT_EQ(moment(), "") << "a crash is no survival";
+}
+
+TEST_F(SessionTest, AGoalOfZeroOrLessCompletesAtTheFirstStep) {
+  // The stored goal stands as it is, however odd, and moves up by 5.
+  for (const auto& [goal, raised] : {std::pair{0, 5}, std::pair{-3, 2}, std::pair{-2147483647 - 1, -2147483643}}) {
+    Run("pref-set TRIAL_TIME_KEY " + std::to_string(goal) + "\nmode Trail\npress OnPlayBtnClicked\nframes 14");
+    json d = Dump();
+    EXPECT_FALSE(d["isRotate"]) << goal;
+    EXPECT_EQ(d["texts"]["GamePlayZone.scoreText"], std::to_string(goal)) << goal;
+    EXPECT_EQ(d["prefs"]["TRIAL_TIME_KEY"], raised) << goal;
+    Run("advance 3.2");
+    EXPECT_EQ(Dump()["texts"]["GameOverAndCompleteZone.gameStatus"], "COMPLETED") << goal;
+    Run("press OnHomeBtnClicked");
+  }
 }
 
 TEST_F(SessionTest, EnemiesModeStartsNoRocketsAndPlacesTheGoalsBigEnemies) {

@@ -25,7 +25,7 @@ class SoakTest : public DriverFixture {
     auto* result = session::GamePlayManager::Instance()->mZone()->gameOverAndCompleteManager.get();
     return result && result->gameObject().activeInHierarchy();
   }
-  int Count(const std::string& tag) { return static_cast<int>(world.FindGameObjectsWithTag(tag).size()); }
+  int Count(std::string_view tag) { return static_cast<int>(world.FindGameObjectsWithTag(tag).size()); }
 };
 
 // The game's own error lines: the end of a session and the plane's contacts.

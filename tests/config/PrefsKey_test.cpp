@@ -229,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrefsKeyOddValue, testing::ValuesIn(oddValues));
 
 // Stored integers the game could not play with read as the caller's
 // default, warned about once and kept in a copy; the rest stand as stored,
-// whatever they are (a goal of 0 or below simply never completes). The
+// whatever they are (a kill goal of 0 or below never completes, a countdown
+// of 0 or below completes at once). The
 // catalogues here hold 3 planes, 4 backgrounds and 5 trail colours.
 struct OddInt {
   const char* key;
@@ -247,7 +248,7 @@ const OddInt oddInts[] = {
     {"SELECTED_BG_KEY", 3, 3, false},
     {"SELECTED_PARTICLE_KEY", 99, 0, true},
     {"SELECTED_PARTICLE_KEY", 4, 4, false},
-    {"TRIAL_TIME_KEY", -1, 10, true},
+    {"TRIAL_TIME_KEY", -1, -1, false},
     {"TRIAL_TIME_KEY", 0, 0, false},
     {"TRIAL_COIN_COUNTER_KEY", -2147483647 - 1, 1, true},
     {"ENEMIES_COIN_COUNTER_KEY", -3, 1, true},

@@ -93,11 +93,14 @@ TEST_F(TextEffects, TextTimerCountsFromItsFirstFrameAndRestartsOnShow) {
 }
 
 // A half shows rounded up, as on a stopwatch; printf's halves-to-even made
-// 0.25 s read 0.2.
-TEST_F(TextEffects, TextTimerRoundsHalvesUp) {
+// 0.25 s read 0.2. The count is rounded once: 0.1496 is not first taken to
+// 0.15 and then to 0.2.
+TEST_F(TextEffects, TextTimerRoundsHalvesUpAndRoundsOnce) {
   const std::pair<float, const char*> shown[] = {
-      {0.0f, "0.0"},  {0.04f, "0.0"}, {0.05f, "0.1"},   {0.15f, "0.2"},    {0.25f, "0.3"},
-      {0.35f, "0.4"}, {1.45f, "1.5"}, {3.26f, "3.3"},   {9.95f, "10.0"},   {12345.25f, "12345.3"},
+      {0.0f, "0.0"},        {0.04f, "0.0"},     {0.05f, "0.1"},       {0.15f, "0.2"},   {0.25f, "0.3"},
+      {0.35f, "0.4"},       {1.45f, "1.5"},     {3.26f, "3.3"},       {9.95f, "10.0"},  {12345.25f, "12345.3"},
+      {0.1496f, "0.1"},     {2.2496f, "2.2"},   {0.0496f, "0.0"},     {0.1499999f, "0.1"}, {-0.25f, "-0.3"},
+      {-0.04f, "0.0"},      {1e8f, "100000000.0"}, {1.0e-30f, "0.0"},
   };
   for (const auto& [seconds, text] : shown) EXPECT_EQ(framework::TextTimer::TenthsText(seconds), text) << seconds;
 

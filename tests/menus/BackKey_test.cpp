@@ -25,8 +25,8 @@ class BackKeyTest : public DriverFixture {
   // Rockets are removed as they come, so only the test ends a session.
   void Fly(double seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-      for (const std::string tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY,
-                                    config::GameObjTags::RED_ROCKET_ENEMY.c_str()})
+      for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY,
+                                    config::GameObjTags::RED_ROCKET_ENEMY})
         for (auto* o : world.FindGameObjectsWithTag(tag)) world.Destroy(*o);
       Run("frames 1");
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/DriverFixture.h"
+#include "session/GamePlayManager.h"
 
 namespace {
 
@@ -44,6 +45,22 @@ TEST_F(ChallengeCardsTest, EachCardShowsItsGoalAndLevelBesideItsReward) {
     EXPECT_EQ(Text(card.levelField), "LEVEL 3");
     EXPECT_EQ(Text(card.pointsField), "+15");
   }
+}
+
+// A hand-edited level far up pays the top of the range on the card and on
+// the result screen alike, never a wrapped-round negative.
+TEST_F(ChallengeCardsTest, AHugeLevelOffersAndPaysTheSameSaturatedReward) {
+  Run("pref-set COUNTER_COIN_COUNTER_KEY 500000000\npref-set WAVES_COIN_COUNTER_KEY 429496729\n"
+      "press OnChallangeBtnClicked\nframes 1");
+  EXPECT_EQ(Text("counterPoints"), "+2147483647");
+  EXPECT_EQ(Text("wavesPoints"), "+2147483645");
+  Run("press OnCounterBtnClicked\nadvance 0.5");
+  session::GamePlayManager::Instance()->SetAndCheckCounterScore();
+  Run("advance 3.2");
+  nlohmann::json d = Dump();
+  ASSERT_EQ(d["texts"]["GameOverAndCompleteZone.gameStatus"], "COMPLETED");
+  EXPECT_EQ(d["texts"]["GameOverAndCompleteZone.earnedCoinText"], "+2147483647");
+  EXPECT_EQ(d["prefs"]["COIN_KEY"], 2147483647);
 }
 
 }  // namespace

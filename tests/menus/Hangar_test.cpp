@@ -155,6 +155,38 @@ TEST_F(HangarTest, ABackgroundOneCoinShortStaysLockedAndOneAtExactlyTheBalanceIs
   EXPECT_EQ(Text(d, "MainMenuZone.coinsText"), "0");
 }
 
+// A tap on what the balance cannot pay for says how far off it is, beside
+// the refusal's sound, and buys nothing.
+TEST_F(HangarTest, TappingWhatYouCannotAffordSaysHowManyCoinsAreMissing) {
+  struct Case {
+    int balance;
+    const char* press;
+    const char* says;
+  };
+  const Case cases[] = {
+      {11, "press OnBGItenBtnClicked 1", "Need 1 more coin"},
+      {12, "press OnBGItenBtnClicked 4", "Need 88 more coins"},
+      {0, "press OnParticleItenBtnClicked 2", "Need 20 more coins"},
+      {-2147483647 - 1, "press OnBGItenBtnClicked 4", "Need 2147483647 more coins"},
+  };
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press);
+    Run("pref-set COIN_KEY " + std::to_string(c.balance) + "\n" + c.press + "\nframes 1");
+    engine::GameObject* shown = world.Find("MessageText");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->activeInHierarchy());
+    EXPECT_EQ(shown->GetComponent<engine::Text>()->text, c.says);
+    json d = Dump();
+    EXPECT_EQ(Pref(d, "COIN_KEY"), c.balance);
+    EXPECT_FALSE(Stored(d, "LOCKED_BG_KEY"));
+    EXPECT_FALSE(Stored(d, "LOCKED_PARTICLE_KEY"));
+  }
+  Run("advance 2.5");
+  engine::GameObject* gone = world.Find("MessageText");
+  EXPECT_TRUE(!gone || !gone->activeInHierarchy()) << "the message goes by itself";
+}
+
 TEST_F(HangarTest, BuyingATrailColourStoresItRebuildsAndLeavesTheMenuAlone) {
   Run("pref-set COIN_KEY 35");
   Open();
@@ -360,8 +392,8 @@ TEST_F(HangarTest, ANewBestLightsTheBadgesOnlyOnceTheHangarHasOpened) {
     Run("press OnPlayBtnClicked");
     auto frames = [&](int n) {
       for (int i = 0; i < n; ++i) {
-        for (const std::string tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY,
-                                      config::GameObjTags::RED_ROCKET_ENEMY.c_str()})
+        for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY,
+                                      config::GameObjTags::RED_ROCKET_ENEMY})
           for (auto* o : world.FindGameObjectsWithTag(tag)) world.Destroy(*o);
         Run("frames 1");
       }

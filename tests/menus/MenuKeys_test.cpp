@@ -9,6 +9,8 @@
 
 #include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
+#include "engine/Button.h"
+#include "engine/ui/UiRect.h"
 #include "session/GamePlayManager.h"
 
 namespace {
@@ -21,7 +23,7 @@ class MenuKeysTest : public DriverFixture {
   // lives as long as the test needs.
   void FlySafely(double seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-      for (const std::string tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY.c_str()})
+      for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY})
         for (auto* o : world.FindGameObjectsWithTag(tag)) world.Destroy(*o);
       Run("frames 1");
     }
@@ -64,21 +66,48 @@ TEST_F(MenuKeysTest, TabWalksEveryButtonInOrderAndEnterPressesTheFocusedOne) {
     ASSERT_TRUE(focus.is_string());
     seen.push_back(focus);
   }
-  const std::vector<std::string> mainMenu = {"SettingsButton", "PlayButton", "ChallengeButton", "HangarButton",
-                                             "QuitButton", "SettingsButton"};
-  EXPECT_EQ(seen, mainMenu) << "in layout order, wrapping at the end";
+  const std::vector<std::string> mainMenu = {"SettingsButton", "QuitButton", "PlayButton", "ChallengeButton",
+                                             "HangarButton", "SettingsButton"};
+  EXPECT_EQ(seen, mainMenu) << "as the screen shows them: the top row left to right, then down; wrapping";
   Run("key tab shift\nframes 1");
-  EXPECT_EQ(Dump()["focus"], "QuitButton") << "Shift+Tab goes back";
+  EXPECT_EQ(Dump()["focus"], "HangarButton") << "Shift+Tab goes back";
   Run("pad up\nframes 1");
-  EXPECT_EQ(Dump()["focus"], "HangarButton") << "the d-pad walks the same way";
+  EXPECT_EQ(Dump()["focus"], "ChallengeButton") << "the d-pad walks the same way";
   Run("key down\nframes 1\nkey up\nframes 1");
-  EXPECT_EQ(Dump()["focus"], "HangarButton");
-  Run("key enter\nframes 1");
+  EXPECT_EQ(Dump()["focus"], "ChallengeButton");
+  Run("key down\nframes 1\nkey enter\nframes 1");
   json d = Dump();
   EXPECT_TRUE(d["screens"]["hangar"]) << "Enter pressed the focused button, not Play";
   EXPECT_FALSE(d["isRotate"]);
   Run("pointer down 10 10\nframes 1\npointer up\nframes 1");
   EXPECT_TRUE(Dump()["focus"].is_null()) << "the pointer takes the focus away";
+}
+
+// A click on a button moves a showing ring there; with no ring showing, a
+// click shows none.
+TEST_F(MenuKeysTest, AClickMovesTheFocusRingToWhatWasClicked) {
+  Run("key enter\nadvance 0.5");
+  session::GamePlayManager::Instance()->OnPlayerDestroyed(false);
+  Run("advance 3.2");
+  ASSERT_TRUE(Dump()["screens"]["result"]);
+  auto centre = [this](const char* name) {
+    for (auto* button : world.FindComponents<engine::Button>())
+      if (button->gameObject().name == name) {
+        glm::vec2 c = button->gameObject().GetComponent<engine::ui::UiRect>()->ScreenRect().center();
+        return std::to_string(c.x) + " " + std::to_string(1280.0f - c.y);
+      }
+    ADD_FAILURE() << "no " << name;
+    return std::string("0 0");
+  };
+  Run("pointer down " + centre("ShareButton") + "\nframes 1\npointer up\nframes 1");
+  EXPECT_TRUE(Dump()["focus"].is_null()) << "no ring was showing";
+  Run("key tab\nframes 1");
+  ASSERT_TRUE(Dump()["focus"].is_string());
+  Run("pointer down " + centre("ShareButton") + "\nframes 1");
+  EXPECT_EQ(Dump()["focus"], "ShareButton") << "the ring follows the press";
+  Run("pointer up\nframes 1");
+  EXPECT_EQ(Dump()["focus"], "ShareButton");
+  EXPECT_TRUE(Dump()["screens"]["result"]);
 }
 
 TEST_F(MenuKeysTest, EnterPressesOkOnTheUnlockPopupAndPadBGoesBack) {

@@ -23,8 +23,8 @@ class MenusTest : public DriverFixture {
  protected:
   // Rockets are removed as they come, so only the test ends a session.
   void ClearSky() {
-    for (const std::string tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY,
-                                  config::GameObjTags::RED_ROCKET_ENEMY.c_str()})
+    for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY,
+                                  config::GameObjTags::RED_ROCKET_ENEMY})
       for (auto* o : world.FindGameObjectsWithTag(tag)) world.Destroy(*o);
   }
   void Advance(double seconds) {
@@ -161,17 +161,22 @@ TEST_F(MenusTest, ACompletedChallengePaysFiveTimesItsLevelAndRaisesIt) {
     EXPECT_FALSE(Shown(d, "GameOverAndCompleteZone.bestScoreObj"));
     EXPECT_EQ(Pref(d, "WAVES_COIN_COUNTER_KEY"), level + 1) << what << ": the level rises after the screen is filled";
 
-    // 0.8 s, then one coin every 0.1 s: one is left just before the end.
-    // The earned label keeps what was paid, never running down to "+0".
-    Advance(0.8 + 0.1 * (reward - 2) + 0.05);
+    // 0.8 s, then one coin every 0.1 s: the label runs down as the
+    // balance runs up, and one is left just before the end.
+    Advance(0.8 + 0.05);
+    d = Dump();
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+" + std::to_string(reward - 1)) << what;
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.totalCoinText"), std::to_string(Pref(d, "COIN_KEY") - reward + 1))
+        << what;
+    Advance(0.1 * (reward - 2));
     d = Dump();
     EXPECT_EQ(Text(d, "GameOverAndCompleteZone.totalCoinText"), std::to_string(Pref(d, "COIN_KEY") - 1)) << what;
-    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+" + std::to_string(reward)) << what;
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+1") << what;
     EXPECT_EQ(Text(d, "GamePlayZone.coinText"), std::to_string(Pref(d, "COIN_KEY") - 1))
         << what << ": the flight's coin counter above the panel counts along";
     Advance(0.1);
     d = Dump();
-    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+" + std::to_string(reward)) << what;
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.earnedCoinText"), "+0") << what;
     EXPECT_EQ(Text(d, "GameOverAndCompleteZone.totalCoinText"), std::to_string(Pref(d, "COIN_KEY"))) << what;
     EXPECT_EQ(Text(d, "GamePlayZone.coinText"), std::to_string(Pref(d, "COIN_KEY"))) << what;
   }
@@ -310,6 +315,75 @@ TEST_F(MenusTest, ARoundButtonTakesATapOnItsCaption) {
     EXPECT_FALSE(d["screens"]["result"]) << onTheWord;
     EXPECT_TRUE(d["screens"]["mainMenu"]) << onTheWord;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A free-play record that reaches planes' unlock scores (15, 35, 55, 70)
+// names them on the result screen with the first one's picture; a score
+// that reaches none, or only planes already unlocked, shows no line.
+TEST_F(MenusTest, ARecordThatReachesAnUnlockScoreNamesThePlaneOnTheResult) {
+  struct Case {
+    const char* setUp;
+    int score;
+    const char* words;  // null: no line
+    std::size_t picture;
+  };
+  const Case cases[] = {
+      {"pref-set BEST_SCORE 10", 16, "New plane unlocked: Otter", 1},
+      {"pref-set BEST_SCORE 20", 60, "New planes unlocked: Swift, Comet", 2},
+      {"pref-set BEST_SCORE 20", 30, nullptr, 0},
+      {"pref-set BEST_SCORE 40", 20, nullptr, 0},
+      {"pref-set BEST_SCORE 10\npref-set LOCKED_PLANE_KEY \"[false,false,true,true,true]\"", 40,
+       "New plane unlocked: Swift", 2},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setUp) + ", score " + std::to_string(c.score));
+    Run(c.setUp);
+    Run(first ? "press OnPlayBtnClicked" : "press OnReplayBtnClicked");
+    first = false;
+    Advance(0.5);
+    Kills(c.score);
+    Crash();
+    json d = ToResult();
+    EXPECT_EQ(Shown(d, "GameOverAndCompleteZone.unlockObj"), c.words != nullptr);
+    if (c.words) {
+      EXPECT_EQ(Text(d, "GameOverAndCompleteZone.unlockText"), c.words);
+      EXPECT_EQ(ResultZone().unlockIMG->sprite, config::GameData::Instance().planeData[c.picture].gamePaneSprite);
+    }
+    EXPECT_FALSE(d["prefs"].contains("PLANE_NOTIFICATION_INDEX")) << "the hangar unlocks them when it opens";
+  }
+  // A challenge's result never shows the line.
+  Run("press OnHomeBtnClicked\npref-set BEST_SCORE 0\npress OnChallangeBtnClicked\npress OnWavesBtnClicked");
+  Advance(0.5);
+  Kills(5);
+  EXPECT_FALSE(Shown(ToResult(), "GameOverAndCompleteZone.unlockObj"));
+}
+
+// Play starts the current mode: after a challenge that is the challenge, and
+// the line over Play names it with its level; free play shows no line.
+TEST_F(MenusTest, TheLineOverPlayNamesTheChallengeItWillStart) {
+  auto line = [this] {
+    json d = Dump();
+    return Shown(d, "MainMenuZone.playModeObj") ? Text(d, "MainMenuZone.playModeText") : std::string();
+  };
+  EXPECT_EQ(line(), "") << "a fresh install plays free";
+  Run("press OnChallangeBtnClicked\npress OnCounterBtnClicked");
+  Advance(0.5);
+  Manager().SetAndCheckCounterScore();
+  ToResult();
+  Run("press OnHomeBtnClicked\nframes 1");
+  EXPECT_EQ(line(), "Play starts COUNTER  \xC2\xB7  LEVEL 2");
+  Run("press OnChallangeBtnClicked\npress OnBackBtnClicked\nframes 1");
+  EXPECT_EQ(line(), "") << "Back on the challenges returns Play to free play";
+  Run("pref-set WAVES_COIN_COUNTER_KEY 7\nmode Waves\nframes 1");
+  EXPECT_EQ(line(), "Play starts WAVES  \xC2\xB7  LEVEL 7");
+  Run("press OnPlayBtnClicked");
+  Advance(0.5);
+  EXPECT_EQ(Dump()["mode"], "Waves") << "and Play starts just that";
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_P(CoinAttractionTest, ACoinWithinReachDriftsToThePlane) {
   Zone().rocketEnemyRoutine.Stop();
   Zone().redEnemyRoutine.Stop();
   Run("frames 12");
-  for (const std::string& tag : {std::string(GameObjTags::ROCKET_ENEMY), GameObjTags::RED_ROCKET_ENEMY})
+  for (std::string_view tag : {GameObjTags::ROCKET_ENEMY, GameObjTags::RED_ROCKET_ENEMY})
     for (auto* o : world.FindGameObjectsWithTag(tag)) world.DestroyNow(*o);
 
   // Beside the plane, so that flying on never carries it over the coin.

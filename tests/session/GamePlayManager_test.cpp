@@ -36,7 +36,7 @@ class SessionControllerTest : public DriverFixture {
     far = &world.CreateObject("Far");
     far->transform().SetPosition(Zone().player->transform().position() + glm::vec3(300.0f, 0.0f, 0.0f));
   }
-  int Count(const std::string& tag) { return static_cast<int>(world.FindGameObjectsWithTag(tag).size()); }
+  int Count(std::string_view tag) { return static_cast<int>(world.FindGameObjectsWithTag(tag).size()); }
   void ClearRockets() {
     for (auto* o : world.FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY)) world.DestroyNow(*o);
   }

@@ -15,7 +15,7 @@ class GoalBannerTest : public DriverFixture {
   // Nothing chases the plane: only the test ends a flight.
   void Fly(double seconds) {
     for (int i = 0; i < static_cast<int>(std::lround(seconds * 60)); ++i) {
-      for (const std::string tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY.c_str(),
+      for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY,
                                     config::GameObjTags::BIG_ENEMY})
         for (auto* o : world.FindGameObjectsWithTag(tag)) world.Destroy(*o);
       Run("frames 1");

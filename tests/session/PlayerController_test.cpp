@@ -29,8 +29,8 @@ class PlaneTest : public DriverFixture {
     ASSERT_TRUE(Plane().gameObject().activeInHierarchy());
   }
   void ClearSky() {
-    for (const std::string tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY,
-                                  config::GameObjTags::RED_ROCKET_ENEMY.c_str()})
+    for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::BIG_ENEMY,
+                                  config::GameObjTags::RED_ROCKET_ENEMY})
       for (auto* o : world.FindGameObjectsWithTag(tag)) world.Destroy(*o);
   }
   // The plane stops where it is, so a test can place things on it.

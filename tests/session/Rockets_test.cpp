@@ -30,9 +30,9 @@ class RocketTest : public DriverFixture {
   }
   // Only the rockets a test places itself.
   void Clear() {
-    for (const std::string& tag :
-         {std::string(config::GameObjTags::ROCKET_ENEMY), config::GameObjTags::RED_ROCKET_ENEMY,
-          config::GameObjTags::RED_ENEMY, std::string(config::GameObjTags::COIN_TAG)})
+    for (std::string_view tag :
+         {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY,
+          config::GameObjTags::RED_ENEMY, config::GameObjTags::COIN_TAG})
       for (auto* o : world.FindGameObjectsWithTag(tag)) world.DestroyNow(*o);
     // The spawner must not add its own during the test.
     auto* zone = GamePlayManager::Instance()->mZone();

@@ -21,7 +21,7 @@ class SteeringTest : public DriverFixture {
     Run("press OnPlayBtnClicked\nframes 14");
   }
   void ClearSky() {
-    for (const std::string tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY.c_str()})
+    for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY})
       for (auto* o : world.FindGameObjectsWithTag(tag)) world.Destroy(*o);
   }
   session::GamePlayZone& Zone() { return *session::GamePlayManager::Instance()->mZone(); }
@@ -204,6 +204,32 @@ TEST_F(HeldFingerTest, AFingerAlreadyDownAnchorsWhenSteeringGoesLive) {
     Run("frames 90");
     EXPECT_NEAR(Wrap(Heading() - start), 90.0f, 5.0f);
     Run("pointer up");
+  }
+}
+
+// A finger held on the pause panel's Resume button while a key or the pad
+// resumes the flight steers from the first frame time runs again, as a
+// fresh touch would: the panel lets go of it when it closes.
+TEST_F(HeldFingerTest, AFingerHeldOnThePausePanelSteersOnceAKeyResumes) {
+  for (const char* resume : {"key p", "key escape", "pad start"}) {
+    SCOPED_TRACE(resume);
+    TearDown();
+    SetUp();
+    Run("press OnPlayBtnClicked");
+    WaitForPlay();
+    Run("frames 12\nkey p\nframes 1\npointer down 360 490\nframes 2");
+    ASSERT_TRUE(Dump()["screens"]["pause"]);
+    Run(std::string(resume) + "\nframes 1");
+    ASSERT_FALSE(Dump()["screens"]["pause"]);
+    float start = Heading();
+    for (int i = 1; i <= 30; ++i) {
+      for (auto* o : world.FindGameObjectsWithTag(config::GameObjTags::ROCKET_ENEMY)) world.Destroy(*o);
+      Run("pointer move " + At(90.0f + 3.0f * i) + "\nframes 1");
+    }
+    Run("frames 90");
+    EXPECT_NEAR(Wrap(Heading() - start), 90.0f, 5.0f);
+    Run("pointer up\nframes 1");
+    EXPECT_FALSE(Dump()["screens"]["pause"]) << "lifting the finger taps nothing on the closed panel";
   }
 }
 

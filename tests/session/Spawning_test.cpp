@@ -55,7 +55,7 @@ class SpawningTest : public DriverFixture {
     playStart = world.time().time;
   }
   double SincePlay() const { return world.time().time - playStart; }
-  int Count(const std::string& tag) { return static_cast<int>(world.FindGameObjectsWithTag(tag).size()); }
+  int Count(std::string_view tag) { return static_cast<int>(world.FindGameObjectsWithTag(tag).size()); }
 
   int NearestSpawnPoint(const glm::vec3& at) {
     int best = -1;
@@ -74,7 +74,7 @@ class SpawningTest : public DriverFixture {
   // are sent far off, each to a place of its own, so they stay alive (and
   // counted) without reaching the plane or each other; the others are
   // removed.
-  void Watch(const std::string& tag, std::vector<Spawn>& spawns, bool park) {
+  void Watch(std::string_view tag, std::vector<Spawn>& spawns, bool park) {
     auto live = world.FindGameObjectsWithTag(tag);
     int before = static_cast<int>(std::count_if(live.begin(), live.end(), [&](auto* o) { return known.count(o); }));
     for (engine::GameObject* rocket : live) {
@@ -313,7 +313,7 @@ TEST_P(SpawningReplacementTest, KillsAndCoinsBringRocketsExceptInEnemiesMode) {
   Zone().rocketEnemyRoutine.Stop();
   Zone().redEnemyRoutine.Stop();
   Run("frames 2");
-  for (const char* tag : {GameObjTags::ROCKET_ENEMY, GameObjTags::BIG_ENEMY})
+  for (std::string_view tag : {GameObjTags::ROCKET_ENEMY, GameObjTags::BIG_ENEMY})
     for (auto* o : world.FindGameObjectsWithTag(tag)) world.DestroyNow(*o);
   engine::GameObject& far = world.CreateObject("Far");
   far.transform().SetPosition(PlanePosition() + glm::vec3(300.0f, 0.0f, 0.0f));

@@ -20,7 +20,7 @@ class SteeringHintTest : public DriverFixture {
  protected:
   // Nothing chases the plane: only the test ends a flight.
   void Frame() {
-    for (const std::string tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY.c_str(),
+    for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY,
                                   config::GameObjTags::BIG_ENEMY})
       for (auto* o : world.FindGameObjectsWithTag(tag)) world.Destroy(*o);
     Run("frames 1");

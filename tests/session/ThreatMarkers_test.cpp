@@ -23,14 +23,14 @@ class ThreatMarkersTest : public DriverFixture {
     // Only the test's own threats: the spawning is stopped and the sky cleared.
     GamePlayManager::Instance()->mZone()->rocketEnemyRoutine.Stop();
     GamePlayManager::Instance()->mZone()->redEnemyRoutine.Stop();
-    for (const std::string tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY.c_str(),
+    for (std::string_view tag : {config::GameObjTags::ROCKET_ENEMY, config::GameObjTags::RED_ROCKET_ENEMY,
                                   config::GameObjTags::BIG_ENEMY})
       for (auto* o : world.FindGameObjectsWithTag(tag)) world.DestroyNow(*o);
     markers = world.FindComponent<session::ThreatMarkers>();
     ASSERT_NE(markers, nullptr);
   }
   // A bare stand-in with the threat's tag, `offset` units from the plane.
-  engine::GameObject& Threat(const std::string& tag, glm::vec3 offset) {
+  engine::GameObject& Threat(std::string_view tag, glm::vec3 offset) {
     engine::GameObject& o = world.CreateObject("Threat");
     o.tag = tag;
     o.transform().SetPosition(Plane() + offset);
@@ -50,7 +50,7 @@ class ThreatMarkersTest : public DriverFixture {
 TEST_F(ThreatMarkersTest, EachKindOutOfViewShowsAtTheEdgeItIsBeyond) {
   struct Case {
     Kind kind;
-    std::string tag;
+    std::string_view tag;
   };
   const Case cases[] = {{Kind::Rocket, config::GameObjTags::ROCKET_ENEMY},
                         {Kind::RedRocket, config::GameObjTags::RED_ROCKET_ENEMY},

@@ -69,14 +69,43 @@ class AudioTest : public LogFixture {
     a.SetSoundOn(true);
     a.SetMusicOn(true);
     Audio::Install(std::make_unique<RecordingAudio>(record));
+    a.KeepPlayed(true);
     a.Update(100.0);
     a.TakePlayed();
     engine::Log::TakeLines();
   }
-  void TearDown() override { Audio::Shutdown(); }
+  void TearDown() override {
+    Audio::Get().KeepPlayed(false);
+    Audio::Shutdown();
+  }
 
   RecordingAudio::Record record;
 };
+
+// The names of played effects are kept for a reader, and only for one: a
+// game that never asks keeps none, and a reader that stops asking is left
+// the newest few thousand, never a name for every play of the run.
+TEST_F(AudioTest, PlayedNamesAreKeptOnlyForAReaderAndOnlyTheNewest) {
+  Audio& a = Audio::Get();
+  double clock = 100.0;
+  for (bool keep : {false, true}) {
+    a.KeepPlayed(keep);
+    for (int i = 0; i < 100000; ++i) {
+      a.Update(clock += 1.0);
+      a.Play(i % 2 ? "tap" : "coin");
+    }
+    auto played = a.TakePlayed();
+    if (!keep) {
+      EXPECT_TRUE(played.empty());
+      continue;
+    }
+    EXPECT_GT(played.size(), 1000u);
+    EXPECT_LE(played.size(), 10000u);
+    EXPECT_EQ(played.back(), "tap") << "the newest are the ones kept";
+    EXPECT_TRUE(a.TakePlayed().empty());
+  }
+  EXPECT_EQ(record.started.size(), 200000u) << "every play still sounds";
+}
 
 TEST_F(AudioTest, ABurstInOneFrameStartsNoMoreThanTheEffectsCapAndALaterOneTakesTheOldestVoice) {
   Audio& a = Audio::Get();
@@ -201,8 +230,10 @@ class MixerAudioTest : public LogFixture {
     Audio::Get().SetFocused(true);
     Audio::Get().SetSoundOn(true);
     Audio::Get().SetMusicOn(true);
+    Audio::Get().KeepPlayed(true);
   }
   void TearDown() override {
+    Audio::Get().KeepPlayed(false);
     Audio::Shutdown();
     SDL_SetHint(SDL_HINT_AUDIODRIVER, nullptr);
     unsetenv("SDL_DISKAUDIOFILE");
