@@ -139,17 +139,6 @@ std::string WhyGameDataUnread() {
   return {};
 }
 
-// Nothing on screen moves by itself: no flight under way (or it is paused,
-// its time stopped), no tween playing (the hangar badge's pulse, the
-// result's fade) and no celebration (a new best's confetti).
-bool AtRest(engine::World& world) {
-  bool flying = config::GameData::Instance().isMovement && world.time().timeScale > 0.0f;
-  auto celebrating = world.FindComponents<session::Celebration>();
-  return !flying && world.FindComponents<framework::CurveTween2>().empty() &&
-         world.FindComponents<framework::ColorTween2>().empty() &&
-         std::none_of(celebrating.begin(), celebrating.end(), [](auto* c) { return c->playing(); });
-}
-
 }  // namespace
 
 // The window's place, kept beside the saves in a small file of its own: it
@@ -211,6 +200,17 @@ void SaveWindowPlacement(const std::filesystem::path& file, const engine::Window
   }
   std::filesystem::rename(temporary, file, ec);
   if (ec) engine::Log::Warning("cannot remember the window's place in " + file.string() + ": " + ec.message());
+}
+
+// Nothing on screen moves by itself: no flight under way (or it is paused,
+// its time stopped), no tween playing (the hangar badge's pulse, the
+// result's fade) and no celebration (a new best's confetti).
+bool AtRest(engine::World& world) {
+  bool flying = config::GameData::Instance().isMovement && world.time().timeScale > 0.0f;
+  auto celebrating = world.FindComponents<session::Celebration>();
+  return !flying && world.FindComponents<framework::CurveTween2>().empty() &&
+         world.FindComponents<framework::ColorTween2>().empty() &&
+         std::none_of(celebrating.begin(), celebrating.end(), [](auto* c) { return c->playing(); });
 }
 
 engine::Identity GameIdentity() {

@@ -4,7 +4,8 @@
 #
 #   bash scripts/web.sh            build (the same as "build")
 #   bash scripts/web.sh build      install what is missing, build the libraries once, build the game
-#   bash scripts/web.sh serve [PORT]  build, then serve build/web on http://127.0.0.1:PORT (8080)
+#   bash scripts/web.sh serve [PORT]  build, then serve build/web on http://127.0.0.1:PORT (8080),
+#                                     with the .br/.gz copies to browsers that take them
 #   bash scripts/web.sh test       build, then play it in headless Chromium and print the measurements
 #
 # Everything comes from Debian: emscripten, chromium, and the libraries' own
@@ -91,8 +92,8 @@ build() {
 
 serve() {
   local port=${1:-8080}
-  say "serving build/web on http://127.0.0.1:$port/ (Ctrl+C stops)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
+  # The compressed copies beside the files go to browsers that take them.
+  exec python3 web/serve.py build/web "$port"
 }
 
 run_test() {

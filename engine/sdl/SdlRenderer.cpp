@@ -62,12 +62,31 @@ SdlRenderer::SdlRenderer(SDL_Renderer* target) : sdl(target) {
 }
 
 SdlRenderer::~SdlRenderer() {
-  for (auto& [key, texture] : pictures)
-    if (texture) SDL_DestroyTexture(texture);
-  for (auto& [key, entry] : texts)
-    if (std::get<0>(entry)) SDL_DestroyTexture(std::get<0>(entry));
+  DropCaches();
   for (auto& [key, font] : fonts)
     if (font) TTF_CloseFont(font);
+}
+
+void SdlRenderer::DropCaches() {
+  for (auto& [key, texture] : pictures)
+    if (texture) SDL_DestroyTexture(texture);
+  pictures.clear();
+  for (auto& [key, entry] : texts)
+    if (std::get<0>(entry)) SDL_DestroyTexture(std::get<0>(entry));
+  texts.clear();
+}
+
+void SdlRenderer::SetPixelScale(float scale) {
+  scale = std::clamp(scale, 1.0f, 4.0f);
+  if (std::abs(scale - pixelScale) < 1e-3f) return;
+  pixelScale = scale;
+  DropCaches();
+}
+
+// A logical size in output pixels (0, a picture's natural size, stays 0).
+int SdlRenderer::Scaled(int logicalPixels) const {
+  if (logicalPixels <= 0 || pixelScale == 1.0f) return logicalPixels;
+  return std::min(4096, static_cast<int>(std::lround(static_cast<float>(logicalPixels) * pixelScale)));
 }
 
 SDL_Texture* SdlRenderer::PictureTexture(const std::string& path, int w, int h) {
@@ -79,7 +98,7 @@ SDL_Texture* SdlRenderer::PictureTexture(const std::string& path, int w, int h) 
     return nullptr;
   }
   auto file = Resources::Find(path);
-  return KeepPicture(path, w, h, file ? Rasterise(*file, w, h) : nullptr);
+  return KeepPicture(path, w, h, file ? Rasterise(*file, Scaled(w), Scaled(h)) : nullptr);
 }
 
 SDL_Texture* SdlRenderer::KeepPicture(const std::string& path, int w, int h, SDL_Surface* surface) {
@@ -123,7 +142,7 @@ bool SdlRenderer::GatherAndRasterise(World& world) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < count;)
-      if (files[i]) surfaces[i] = Rasterise(*files[i], std::get<1>(wanted[i]), std::get<2>(wanted[i]));
+      if (files[i]) surfaces[i] = Rasterise(*files[i], Scaled(std::get<1>(wanted[i])), Scaled(std::get<2>(wanted[i])));
   };
 #ifdef __EMSCRIPTEN__
   work();  // the browser build has no threads
@@ -163,11 +182,12 @@ SDL_Texture* SdlRenderer::TextTexture(const std::string& text, int size, bool bo
   }
   SDL_Texture* texture = nullptr;
   w = h = 0;
-  if (TTF_Font* font = Font(size, bold); font && !text.empty()) {
+  if (TTF_Font* font = Font(pixelScale == 1.0f ? size : static_cast<int>(std::lround(size * pixelScale)), bold);
+      font && !text.empty()) {
     if (SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), color, 0)) {
       texture = SDL_CreateTextureFromSurface(sdl, surface);
-      w = surface->w;
-      h = surface->h;
+      w = static_cast<int>(std::lround(static_cast<float>(surface->w) / pixelScale));
+      h = static_cast<int>(std::lround(static_cast<float>(surface->h) / pixelScale));
       SDL_FreeSurface(surface);
     }
   }

@@ -48,6 +48,14 @@ class SdlRenderer final : public Renderer {
   TTF_Font* Font(int size, bool bold);
   SDL_Renderer* target() const { return sdl; }
 
+  // How many output pixels a logical pixel covers, where that is more than
+  // one (a phone's sharp screen): pictures and texts are then made at that
+  // many pixels, so they stay sharp once scaled onto the output. Sizes,
+  // layout and the cache's keys stay in logical pixels. A change empties the
+  // caches. 1 (the default) makes everything at its logical size.
+  void SetPixelScale(float scale);
+  float PixelScale() const { return pixelScale; }
+
  private:
   void DrawWorld(World& world);
   void DrawUi(World& world);
@@ -63,6 +71,10 @@ class SdlRenderer final : public Renderer {
 
   // The first frame's look-ahead (RasteriseFirstFrame): while gathering,
   // a picture not yet made is noted in `wanted` and drawn as missing.
+  int Scaled(int logicalPixels) const;
+  void DropCaches();
+
+  float pixelScale = 1.0f;
   bool firstFrameRasterised = false;
   bool gathering = false;
   std::vector<std::tuple<std::string, int, int>> wanted;
