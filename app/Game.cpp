@@ -24,6 +24,7 @@
 #include "engine/World.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/MixerAudio.h"
+#include "engine/sdl/PictureCache.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
@@ -264,6 +265,7 @@ int RunWindowGame(const Options& options) {
   window.placement = LoadWindowPlacement(placementFile);
   window.onClose = [placementFile](const engine::WindowPlacement& p) { SaveWindowPlacement(placementFile, p); };
   window.atRest = [&world] { return AtRest(world); };
+  window.pictureCache = engine::PictureCache::DefaultFolder(engine::AppIdentity::Get().dataFolder);
   StartupReport report(world);
   if (options.startupReport) window.afterPresent = [&report] { return report.AfterPresent(); };
   InstallSound();
