@@ -7,6 +7,7 @@
 #   bash scripts/web.sh serve [PORT]  build, then serve build/web on http://127.0.0.1:PORT (8080),
 #                                     with the .br/.gz copies to browsers that take them
 #   bash scripts/web.sh test       build, then play it in headless Chromium and print the measurements
+#   bash scripts/web.sh phone      build, then time it as a phone on 4G meets it (web/test/phone_bench.js)
 #
 # Everything comes from Debian: emscripten, chromium, and the libraries' own
 # source packages (apt-get source), which are built for the web once and kept
@@ -102,13 +103,14 @@ run_test() {
   local chromium
   chromium=$(command -v chromium || command -v chromium-browser || true)
   [ -n "$chromium" ] || die "no chromium on PATH"
-  NODE_PATH="$modules:/usr/share/nodejs" SKYDART_CHROMIUM="$chromium" node web/test/browser_test.js
+  NODE_PATH="$modules:/usr/share/nodejs" SKYDART_CHROMIUM="$chromium" node "web/test/${1:-browser_test.js}"
 }
 
 case "$command" in
   build) build ;;
   serve) build; serve "${2:-8080}" ;;
   test) build; run_test ;;
+  phone) build; run_test phone_bench.js ;;
   deps) setup; mkdir -p "$cache"; deps ;;
-  *) die "unknown command '$command' (build, serve [PORT] or test)" ;;
+  *) die "unknown command '$command' (build, serve [PORT], test or phone)" ;;
 esac
