@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include <unistd.h>
+
 #include <SDL_image.h>
 
 namespace engine {
@@ -63,8 +65,10 @@ bool SourceStamp(const fs::path& source, std::uint64_t& bytes, std::int64_t& mod
 void WriteWhole(const fs::path& file, const std::string& bytes) {
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
+  // Two games starting at once may write the same entry: each writes its
+  // own file, and the last rename wins whole.
   std::ostringstream suffix;
-  suffix << ".tmp" << std::this_thread::get_id();
+  suffix << ".tmp" << ::getpid() << "-" << std::this_thread::get_id();
   fs::path temporary = file;
   temporary += suffix.str();
   {
