@@ -128,23 +128,32 @@ void HandleEvent(Page& page, const SDL_Event& event) {
 
 // The canvas's pixels follow its size on the page: that size times the
 // pixel ratio (capped), never less than the logical screen, in the logical
-// screen's shape. Pictures and texts are then made for that many pixels.
-void FitCanvas(Page& page) {
-  page.canvasResized = false;
+// screen's shape.
+SDL_Point FittedCanvasSize() {
   double cssW = 0.0;
   double cssH = 0.0;
-  if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS || cssH <= 0.0) return;
+  if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS || cssH <= 0.0)
+    return {Screen::width, Screen::height};
   double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, maxPixelRatio);
   int h = std::max(Screen::height, static_cast<int>(std::lround(cssH * ratio)));
-  int w = static_cast<int>(std::lround(static_cast<double>(h) * Screen::width / Screen::height));
+  return {static_cast<int>(std::lround(static_cast<double>(h) * Screen::width / Screen::height)), h};
+}
+
+// After the page's size or pixel ratio changed: the canvas made to fit
+// again (resizing a canvas is costly: only when the size differs), and
+// pictures and texts made for that many pixels.
+void FitCanvas(Page& page) {
+  page.canvasResized = false;
+  SDL_Point size = FittedCanvasSize();
   int nowW = 0;
   int nowH = 0;
   SDL_GetWindowSize(page.window, &nowW, &nowH);
-  if (w == nowW && h == nowH) return;
-  SDL_SetWindowSize(page.window, w, h);
-  SDL_RenderSetViewport(page.sdl, nullptr);
-  SDL_RenderSetLogicalSize(page.sdl, Screen::width, Screen::height);
-  page.renderer->SetPixelScale(static_cast<float>(h) / static_cast<float>(Screen::height));
+  if (size.x != nowW || size.y != nowH) {
+    SDL_SetWindowSize(page.window, size.x, size.y);
+    SDL_RenderSetViewport(page.sdl, nullptr);
+    SDL_RenderSetLogicalSize(page.sdl, Screen::width, Screen::height);
+  }
+  page.renderer->SetPixelScale(static_cast<float>(size.y) / static_cast<float>(Screen::height));
 }
 
 EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
@@ -207,10 +216,11 @@ bool RunPage(World& world, PageOptions options) {
   }
   IMG_Init(IMG_INIT_PNG);
   TTF_Init();
-  // The canvas holds the logical screen pixel for pixel; the page's
-  // stylesheet scales it to the screen.
-  page.window = SDL_CreateWindow(AppIdentity::Get().title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Screen::width,
-                                 Screen::height, 0);
+  // The canvas is made at the size it is shown at (FitCanvas), the logical
+  // screen letterboxed into it; the page's stylesheet places it.
+  const SDL_Point size = FittedCanvasSize();
+  page.window = SDL_CreateWindow(AppIdentity::Get().title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x,
+                                 size.y, 0);
   if (page.window) page.sdl = SDL_CreateRenderer(page.window, -1, SDL_RENDERER_ACCELERATED);
   if (page.window && !page.sdl) page.sdl = SDL_CreateRenderer(page.window, -1, 0);
   if (!page.sdl) {
