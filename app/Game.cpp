@@ -24,6 +24,7 @@
 #include "engine/World.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/MixerAudio.h"
+#include "engine/sdl/PictureCache.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
@@ -139,17 +140,6 @@ std::string WhyGameDataUnread() {
   return {};
 }
 
-// Nothing on screen moves by itself: no flight under way (or it is paused,
-// its time stopped), no tween playing (the hangar badge's pulse, the
-// result's fade) and no celebration (a new best's confetti).
-bool AtRest(engine::World& world) {
-  bool flying = config::GameData::Instance().isMovement && world.time().timeScale > 0.0f;
-  auto celebrating = world.FindComponents<session::Celebration>();
-  return !flying && world.FindComponents<framework::CurveTween2>().empty() &&
-         world.FindComponents<framework::ColorTween2>().empty() &&
-         std::none_of(celebrating.begin(), celebrating.end(), [](auto* c) { return c->playing(); });
-}
-
 }  // namespace
 
 // The window's place, kept beside the saves in a small file of its own: it
@@ -213,6 +203,17 @@ void SaveWindowPlacement(const std::filesystem::path& file, const engine::Window
   if (ec) engine::Log::Warning("cannot remember the window's place in " + file.string() + ": " + ec.message());
 }
 
+// Nothing on screen moves by itself: no flight under way (or it is paused,
+// its time stopped), no tween playing (the hangar badge's pulse, the
+// result's fade) and no celebration (a new best's confetti).
+bool AtRest(engine::World& world) {
+  bool flying = config::GameData::Instance().isMovement && world.time().timeScale > 0.0f;
+  auto celebrating = world.FindComponents<session::Celebration>();
+  return !flying && world.FindComponents<framework::CurveTween2>().empty() &&
+         world.FindComponents<framework::ColorTween2>().empty() &&
+         std::none_of(celebrating.begin(), celebrating.end(), [](auto* c) { return c->playing(); });
+}
+
 engine::Identity GameIdentity() {
   return {.title = "Sky Dart",
           .appId = "io.skydart.game",
@@ -264,6 +265,7 @@ int RunWindowGame(const Options& options) {
   window.placement = LoadWindowPlacement(placementFile);
   window.onClose = [placementFile](const engine::WindowPlacement& p) { SaveWindowPlacement(placementFile, p); };
   window.atRest = [&world] { return AtRest(world); };
+  window.pictureCache = engine::PictureCache::DefaultFolder(engine::AppIdentity::Get().dataFolder);
   StartupReport report(world);
   if (options.startupReport) window.afterPresent = [&report] { return report.AfterPresent(); };
   InstallSound();

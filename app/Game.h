@@ -29,6 +29,11 @@ void InstallIdentity();
 // broken or incomplete configuration asset), or empty.
 std::string StartGame(engine::World& world, const Options& options);
 
+// Whether nothing on screen moves by itself now (no flight under way or it
+// is paused, no tween, no celebration): the window and the page then draw a
+// few frames a second only.
+bool AtRest(engine::World& world);
+
 // Notes the moment the process began, for the start-up report; main()
 // calls it before anything else.
 void NoteProcessStart();

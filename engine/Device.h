@@ -23,6 +23,10 @@ class Device {
   virtual bool CanQuit() const { return false; }
   // Asks the platform to end the game as its close button would.
   virtual void Quit() {}
+  // Whether the player plays with a finger here (a phone, a tablet, a
+  // touch screen with no keyboard in sight): the game then offers buttons
+  // for what keys do elsewhere, and its texts name what a finger does.
+  virtual bool TouchDevice() const { return false; }
 
   static Device& Get();
   static void Install(std::unique_ptr<Device> device);
@@ -37,7 +41,9 @@ class QuietDevice final : public Device {
   void Share(const std::string& title, const std::string& text) override;
   bool CanQuit() const override { return true; }
   void Quit() override { ++quitRequests; }
+  bool TouchDevice() const override { return touchDevice; }
 
+  bool touchDevice = false;  // what TouchDevice() says (a test sets it)
   int vibrations = 0;
   int quitRequests = 0;
   bool screenAwake = false;

@@ -4,8 +4,10 @@
 #
 #   bash scripts/web.sh            build (the same as "build")
 #   bash scripts/web.sh build      install what is missing, build the libraries once, build the game
-#   bash scripts/web.sh serve [PORT]  build, then serve build/web on http://127.0.0.1:PORT (8080)
+#   bash scripts/web.sh serve [PORT]  build, then serve build/web on http://127.0.0.1:PORT (8080),
+#                                     with the .br/.gz copies to browsers that take them
 #   bash scripts/web.sh test       build, then play it in headless Chromium and print the measurements
+#   bash scripts/web.sh phone      build, then time it as a phone on 4G meets it (web/test/phone_bench.js)
 #
 # Everything comes from Debian: emscripten, chromium, and the libraries' own
 # source packages (apt-get source), which are built for the web once and kept
@@ -91,8 +93,8 @@ build() {
 
 serve() {
   local port=${1:-8080}
-  say "serving build/web on http://127.0.0.1:$port/ (Ctrl+C stops)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
+  # The compressed copies beside the files go to browsers that take them.
+  exec python3 web/serve.py build/web "$port"
 }
 
 run_test() {
@@ -101,13 +103,14 @@ run_test() {
   local chromium
   chromium=$(command -v chromium || command -v chromium-browser || true)
   [ -n "$chromium" ] || die "no chromium on PATH"
-  NODE_PATH="$modules:/usr/share/nodejs" SKYDART_CHROMIUM="$chromium" node web/test/browser_test.js
+  NODE_PATH="$modules:/usr/share/nodejs" SKYDART_CHROMIUM="$chromium" node "web/test/${1:-browser_test.js}"
 }
 
 case "$command" in
   build) build ;;
   serve) build; serve "${2:-8080}" ;;
   test) build; run_test ;;
+  phone) build; run_test phone_bench.js ;;
   deps) setup; mkdir -p "$cache"; deps ;;
-  *) die "unknown command '$command' (build, serve [PORT] or test)" ;;
+  *) die "unknown command '$command' (build, serve [PORT], test or phone)" ;;
 esac

@@ -85,7 +85,7 @@ void SteeringHint::OnLateFrame() {
     for (engine::Graphic* graphic : hintObj->GetComponentsInChildren<engine::Graphic>(true))
       looks.emplace_back(graphic, graphic->color.a);
   if (!hintObj->activeSelf())
-    if (auto* keys = keysObj.get()) keys->SetActive(engine::Device::Get().CanQuit());
+    if (auto* keys = keysObj.get()) keys->SetActive(!engine::Device::Get().TouchDevice());
   hintObj->SetActive(true);
   lap = std::fmod(lap + dt * 2.0f * glm::pi<float>() / lapSeconds, 2.0f * glm::pi<float>());
   engine::Camera* camera = engine::Camera::main();

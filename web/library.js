@@ -6,7 +6,14 @@ mergeInto(LibraryManager.library, {
   skydart_vibrate: function (milliseconds) { return Module.skydart.vibrate(milliseconds) ? 1 : 0; },
   skydart_keep_awake: function (awake) { Module.skydart.keepAwake(awake !== 0); },
   skydart_share: function (title, text) { Module.skydart.share(UTF8ToString(title), UTF8ToString(text)); },
-  skydart_first_menu_frame: function () { Module.skydart.firstMenuFrame(); },
+  // A finger is the page's main pointer (a phone or a tablet).
+  skydart_coarse_pointer: function () {
+    return typeof matchMedia === 'function' && matchMedia('(pointer: coarse)').matches ? 1 : 0;
+  },
+  skydart_first_menu_frame: function () {
+    Module.skydart.firstMenuFrame();
+    if (Module.onFirstMenuFrame) Module.onFirstMenuFrame();
+  },
   // SDL's sound resumes the browser's audio on the first tap or key, and
   // calls its mixer back, through two of emscripten's own helpers, which are
   // linked in only when something names them.

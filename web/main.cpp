@@ -69,7 +69,8 @@ EMSCRIPTEN_KEEPALIVE const char* skydart_probe(const char* handler) {
   }
   engine::PagePresses presses = engine::PagePressCounts();
   text = "{\"button\":" + button + ",\"touchPresses\":" + std::to_string(presses.touch) +
-         ",\"mousePresses\":" + std::to_string(presses.mouse) + "}";
+         ",\"mousePresses\":" + std::to_string(presses.mouse) +
+         ",\"framesDrawn\":" + std::to_string(engine::PageFramesDrawn()) + "}";
   return text.c_str();
 }
 
@@ -98,6 +99,7 @@ int main() {
   engine::audio::Audio::Install(
       std::make_unique<engine::audio::MixerAudio>(engine::audio::MixerAudio::Opening::AtOnce));
   engine::PageOptions page;
+  page.atRest = [&world] { return app::AtRest(world); };
   page.afterPresent = [&world, menuShown = false]() mutable {
     if (menuShown) return;
     engine::ui::Canvas* canvas = engine::ui::Canvas::Find(world);

@@ -68,6 +68,11 @@ bool SdlDevice::CanQuit() const {
          std::string(platform) != "Emscripten";
 }
 
+bool SdlDevice::TouchDevice() const {
+  const std::string platform = SDL_GetPlatform();
+  return platform == "Android" || platform == "iOS";
+}
+
 void SdlDevice::Quit() {
   SDL_Event quit{};
   quit.type = SDL_QUIT;

@@ -34,6 +34,7 @@ class SdlDevice final : public Device {
   void Share(const std::string& title, const std::string& text) override;
   bool CanQuit() const override;
   void Quit() override;
+  bool TouchDevice() const override;
 
   // Controllers plugged in or pulled out while the game runs.
   void HandleEvent(const SDL_Event& event);

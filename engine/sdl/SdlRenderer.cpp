@@ -24,6 +24,7 @@
 #include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/sdl/PictureCache.h"
 #include "engine/Text.h"
 #include "engine/World.h"
 
@@ -37,37 +38,65 @@ SDL_Color ToSdl(const Color& c) {
 
 }  // namespace
 
-namespace {
+SdlRenderer::SdlRenderer(SDL_Renderer* target) : SdlRenderer(target, FindSystemFonts()) {}
 
-// A picture's pixels at (w, h), or null. Safe on any thread: it touches no
-// renderer and no shared state.
-SDL_Surface* Rasterise(const std::filesystem::path& file, int w, int h) {
-  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
-  if (!rw) return nullptr;
-  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
-  SDL_RWclose(rw);
-  return surface;
-}
-
-}  // namespace
-
-SdlRenderer::SdlRenderer(SDL_Renderer* target) : sdl(target) {
+SdlRenderer::SdlRenderer(SDL_Renderer* target, const SystemFonts& system) : sdl(target) {
   if (!TTF_WasInit()) TTF_Init();
-  SystemFonts system = FindSystemFonts();
-  fontPath = std::move(system.regular);
-  boldFontPath = std::move(system.bold);
+  fontPath = system.regular;
+  boldFontPath = system.bold;
   if (fontPath.empty()) Log::Warning("no system font found; texts will not be drawn");
   SDL_RenderSetLogicalSize(sdl, Screen::width, Screen::height);
   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
 }
 
 SdlRenderer::~SdlRenderer() {
-  for (auto& [key, texture] : pictures)
-    if (texture) SDL_DestroyTexture(texture);
-  for (auto& [key, entry] : texts)
-    if (std::get<0>(entry)) SDL_DestroyTexture(std::get<0>(entry));
+  if (picturesAhead.valid()) picturesMade = picturesAhead.get();
+  for (auto& picture : picturesMade) SDL_FreeSurface(std::get<3>(picture));
+  DropCaches();
   for (auto& [key, font] : fonts)
     if (font) TTF_CloseFont(font);
+}
+
+void SdlRenderer::DropCaches() {
+  for (auto& [key, texture] : pictures)
+    if (texture) SDL_DestroyTexture(texture);
+  pictures.clear();
+  for (auto& [key, entry] : texts)
+    if (std::get<0>(entry)) SDL_DestroyTexture(std::get<0>(entry));
+  texts.clear();
+}
+
+void SdlRenderer::SetPixelScale(float scale) {
+  scale = std::clamp(scale, 1.0f, 4.0f);
+  if (std::abs(scale - pixelScale) < 1e-3f) return;
+  pixelScale = scale;
+  DropCaches();
+}
+
+void SdlRenderer::UsePictureCache(std::shared_ptr<const PictureCache> cache) { pictureCache = std::move(cache); }
+
+void SdlRenderer::TakeMadePictures(std::future<MadePictures> ahead) { picturesAhead = std::move(ahead); }
+
+// A picture's pixels at (w, h), or null: from the disk cache when there is
+// one. Safe on any thread: it touches no renderer and no shared state.
+SDL_Surface* SdlRenderer::Rasterise(const std::filesystem::path& file, int w, int h) const {
+  return pictureCache ? pictureCache->Rasterise(file, w, h) : RasteriseSvg(file, w, h);
+}
+
+// A picture made ahead for the first frame, now the caller's; or null.
+SDL_Surface* SdlRenderer::TakeMade(const std::tuple<std::string, int, int>& key) {
+  if (picturesAhead.valid()) picturesMade = picturesAhead.get();
+  for (auto& picture : picturesMade)
+    if (std::get<3>(picture) && std::get<0>(picture) == std::get<0>(key) && std::get<1>(picture) == std::get<1>(key) &&
+        std::get<2>(picture) == std::get<2>(key))
+      return std::exchange(std::get<3>(picture), nullptr);
+  return nullptr;
+}
+
+// A logical size in output pixels (0, a picture's natural size, stays 0).
+int SdlRenderer::Scaled(int logicalPixels) const {
+  if (logicalPixels <= 0 || pixelScale == 1.0f) return logicalPixels;
+  return std::min(4096, static_cast<int>(std::lround(static_cast<float>(logicalPixels) * pixelScale)));
 }
 
 SDL_Texture* SdlRenderer::PictureTexture(const std::string& path, int w, int h) {
@@ -79,7 +108,7 @@ SDL_Texture* SdlRenderer::PictureTexture(const std::string& path, int w, int h) 
     return nullptr;
   }
   auto file = Resources::Find(path);
-  return KeepPicture(path, w, h, file ? Rasterise(*file, w, h) : nullptr);
+  return KeepPicture(path, w, h, file ? Rasterise(*file, Scaled(w), Scaled(h)) : nullptr);
 }
 
 SDL_Texture* SdlRenderer::KeepPicture(const std::string& path, int w, int h, SDL_Surface* surface) {
@@ -106,7 +135,21 @@ bool SdlRenderer::RasteriseFirstFrame(World& world) {
   // first is made: the walks go on while they find something new.
   bool found = false;
   for (int walk = 0; walk < 3 && GatherAndRasterise(world); ++walk) found = true;
-  return found;
+  if (!found) return false;
+  // The next start makes these while SDL starts up. What was made ahead and
+  // not wanted goes.
+  if (picturesAhead.valid()) picturesMade = picturesAhead.get();
+  bool same = picturesMade.size() == firstFrameWanted.size();
+  for (auto& picture : picturesMade) SDL_FreeSurface(std::exchange(std::get<3>(picture), nullptr));
+  if (pictureCache && !(same && std::all_of(picturesMade.begin(), picturesMade.end(), [this](const auto& picture) {
+        return std::find(firstFrameWanted.begin(), firstFrameWanted.end(),
+                         std::make_tuple(std::get<0>(picture), std::get<1>(picture), std::get<2>(picture))) !=
+               firstFrameWanted.end();
+      })))
+    pictureCache->StoreFirstFrame(firstFrameWanted);
+  picturesMade.clear();
+  firstFrameWanted.clear();
+  return true;
 }
 
 bool SdlRenderer::GatherAndRasterise(World& world) {
@@ -116,14 +159,20 @@ bool SdlRenderer::GatherAndRasterise(World& world) {
   gathering = false;
   const std::size_t count = wanted.size();
   if (count == 0) return false;
+  // Those made ahead (while SDL started) are taken as they are.
   std::vector<std::optional<std::filesystem::path>> files;
   files.reserve(count);
-  for (const auto& [path, w, h] : wanted) files.push_back(Resources::Find(path));
   std::vector<SDL_Surface*> surfaces(count, nullptr);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& [path, w, h] = wanted[i];
+    firstFrameWanted.emplace_back(path, Scaled(w), Scaled(h));
+    surfaces[i] = TakeMade(firstFrameWanted.back());
+    files.push_back(surfaces[i] ? std::nullopt : Resources::Find(path));
+  }
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < count;)
-      if (files[i]) surfaces[i] = Rasterise(*files[i], std::get<1>(wanted[i]), std::get<2>(wanted[i]));
+      if (files[i]) surfaces[i] = Rasterise(*files[i], Scaled(std::get<1>(wanted[i])), Scaled(std::get<2>(wanted[i])));
   };
 #ifdef __EMSCRIPTEN__
   work();  // the browser build has no threads
@@ -163,11 +212,12 @@ SDL_Texture* SdlRenderer::TextTexture(const std::string& text, int size, bool bo
   }
   SDL_Texture* texture = nullptr;
   w = h = 0;
-  if (TTF_Font* font = Font(size, bold); font && !text.empty()) {
+  if (TTF_Font* font = Font(pixelScale == 1.0f ? size : static_cast<int>(std::lround(size * pixelScale)), bold);
+      font && !text.empty()) {
     if (SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), color, 0)) {
       texture = SDL_CreateTextureFromSurface(sdl, surface);
-      w = surface->w;
-      h = surface->h;
+      w = static_cast<int>(std::lround(static_cast<float>(surface->w) / pixelScale));
+      h = static_cast<int>(std::lround(static_cast<float>(surface->h) / pixelScale));
       SDL_FreeSurface(surface);
     }
   }

@@ -8,7 +8,9 @@
 // cached by their content and style. Particles that share a texture and
 // follow each other in the draw order go out as one geometry batch.
 
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,9 +34,18 @@ class ParticleSystem;
 class SpriteRenderer;
 class Text;
 
+class PictureCache;
+struct SystemFonts;
+
+// Pictures made ahead of the renderer (asset path, drawn size, pixels).
+using MadePictures = std::vector<std::tuple<std::string, int, int, SDL_Surface*>>;
+
 class SdlRenderer final : public Renderer {
  public:
   explicit SdlRenderer(SDL_Renderer* target);
+  // With the fonts already found (the window looks them up on a worker
+  // thread while SDL starts).
+  SdlRenderer(SDL_Renderer* target, const SystemFonts& fonts);
   ~SdlRenderer() override;
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -47,6 +58,21 @@ class SdlRenderer final : public Renderer {
   SDL_Texture* TextTexture(const std::string& text, int size, bool bold, SDL_Color color, int& w, int& h);
   TTF_Font* Font(int size, bool bold);
   SDL_Renderer* target() const { return sdl; }
+
+  // How many output pixels a logical pixel covers, where that is more than
+  // one (a phone's sharp screen): pictures and texts are then made at that
+  // many pixels, so they stay sharp once scaled onto the output. Sizes,
+  // layout and the cache's keys stay in logical pixels. A change empties the
+  // caches. 1 (the default) makes everything at its logical size.
+  void SetPixelScale(float scale);
+  float PixelScale() const { return pixelScale; }
+
+  // Rasterised pictures are kept on disk between runs (null: never), and
+  // the first frame's list with them.
+  void UsePictureCache(std::shared_ptr<const PictureCache> cache);
+  // Pictures being made meanwhile for the first frame; the first frame
+  // takes those it needs and makes only the rest.
+  void TakeMadePictures(std::future<MadePictures> made);
 
  private:
   void DrawWorld(World& world);
@@ -63,6 +89,17 @@ class SdlRenderer final : public Renderer {
 
   // The first frame's look-ahead (RasteriseFirstFrame): while gathering,
   // a picture not yet made is noted in `wanted` and drawn as missing.
+  int Scaled(int logicalPixels) const;
+  SDL_Surface* Rasterise(const std::filesystem::path& file, int w, int h) const;
+  SDL_Surface* TakeMade(const std::tuple<std::string, int, int>& key);
+
+  std::shared_ptr<const PictureCache> pictureCache;
+  std::future<MadePictures> picturesAhead;
+  MadePictures picturesMade;
+  std::vector<std::tuple<std::string, int, int>> firstFrameWanted;
+  void DropCaches();
+
+  float pixelScale = 1.0f;
   bool firstFrameRasterised = false;
   bool gathering = false;
   std::vector<std::tuple<std::string, int, int>> wanted;

@@ -1,7 +1,10 @@
 #include "engine/sdl/SdlWindow.h"
 
 #include <algorithm>
+#include <future>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -14,6 +17,7 @@
 #include "engine/World.h"
 #include "engine/audio/Audio.h"
 #include "engine/sdl/SdlDevice.h"
+#include "engine/sdl/PictureCache.h"
 #include "engine/sdl/SdlKeys.h"
 #include "engine/sdl/SdlRenderer.h"
 
@@ -25,6 +29,45 @@
 
 namespace engine {
 namespace {
+
+// The first frame's pictures as the last run found them, made on up to four
+// threads of their own (the caller's thread goes on with SDL's start-up).
+MadePictures MakeFirstFramePictures(std::shared_ptr<const PictureCache> cache) {
+  const PictureCache::Wanted wanted = cache->FirstFrame();
+  MadePictures made(wanted.size());
+  std::vector<std::optional<std::filesystem::path>> files;
+  for (const auto& [path, w, h] : wanted) files.push_back(Resources::Find(path));
+  auto work = [&](std::size_t first, std::size_t step) {
+    for (std::size_t i = first; i < wanted.size(); i += step) {
+      const auto& [path, w, h] = wanted[i];
+      made[i] = {path, w, h, files[i] ? cache->Rasterise(*files[i], w, h) : nullptr};
+    }
+  };
+  const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<std::thread> pool;
+  try {
+    for (std::size_t i = 1; i < workers; ++i) pool.emplace_back(work, i, workers);
+  } catch (const std::system_error&) {
+    // Fewer threads: those there are take turns below.
+    for (std::size_t i = pool.size() + 1; i < workers; ++i) work(i, workers);
+  }
+  work(0, workers);
+  for (auto& thread : pool) thread.join();
+  return made;
+}
+
+// Starts `task` on a thread of its own, or runs it here when no thread can
+// be had.
+template <class T, class F>
+std::future<T> Ahead(F task) {
+  try {
+    return std::async(std::launch::async, task);
+  } catch (const std::system_error&) {
+    std::promise<T> done;
+    done.set_value(task());
+    return done.get_future();
+  }
+}
 
 // Window pixels to logical pixels (origin bottom-left, y up), undoing the
 // letterbox. Touches come as fractions of the window and need this.
@@ -143,6 +186,14 @@ class Window final {
 };
 
 bool Window::Open() {
+  // Ahead of SDL, on threads of their own: neither needs the renderer.
+  std::future<SystemFonts> fonts = Ahead<SystemFonts>(FindSystemFonts);
+  std::shared_ptr<const PictureCache> cache;
+  std::future<MadePictures> pictures;
+  if (!options.pictureCache.empty()) {
+    cache = std::make_shared<PictureCache>(options.pictureCache);
+    pictures = Ahead<MadePictures>([cache] { return MakeFirstFramePictures(cache); });
+  }
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -190,7 +241,11 @@ bool Window::Open() {
   auto ownDevice = std::make_unique<SdlDevice>(world);
   device = ownDevice.get();
   Device::Install(std::move(ownDevice));
-  renderer = std::make_unique<SdlRenderer>(sdl);
+  renderer = std::make_unique<SdlRenderer>(sdl, fonts.get());
+  if (cache) {
+    renderer->UsePictureCache(cache);
+    renderer->TakeMadePictures(std::move(pictures));
+  }
   world.SetRenderer(renderer.get());
   if (placement.fullscreen) ToggleFullscreen();
   frequency = static_cast<double>(SDL_GetPerformanceFrequency());

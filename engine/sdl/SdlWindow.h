@@ -15,7 +15,13 @@
 // software one) does not spin a core drawing frames nobody sees. A game at
 // rest (WindowOptions::atRest) is drawn a few times a second until the next
 // input, which wakes the loop at once.
+//
+// Start-up: what needs no renderer goes first, on worker threads, while SDL
+// starts and makes the window and its renderer: the font lookup, and the
+// pictures the first frame drew last time (from the picture cache, or
+// drawn again). The first frame then makes only textures of them.
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -46,6 +52,9 @@ struct WindowOptions {
   // the pause panel). Once it has been at rest with no input for a moment,
   // frames come a few times a second only, and at once again on any input.
   std::function<bool()> atRest;
+  // Where rasterised pictures are kept between runs (PictureCache); empty:
+  // nowhere, every start draws them afresh.
+  std::filesystem::path pictureCache;
 };
 
 // The smallest window the game allows: half the logical screen, where the

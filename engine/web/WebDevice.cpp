@@ -4,12 +4,14 @@
 #include "engine/World.h"
 #include "engine/sdl/SdlDevice.h"
 #include "engine/ui/Canvas.h"
+#include "engine/web/WebPage.h"
 
 // The page's side (web/library.js).
 extern "C" {
 int skydart_vibrate(int milliseconds);
 void skydart_keep_awake(int awake);
 void skydart_share(const char* title, const char* text);
+int skydart_coarse_pointer();
 }
 
 namespace engine {
@@ -33,6 +35,8 @@ std::string WebDevice::ApplicationIdentifier() const { return AppIdentity::Get()
 void WebDevice::Share(const std::string& title, const std::string& text) {
   skydart_share(title.c_str(), text.c_str());
 }
+
+bool WebDevice::TouchDevice() const { return PageTouched() || skydart_coarse_pointer() != 0; }
 
 void WebDevice::Shared(bool copied) {
   if (ui::Canvas* canvas = ui::Canvas::Find(world))

@@ -1,6 +1,7 @@
 #include "engine/web/WebPage.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <memory>
@@ -25,6 +26,11 @@ namespace {
 // pages that know no touch; any that get through come within this time.
 constexpr Uint32 touchShadowMilliseconds = 800;
 
+// At rest, a frame every quarter second, once no input came for a second
+// (as in the desktop's window).
+constexpr Uint64 restAfterMs = 1000;
+constexpr Uint64 restingFrameMs = 250;
+
 struct Page {
   World* world = nullptr;
   PageOptions options;
@@ -40,6 +46,11 @@ struct Page {
   Uint32 lastTouch = 0;
   bool touchSeen = false;
   PagePresses presses;
+  Uint64 lastInputMs = 0;
+  Uint64 lastDrawMs = 0;
+  long framesDrawn = 0;
+  bool drawnWhileHidden = false;
+  bool canvasResized = true;  // the page's size or pixel ratio changed
 };
 
 // The page lives as long as the browser runs it: the frame loop is called
@@ -115,13 +126,70 @@ void HandleEvent(Page& page, const SDL_Event& event) {
   }
 }
 
+// The canvas's pixels follow its size on the page: that size times the
+// pixel ratio (capped), never less than the logical screen, in the logical
+// screen's shape.
+SDL_Point FittedCanvasSize() {
+  double cssW = 0.0;
+  double cssH = 0.0;
+  if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS || cssH <= 0.0)
+    return {Screen::width, Screen::height};
+  double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, maxPixelRatio);
+  int h = std::max(Screen::height, static_cast<int>(std::lround(cssH * ratio)));
+  return {static_cast<int>(std::lround(static_cast<double>(h) * Screen::width / Screen::height)), h};
+}
+
+// After the page's size or pixel ratio changed: the canvas made to fit
+// again (resizing a canvas is costly: only when the size differs), and
+// pictures and texts made for that many pixels.
+void FitCanvas(Page& page) {
+  page.canvasResized = false;
+  SDL_Point size = FittedCanvasSize();
+  int nowW = 0;
+  int nowH = 0;
+  SDL_GetWindowSize(page.window, &nowW, &nowH);
+  if (size.x != nowW || size.y != nowH) {
+    SDL_SetWindowSize(page.window, size.x, size.y);
+    SDL_RenderSetViewport(page.sdl, nullptr);
+    SDL_RenderSetLogicalSize(page.sdl, Screen::width, Screen::height);
+  }
+  page.renderer->SetPixelScale(static_cast<float>(size.y) / static_cast<float>(Screen::height));
+}
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+  ThePage().canvasResized = true;
+  return EM_FALSE;
+}
+
+bool TabHidden() {
+  EmscriptenVisibilityChangeEvent status;
+  return emscripten_get_visibility_status(&status) == EMSCRIPTEN_RESULT_SUCCESS && status.hidden;
+}
+
 void Frame(void*) {
   Page& page = ThePage();
+  // A hidden tab draws nothing: one frame after it goes (so that the game
+  // hears of it and pauses), then none until it is shown again; what
+  // happens meanwhile waits in SDL's queue.
+  const bool hidden = TabHidden();
+  if (!hidden) page.drawnWhileHidden = false;
+  else if (page.drawnWhileHidden) return;
   SDL_Event event;
+  bool input = false;
   while (SDL_PollEvent(&event)) {
+    input = true;
     HandleEvent(page, event);
     page.world->input().SetPointer(page.pointerDown, page.pointer);
   }
+  const Uint64 nowMs = SDL_GetTicks64();
+  if (input || hidden) page.lastInputMs = nowMs;
+  // Nothing moves and nobody is at the controls: a few frames a second,
+  // and the next input is drawn at the next animation frame.
+  const bool resting = page.options.atRest && nowMs - page.lastInputMs > restAfterMs && page.options.atRest();
+  if (resting && nowMs - page.lastDrawMs < restingFrameMs) return;
+  page.lastDrawMs = nowMs;
+  if (hidden) page.drawnWhileHidden = true;
+  if (page.canvasResized) FitCanvas(page);
   Uint64 now = SDL_GetPerformanceCounter();
   // A hidden tab gets no frames; coming back is not replayed as one huge step.
   float dt = std::min(0.1f, static_cast<float>(static_cast<double>(now - page.last) /
@@ -129,6 +197,7 @@ void Frame(void*) {
   page.last = now;
   page.world->Frame(dt);
   SDL_RenderPresent(page.sdl);
+  ++page.framesDrawn;
   if (page.options.afterPresent) page.options.afterPresent();
 }
 
@@ -147,10 +216,11 @@ bool RunPage(World& world, PageOptions options) {
   }
   IMG_Init(IMG_INIT_PNG);
   TTF_Init();
-  // The canvas holds the logical screen pixel for pixel; the page's
-  // stylesheet scales it to the screen.
-  page.window = SDL_CreateWindow(AppIdentity::Get().title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, Screen::width,
-                                 Screen::height, 0);
+  // The canvas is made at the size it is shown at (FitCanvas), the logical
+  // screen letterboxed into it; the page's stylesheet places it.
+  const SDL_Point size = FittedCanvasSize();
+  page.window = SDL_CreateWindow(AppIdentity::Get().title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x,
+                                 size.y, 0);
   if (page.window) page.sdl = SDL_CreateRenderer(page.window, -1, SDL_RENDERER_ACCELERATED);
   if (page.window && !page.sdl) page.sdl = SDL_CreateRenderer(page.window, -1, 0);
   if (!page.sdl) {
@@ -162,7 +232,10 @@ bool RunPage(World& world, PageOptions options) {
   Device::Install(std::move(device));
   page.renderer = std::make_unique<SdlRenderer>(page.sdl);
   world.SetRenderer(page.renderer.get());
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnResize);
+  FitCanvas(page);
   page.last = SDL_GetPerformanceCounter();
+  page.lastInputMs = page.lastDrawMs = SDL_GetTicks64();
   // At the browser's own frame rate; this does not return.
   emscripten_set_main_loop_arg(Frame, nullptr, 0, 1);
   return true;
@@ -171,5 +244,9 @@ bool RunPage(World& world, PageOptions options) {
 WebDevice* PageDevice() { return ThePage().device; }
 
 PagePresses PagePressCounts() { return ThePage().presses; }
+
+bool PageTouched() { return ThePage().touchSeen; }
+
+long PageFramesDrawn() { return ThePage().framesDrawn; }
 
 }  // namespace engine

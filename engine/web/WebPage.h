@@ -9,6 +9,15 @@
 // make up from a touch are ignored, so one tap never counts twice. The
 // browser's own keys (reload, full screen, its developer tools) stay the
 // browser's: the page keeps them from the game (web/pre.js).
+//
+// Sharp on every screen: the canvas holds as many pixels as the screen shows
+// it on (its size on the page times the device's pixel ratio, at most
+// `maxPixelRatio`), and pictures and texts are made at that many pixels.
+//
+// Idle as the desktop is: once nothing moves (PageOptions::atRest) and no
+// input came for a second, a frame is drawn four times a second only, and
+// the next input wakes the loop at the next animation frame. While the tab
+// is hidden, nothing runs at all.
 
 #include <functional>
 
@@ -20,7 +29,14 @@ class WebDevice;
 struct PageOptions {
   // Runs right after every presented frame (the page's start-up marks).
   std::function<void()> afterPresent;
+  // Whether the game shows nothing that moves by itself now (as the
+  // window's WindowOptions::atRest).
+  std::function<bool()> atRest;
 };
+
+// The most canvas pixels per CSS pixel: past twice, a phone's screen shows
+// no more detail, and each step costs drawing time on its slow CPU.
+inline constexpr double maxPixelRatio = 2.0;
 
 // Opens the canvas, installs the browser's device services and hands the
 // frame loop to the browser. Returns only when the canvas cannot be opened
@@ -39,5 +55,13 @@ struct PagePresses {
   int mouse = 0;
 };
 PagePresses PagePressCounts();
+
+// Whether the player has touched the screen with a finger since the page
+// started: from then on, this is a touch device.
+bool PageTouched();
+
+// How many frames the page drew since it started (the browser test counts
+// them when idle and hidden).
+long PageFramesDrawn();
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // first flights' steering hint, a challenge's goal banner, and the markers
 // of threats chasing from outside the view.
 
+#include "menus/TouchControls.h"
 #include "scenes/EffectTemplates.h"
 #include "scenes/UiKit.h"
 #include "scenes/panels/Panels.h"
@@ -109,6 +110,13 @@ void BuildHud(World& world, GameObject& canvas, MenuObjects& out) {
   feedback.crashBlast = CrashExplosionTemplate();
   feedback.planePieces = PlanePiecesTemplate();
   for (engine::Graphic* graphic : hud.GetComponentsInChildren<engine::Graphic>(true)) graphic->raycastTarget = false;
+  // A finger's way to pause, top left, clear of the score; on a touch device
+  // only (a desktop has its keys), and it alone takes presses.
+  auto& pauseButton = RoundButton(world, "PauseButton", hud, "art/icon_pause.svg", topLeft, {28.0f, -36.0f}, 96.0f);
+  auto& touchPause = hud.AddComponent<menus::PauseButton>();
+  Bind(pauseButton, touchPause, &menus::PauseButton::OnPauseBtnClicked, "OnPauseBtnClicked");
+  touchPause.button = &pauseButton.gameObject();
+  pauseButton.gameObject().SetActive(false);
 }
 
 }  // namespace scenes::panels

@@ -4,6 +4,7 @@
 #include "menus/MainMenuManager.h"
 #include "menus/MainMenuZone.h"
 #include "menus/QuitButton.h"
+#include "menus/TouchControls.h"
 #include "scenes/UiKit.h"
 #include "scenes/panels/Panels.h"
 
@@ -61,8 +62,11 @@ void BuildMainMenu(World& world, GameObject& canvas, MenuObjects& out) {
   quit.button = &quitButton.gameObject();
 
   const LabelStyle controls{.size = 22, .bold = false, .color = {0.92f, 0.95f, 1.0f, 0.85f}, .shadow = false};
-  Label(world, "Controls", screen, "Steer: drag around the plane, Left/Right or A/D, or a pad's stick",
-        top, {0.0f, -500.0f}, {680.0f, 32.0f}, controls);
+  auto& keys = Label(world, "Controls", screen, "Steer: drag around the plane, Left/Right or A/D, or a pad's stick",
+                     top, {0.0f, -500.0f}, {680.0f, 32.0f}, controls);
+  auto& fingers = keys.gameObject().AddComponent<menus::TouchWords>();
+  fingers.text = &keys;
+  fingers.fingerWords = "Steer: drag a finger around the plane";
 }
 
 }  // namespace scenes::panels

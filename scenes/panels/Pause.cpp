@@ -3,6 +3,7 @@
 
 #include "menus/GameOverAndCompleteManager.h"
 #include "menus/PauseManager.h"
+#include "menus/TouchControls.h"
 #include "scenes/UiKit.h"
 #include "scenes/panels/Panels.h"
 
@@ -30,8 +31,11 @@ void BuildPause(World& world, GameObject& canvas, menus::GameOverAndCompleteMana
                        {440.0f, 110.0f}),
        settings, &menus::GameOverAndCompleteManager::OnSettingBtnClicked, "OnSettingBtnClicked");
   const LabelStyle hint{.size = 22, .bold = false, .color = colors::muted, .shadow = false};
-  Label(world, "Hint", panel, "Esc, P or Start resumes. Home ends the flight.", bottom, {0.0f, 40.0f},
-        {540.0f, 34.0f}, hint);
+  auto& keys = Label(world, "Hint", panel, "Esc, P or Start resumes. Home ends the flight.", bottom, {0.0f, 40.0f},
+                     {540.0f, 34.0f}, hint);
+  auto& fingers = keys.gameObject().AddComponent<menus::TouchWords>();
+  fingers.text = &keys;
+  fingers.fingerWords = "Tap Resume to fly on. Home ends the flight.";
 }
 
 }  // namespace scenes::panels

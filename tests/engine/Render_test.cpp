@@ -127,4 +127,30 @@ TEST_F(RenderTest, QuadsAndParticlesAreDrawnInTheirOrder) {
   EXPECT_TRUE(Is(At(360 + 250, 640), 0, 0, 0)) << "and the background beyond the quad";
 }
 
+// A sharp screen: pictures and texts are made at its pixels, while their
+// sizes for layout stay logical.
+TEST_F(RenderTest, APixelScaleMakesPicturesAndTextsAtTheOutputsPixels) {
+  auto size = [](SDL_Texture* texture) {
+    int w = 0;
+    int h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    return std::make_pair(w, h);
+  };
+  int textW = 0;
+  int textH = 0;
+  SDL_Texture* text = renderer->TextTexture("Sky Dart", 30, false, {255, 255, 255, 255}, textW, textH);
+  ASSERT_NE(text, nullptr) << "needs DejaVu Sans";
+  const auto logicalText = size(text);
+  EXPECT_EQ(size(renderer->PictureTexture("art/icon_play.svg", 48, 48)), std::make_pair(48, 48));
+
+  renderer->SetPixelScale(2.0f);
+  EXPECT_EQ(size(renderer->PictureTexture("art/icon_play.svg", 48, 48)), std::make_pair(96, 96));
+  int sharpW = 0;
+  int sharpH = 0;
+  const auto sharpText = size(renderer->TextTexture("Sky Dart", 30, false, {255, 255, 255, 255}, sharpW, sharpH));
+  EXPECT_NEAR(sharpText.first, 2 * logicalText.first, 4) << "rendered at twice the size";
+  EXPECT_NEAR(sharpW, textW, 2) << "laid out at its logical width";
+  EXPECT_NEAR(sharpH, textH, 2);
+}
+
 }  // namespace

@@ -112,13 +112,14 @@ TEST_F(SteeringHintTest, AnUnreadableStoredValueShowsTheHintAgain) {
 
 namespace {
 
-// A phone: no keys to name, and no way to quit.
+// A phone: played by touch, no keys to name, and no way to quit.
 class PhoneDevice final : public engine::Device {
  public:
   void Vibrate() override {}
   void KeepScreenAwake(bool) override {}
   std::string ApplicationIdentifier() const override { return "phone"; }
   void Share(const std::string&, const std::string&) override {}
+  bool TouchDevice() const override { return true; }
 };
 
 TEST_F(SteeringHintTest, APhoneShowsOnlyTheFingersWords) {

@@ -49,6 +49,10 @@ const types = {
   '.svg': 'image/svg+xml', '.png': 'image/png',
 };
 
+// `next` stands in for a new build being put on the server: files named in
+// it are served with its contents instead.
+const next = new Map();
+
 function serve() {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
@@ -57,15 +61,29 @@ function serve() {
       response.writeHead(404);
       return response.end();
     }
-    const modified = fs.statSync(file).mtime.toUTCString();
+    const replaced = next.get(name);
+    const modified = replaced ? replaced.modified : fs.statSync(file).mtime.toUTCString();
     if (request.headers['if-modified-since'] === modified) {
       response.writeHead(304);
       return response.end();
     }
-    response.writeHead(200, {
+    const headers = {
       'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Last-Modified': modified, 'Cache-Control': 'no-cache',
-    });
+      'Last-Modified': modified, 'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding',
+    };
+    if (replaced) {
+      response.writeHead(200, headers);
+      return response.end(replaced.body);
+    }
+    // The compressed copies beside the files, as scripts/web.sh serve sends them.
+    const taken = request.headers['accept-encoding'] || '';
+    for (const [suffix, encoding] of [['.br', 'br'], ['.gz', 'gzip']]) {
+      if (taken.includes(encoding) && fs.existsSync(file + suffix)) {
+        response.writeHead(200, { ...headers, 'Content-Encoding': encoding });
+        return fs.createReadStream(file + suffix).pipe(response);
+      }
+    }
+    response.writeHead(200, headers);
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
@@ -185,6 +203,37 @@ async function framesPerSecond(page, ms) {
   return Math.round(((b.f - a.f) * 1000 * 10) / (b.t - a.t)) / 10;
 }
 
+// Frames the page drew over `ms`, per second.
+async function drawnPerSecond(page, ms) {
+  const count = async () => {
+    const t = await page.evaluate(() => performance.now());
+    return { t, f: (await probe(page, '')).framesDrawn };
+  };
+  const a = await count();
+  await sleep(ms);
+  const b = await count();
+  return Math.round(((b.f - a.f) * 1000 * 10) / (b.t - a.t)) / 10;
+}
+
+// The tab hidden (or shown again) as the browser reports it to the page.
+const setHidden = (page, hidden) => page.evaluate((h) => {
+  if (h) {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+  } else {
+    delete document.hidden;
+    delete document.visibilityState;
+  }
+  document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
+
+// The names of the game's caches kept by its offline worker.
+const offlineCaches = (page) => page.evaluate(() => caches.keys());
+
+// Until the offline worker controls the page and has the game in its cache.
+const offlineReady = (page) => page.waitForFunction(
+  'navigator.serviceWorker && navigator.serviceWorker.controller !== null', { timeout: 30000 });
+
 // Until every write has been copied into IndexedDB.
 const saved = (page) => page.waitForFunction('!Module.skydart.saving()', { timeout: 10000 });
 
@@ -257,7 +306,40 @@ async function main() {
     await sleep(500);
     await page.screenshot({ path: path.join(out, 'menu.png') });
 
+    // Sharp: the canvas holds as many pixels as the phone shows it on (its
+    // CSS size times the pixel ratio, at most 2), never fewer than the
+    // game's 720x1280.
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return { width: c.width, height: c.height, cssHeight: c.getBoundingClientRect().height, ratio: devicePixelRatio };
+    });
+    const sharpHeight = Math.max(1280, Math.round(canvas.cssHeight * Math.min(2, canvas.ratio)));
+    check(canvas.height === sharpHeight && Math.abs(canvas.width - (sharpHeight * 9) / 16) <= 1,
+      'the canvas follows the pixel ratio (' + canvas.width + 'x' + canvas.height + ')', canvas);
+    figures.canvas = canvas.width + 'x' + canvas.height;
+
+    // Idle: nobody at the controls and nothing moving, the menu is drawn a
+    // few times a second; while the tab is hidden, not at all; an input
+    // wakes it at once.
+    await sleep(1200);
+    figures.idleMenuFps = await drawnPerSecond(page, 3000);
+    check(figures.idleMenuFps >= 2 && figures.idleMenuFps <= 6, 'the idle menu is drawn about 4 times a second',
+      figures.idleMenuFps);
+    await setHidden(page, true);
+    await sleep(300);
+    figures.hiddenFps = await drawnPerSecond(page, 2000);
+    await setHidden(page, false);
+    check(figures.hiddenFps === 0, 'a hidden tab draws nothing', figures.hiddenFps);
+    await sleep(1500);
+    const idleCount = (await probe(page, '')).framesDrawn;
+    const logo = await toPage(page, 360, 420);
+    await page.touchscreen.tap(logo.x, logo.y);
+    await sleep(150);
+    const woken = (await probe(page, '')).framesDrawn - idleCount;
+    check(woken >= 3, 'a tap wakes the idle menu at once (' + woken + ' frames in 150 ms)', woken);
+
     // A tap on Play with a finger starts a flight, and counts once.
+    const pressedBefore = await probe(page, 'OnPlayBtnClicked');
     await tapButton(page, 'OnPlayBtnClicked');
     state = await waitFor(page, 'the flight', (s) => s.player.active && s.isRotate, 5000);
     check(!state.screens.mainMenu, 'a touch tap on Play starts a flight', state.screens);
@@ -270,8 +352,9 @@ async function main() {
     check(played !== null && played.audio.backend === 'sdl-mixer', 'the flight plays sounds through SDL2_mixer',
       played && played.audio);
     const presses = await probe(page, 'OnPlayBtnClicked');
-    check(presses.touchPresses === 1 && presses.mousePresses === 0, 'the tap counted once, as a finger',
-      { touch: presses.touchPresses, mouse: presses.mousePresses });
+    const touches = presses.touchPresses - pressedBefore.touchPresses;
+    const clicks = presses.mousePresses - pressedBefore.mousePresses;
+    check(touches === 1 && clicks === 0, 'the tap counted once, as a finger', { touch: touches, mouse: clicks });
 
     figures.flightFps = await framesPerSecond(page, 3000);
     say('frames per second in flight:', figures.flightFps);
@@ -292,6 +375,18 @@ async function main() {
     if (check(state !== null, 'leaving the page pauses the flight')) {
       await tapButton(page, 'OnResumeBtnClicked');
       await waitFor(page, 'the flight again', (s) => !s.screens.pause && s.isRotate, 5000);
+    }
+
+    // A finger pauses with the pause button, shown in flight on a phone.
+    if (check((await probe(page, 'OnPauseBtnClicked')).button !== null, 'a phone\'s flight has a pause button')) {
+      await tapButton(page, 'OnPauseBtnClicked');
+      state = await waitFor(page, 'the pause', (s) => s.screens.pause, 5000).catch(() => null);
+      if (check(state !== null, 'the pause button pauses the flight')) {
+        check((await probe(page, 'OnPauseBtnClicked')).button === null, 'the pause button hides while paused');
+        await page.screenshot({ path: path.join(out, 'pause.png') });
+        await tapButton(page, 'OnResumeBtnClicked');
+        await waitFor(page, 'the flight again', (s) => !s.screens.pause && s.isRotate, 5000);
+      }
     }
 
     // Circling until a rocket gets the plane: the result screen comes.
@@ -376,6 +471,43 @@ async function main() {
     check(JSON.stringify(progress(state)) === JSON.stringify(kept), 'the progress survives a browser restart',
       progress(state));
 
+    // Offline: the worker has the game; with the network cut, the next
+    // visit starts from its cache, progress and all.
+    await offlineReady(page);
+    const firstCaches = await offlineCaches(page);
+    check(firstCaches.length === 1 && firstCaches[0].startsWith('skydart-'), 'the game is kept for offline play',
+      firstCaches);
+    await page.setOfflineMode(true);
+    await page.reload();
+    await page.waitForFunction('Module.skydart && Module.skydart.firstMenuFrameMs !== null', { timeout: 60000 });
+    figures.firstMenuFrameOfflineMs = Math.round(await page.evaluate('Module.skydart.firstMenuFrameMs'));
+    state = await dump(page);
+    check(state.screens.mainMenu && JSON.stringify(progress(state)) === JSON.stringify(kept),
+      'the game starts offline, with its progress', progress(state));
+    await page.screenshot({ path: path.join(out, 'offline.png') });
+    await page.setOfflineMode(false);
+
+    // A new build on the server: the next visit fetches it into a cache of
+    // its own, takes over, and removes the old one; the visit after starts it.
+    const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
+    const oldVersion = /const version = "([^"]+)"/.exec(worker)[1];
+    const marker = '<script>window.skydartNextBuild = true;</script>';
+    const later = new Date(Date.now() + 60000).toUTCString();
+    next.set('sw.js', { body: worker.replace(oldVersion, oldVersion + '-next'), modified: later });
+    next.set('index.html', { body: fs.readFileSync(path.join(site, 'index.html'), 'utf8') + marker, modified: later });
+    await page.reload();
+    await page.waitForFunction('Module.skydart && Module.skydart.firstMenuFrameMs !== null', { timeout: 60000 });
+    await page.waitForFunction((v) => caches.keys().then((k) => k.length === 1 && k[0] === 'skydart-' + v),
+      { timeout: 30000, polling: 200 }, oldVersion + '-next').catch(() => null);
+    const nextCaches = await offlineCaches(page);
+    check(nextCaches.length === 1 && nextCaches[0] === 'skydart-' + oldVersion + '-next',
+      'a new build replaces the old cache', { before: firstCaches, after: nextCaches });
+    await page.reload();
+    await page.waitForFunction('Module.skydart && Module.skydart.firstMenuFrameMs !== null', { timeout: 60000 });
+    check(await page.evaluate(() => window.skydartNextBuild === true),
+      'the visit after it starts the new build');
+    next.clear();
+
     // A damaged store: the game starts with defaults and says so.
     await page.goto(base + '/manifest.webmanifest');
     const damaged = await damageStore(page);
@@ -393,8 +525,9 @@ async function main() {
     fs.rmSync(profile, { recursive: true, force: true });
   }
   check(figures.sizes.totalGzipped < 4 * 1024 * 1024, 'the download is under 4 MB gzipped', figures.sizes.totalGzipped);
-  say('first menu frame:', figures.firstMenuFrameColdMs, 'ms cold,', figures.firstMenuFrameWarmMs, 'ms warm;',
-    figures.flightFps, 'frames per second in flight;', (figures.sizes.totalGzipped / 1048576).toFixed(2),
+  say('first menu frame:', figures.firstMenuFrameColdMs, 'ms cold,', figures.firstMenuFrameWarmMs, 'ms warm,',
+    figures.firstMenuFrameOfflineMs, 'ms offline;', figures.flightFps, 'frames per second in flight,',
+    figures.idleMenuFps, 'on the idle menu,', figures.hiddenFps, 'hidden;', (figures.sizes.totalGzipped / 1048576).toFixed(2),
     'MiB gzipped in all');
   console.log(JSON.stringify(figures));
   if (failures) {
