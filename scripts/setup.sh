@@ -10,7 +10,8 @@
 #                   desktop-file-validate (desktop-file-utils), appstreamcli (appstream)
 #   window-check    xvfb-run, Xvfb, xauth (xvfb, xauth), openbox, xdotool,
 #                   import and convert (imagemagick), python3
-#   sound tests     sox
+#   sound tests     sox (its base formats read Ogg Vorbis); the sound
+#                   generator encodes through libvorbis-dev
 # scripts/web.sh installs what the browser build adds (emscripten, chromium,
 # node and npm, tcl, fonttools, rsvg-convert, apt-get source's dpkg-source).
 # The hand-run tools are not on the test path and may need more:
@@ -25,7 +26,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   xvfb xauth x11-apps xdotool imagemagick python3
-  libsdl2-mixer-dev sox
+  libsdl2-mixer-dev libvorbis-dev sox
   desktop-file-utils appstream openbox dpkg-dev file
 )
 
