@@ -341,7 +341,7 @@ struct Effect {
 // and stands above the music; the dull "no" of a refusal sits well under
 // the Play fanfare.
 const Effect effects[] = {
-    {"tap", Tap, 2, 0.55},         {"play", Play, 1, 0.7},         {"launch", Launch, 3, 0.6},
+    {"tap", Tap, 2, 0.55},         {"play", Play, 1, 0.7},         {"launch", Launch, 3, 0.7},
     {"whoosh", Whoosh, 2, 0.5},    {"explode", Explode, 4, 0.6},   {"mine", Mine, 3, 0.6},
     {"bigboom", BigBoom, 2, 0.85}, {"coindrop", CoinDrop, 3, 0.5}, {"coin", Coin, 4, 0.55},
     {"crash", Crash, 1, 1.0},      {"tick", Tick, 1, 0.6},         {"complete", Complete, 1, 0.8},
