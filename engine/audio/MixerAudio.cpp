@@ -85,6 +85,7 @@ void MixerAudio::OpenOnThread() {
 Mix_Chunk* MixerAudio::Load(std::size_t effect, std::size_t variant) {
   if (!tried[effect][variant]) {
     tried[effect][variant] = true;
+    ++decoded;
     const std::string& file = bank.effects[effect].files[variant];
     chunks[effect][variant] = Mix_LoadWAV((bank.folder / file).string().c_str());
     if (!chunks[effect][variant]) missing.push_back(file);

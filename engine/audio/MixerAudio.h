@@ -65,6 +65,8 @@ class MixerAudio final : public AudioBackend {
   bool Settled() const { return state.load() != State::Opening && state.load() != State::Waiting; }
   // When the device was ready, for the start-up report.
   std::optional<Clock::time_point> readyAt() const { return ready; }
+  // How many effect files have been decoded so far (or failed to).
+  std::size_t decodedFiles() const { return decoded; }
   // The SDL driver in use, once open ("pulseaudio", "dummy", ...).
   const std::string& driver() const { return driverName; }
 
@@ -91,6 +93,7 @@ class MixerAudio final : public AudioBackend {
   std::string driverName;
   std::vector<std::vector<Mix_Chunk*>> chunks;
   std::vector<std::vector<bool>> tried;
+  std::size_t decoded = 0;
   std::size_t nextEffect = 0;
   std::size_t nextVariant = 0;
   std::vector<std::string> missing;

@@ -237,6 +237,34 @@ TEST_F(MixerAudioTest, WithNoDeviceTheGamePlaysSilentWithOneInformationLine) {
   EXPECT_EQ(Audio::Get().TakePlayed(), std::vector<std::string>{"crash"});
 }
 
+// Opened at once (a browser page, the headless driver), nothing is decoded
+// on the way to the first frame: one file a frame after it, and an effect
+// wanted sooner is decoded when it is first played.
+TEST_F(MixerAudioTest, OpenedAtOnceEffectsDecodeOneAFrameOrAtFirstUse) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  Audio::Install(std::make_unique<MixerAudio>(MixerAudio::Opening::AtOnce));
+  auto& mixer = static_cast<MixerAudio&>(Audio::Get().Backend());
+  ASSERT_TRUE(Audio::Get().audible());
+  EXPECT_EQ(mixer.decodedFiles(), 0u);
+  double clock = 0.0;
+  Audio::Get().Update(clock += 0.016);
+  EXPECT_EQ(mixer.decodedFiles(), 1u);
+
+  // "denied" is the bank's last effect: far from its turn.
+  EXPECT_GE(mixer.Start(16, 2, 1.0f, 0.0f), 0) << "decoded and started at once";
+  EXPECT_EQ(mixer.decodedFiles(), 2u);
+
+  std::string error;
+  auto bank = SoundBank::Load("sounds/sounds.json", error);
+  ASSERT_TRUE(bank) << error;
+  std::size_t files = 0;
+  for (const auto& effect : bank->effects) files += effect.files.size();
+  for (std::size_t i = 0; i < files + 5; ++i) Audio::Get().Update(clock += 0.016);
+  EXPECT_EQ(mixer.decodedFiles(), files) << "each decoded once";
+  for (const auto& line : engine::Log::TakeLines())
+    EXPECT_NE(line.level, engine::LogLevel::Warning) << line.text;
+}
+
 // What SDL's disk driver wrote: the mix as 32-bit float stereo frames.
 struct Mixed {
   std::vector<float> samples;
