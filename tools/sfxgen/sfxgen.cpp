@@ -82,6 +82,13 @@ void FadeTail(Buffer& b, double seconds = 0.01) {
   for (std::size_t i = 0; i < n; ++i) b[b.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(n);
 }
 
+// Fades the first millisecond and a half in: an effect that starts on a
+// step (a pulse wave at full height) would otherwise start with a click.
+void FadeHead(Buffer& b, double seconds = 0.0015) {
+  auto n = std::min(b.size(), static_cast<std::size_t>(seconds * rate));
+  for (std::size_t i = 0; i < n; ++i) b[i] *= static_cast<double>(i) / static_cast<double>(n);
+}
+
 // A tone whose frequency glides from f0 to f1 (exponentially) over the
 // buffer, shaped by an envelope.
 template <class Wave, class Env>
@@ -149,6 +156,7 @@ void Finish(Buffer& b, double peak) {
   for (double s : b) top = std::max(top, std::abs(s));
   if (top > 0.0)
     for (double& s : b) s *= peak / top;
+  FadeHead(b);
   FadeTail(b);
 }
 
@@ -400,7 +408,7 @@ Buffer Music() {
   Buffer hats = Silence(length + 1.0);
   Noise n(99);
   Noise tune(2026);
-  int note = 10;
+  int note = 10, repeats = 0;
   for (int bar = 0; bar < bars; ++bar) {
     const Section& sec = sections[bar / barsPerSection];
     const Chord& chord = sec.chords[bar % barsPerSection];
@@ -438,8 +446,15 @@ Buffer Music() {
     // The tune: a walk over the scale that leans on the chord's notes.
     for (int s = 0; s < 8; ++s) {
       if (!(sec.rhythm >> s & 1u)) continue;
-      int jump = static_cast<int>(std::lround(tune.Next() * 3.0));
-      int next = std::clamp(note + jump, sec.low, sec.high);
+      // A step or a small leap; off the top or bottom of the range it turns
+      // back, and it never stays on one note for long.
+      int jump = static_cast<int>(std::lround(tune.Next() * 4.0));
+      if (jump == 0 && ++repeats > 1) jump = note > (sec.low + sec.high) / 2 ? -2 : 2;
+      if (jump != 0) repeats = 0;
+      int next = note + jump;
+      if (next > sec.high) next = note - std::abs(jump) - 1;
+      if (next < sec.low) next = note + std::abs(jump) + 1;
+      next = std::clamp(next, sec.low, sec.high);
       while (!InScale(next)) ++next;
       // On the beat, snap to the nearest chord tone (an octave up or down).
       if (s % 2 == 0) {
