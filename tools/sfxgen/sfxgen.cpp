@@ -354,7 +354,7 @@ const Effect effects[] = {
     {"bigboom", BigBoom, 2, 0.85}, {"coindrop", CoinDrop, 3, 0.5}, {"coin", Coin, 4, 0.55},
     {"crash", Crash, 1, 1.0},      {"tick", Tick, 1, 0.6},         {"complete", Complete, 1, 0.8},
     {"fail", Fail, 1, 0.75},       {"newbest", NewBest, 1, 0.8},   {"unlock", Unlock, 1, 0.8},
-    {"buy", Buy, 1, 0.7},          {"denied", Denied, 1, 0.35},
+    {"buy", Buy, 1, 0.7},          {"denied", Denied, 1, 0.25},
 };
 
 constexpr double variantPitch[] = {1.0, 0.944, 1.059};  // a semitone either side
