@@ -1,14 +1,15 @@
 // What mixing the game's sound costs per frame.
 //
 // BM_FrameMixing/N: SDL2_mixer, set up as the game sets it up (44.1 kHz
-// stereo, 1024-frame buffers, a pan effect on every channel), mixing N of
+// stereo in floating point, 1024-frame buffers, a pan effect on every
+// channel, the limiter on the mixed buffer), mixing N of
 // the game's effects at once plus the music loop. The device is SDL's disk
 // driver writing to /dev/null with no delay, so the mixing thread runs flat
 // out and the wall time it takes to fill a buffer is the mixing cost. Each
 // iteration times 16 buffers; the reported time is scaled to the cost of one
 // 60 Hz frame's worth of sound (735 sample frames). N = 0 (no voices, no
-// music) is the floor in the same run: SDL's own buffer handling and the
-// write. Counters: `ms_per_frame`, `pct_of_60Hz_frame`; goal: under 0.2 ms a frame at 20.
+// music, no limiter) is the floor in the same run: SDL's own buffer
+// handling and the write. Counters: `ms_per_frame`, `pct_of_60Hz_frame`; goal: under 0.2 ms a frame at 20.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/Limiter.h"
 
 namespace {
 
@@ -30,14 +32,19 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<long long> mixedBytes{0};
 
-void CountMixed(void*, Uint8*, int length) { mixedBytes.fetch_add(length, std::memory_order_relaxed); }
+void CountMixed(void* limiter, Uint8* stream, int length) {
+  if (limiter)
+    static_cast<engine::audio::Limiter*>(limiter)->Process(reinterpret_cast<float*>(stream),
+                                                           static_cast<std::size_t>(length) / (2 * sizeof(float)));
+  mixedBytes.fetch_add(length, std::memory_order_relaxed);
+}
 
 void BM_FrameMixing(benchmark::State& state) {
   const int voices = static_cast<int>(state.range(0));
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
   setenv("SDL_DISKAUDIODELAY", "0", 1);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
     state.SkipWithError(SDL_GetError());
     return;
   }
@@ -57,9 +64,10 @@ void BM_FrameMixing(benchmark::State& state) {
     Mix_PlayChannel(v, chunks[static_cast<std::size_t>(v) % chunks.size()], -1);
   }
   if (voices > 0 && music) Mix_PlayMusic(music, -1);
-  Mix_SetPostMix(CountMixed, nullptr);
+  engine::audio::Limiter limiter(44100, 0.8f);
+  Mix_SetPostMix(CountMixed, voices > 0 ? &limiter : nullptr);
 
-  const long long bufferBytes = 1024 * 2 * 2;
+  const long long bufferBytes = 1024 * 2 * static_cast<long long>(sizeof(float));
   const double frameShare = 735.0 / (16.0 * 1024.0);  // a 60 Hz frame's part of 16 buffers
   double total = 0.0;
   for (auto _ : state) {

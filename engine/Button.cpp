@@ -24,12 +24,17 @@ bool Button::IsBoundTo(const std::string& handler) const {
 
 void Button::Tap() {
   if (!interactable || !isActiveAndEnabled()) return;
-  // A listener may rebuild the very list it sits in (a hangar row), so run a copy.
-  auto copy = listeners;
   audio::Audio& audio = audio::Audio::Get();
   std::uint64_t soundsBefore = audio.startedCount();
-  for (const auto& l : copy) World::RunHandler(*this, l.handler.empty() ? "tap" : l.handler.c_str(), l.call);
+  RunListeners();
   if (!tapSound.empty() && audio.startedCount() == soundsBefore) audio.Play(tapSound);
+}
+
+void Button::RunListeners() {
+  if (!interactable || !isActiveAndEnabled()) return;
+  // A listener may rebuild the very list it sits in (a hangar row), so run a copy.
+  auto copy = listeners;
+  for (const auto& l : copy) World::RunHandler(*this, l.handler.empty() ? "tap" : l.handler.c_str(), l.call);
 }
 
 Graphic* Button::TargetGraphic() const {

@@ -44,6 +44,10 @@ class Button : public Component {
   // so one failing listener does not stop the others. Then the tap sound,
   // unless a listener started a sound of its own (Play has its own).
   void Tap();
+  // The same listeners without the tap sound: for the game choosing on the
+  // player's behalf (the hangar marking the stored selection as it builds
+  // a row), which the player did not do and must not hear.
+  void RunListeners();
 
   // The effect every button makes when tapped (none until the game names one).
   static inline std::string tapSound;

@@ -26,15 +26,18 @@ using config::PrefsKey;
 using ItemHandler = void (PlaneManager::*)(BGAndParticleItenInfo&);
 
 // The selected entry of a row is chosen while the row is built, by firing
-// its tap as if the player had made it. A stored selection always names an
-// unlocked entry, unless the lock list it is checked against was damaged:
-// then a tap would buy that entry again, or open the pop-up of a plane, on
-// merely opening the hangar. Such an entry is framed as selected (it is what
-// the next session uses) and nothing is spent or shown.
+// its tap's listeners as if the player had made it, but without the tap's
+// sound: opening the hangar sounds once, for the button that opened it, and
+// a purchase sounds its own effect only, not the rows it rebuilds. A stored
+// selection always names an unlocked entry, unless the lock list it is
+// checked against was damaged: then a tap would buy that entry again, or
+// open the pop-up of a plane, on merely opening the hangar. Such an entry is
+// framed as selected (it is what the next session uses) and nothing is spent
+// or shown.
 template <class Entry>
 void SelectWhileBuilding(Entry& entry, const engine::Sprite& selectedFrame, const char* key, const char* what) {
   if (!entry.isLock) {
-    entry.button->Tap();
+    entry.button->RunListeners();
     return;
   }
   engine::Log::Warning(key, " names ", what, " ", entry.index,

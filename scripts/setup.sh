@@ -14,7 +14,8 @@
 #                   desktop-file-validate (desktop-file-utils), appstreamcli (appstream)
 #   window-check    xvfb-run, Xvfb, xauth (xvfb, xauth), openbox, xdotool,
 #                   import and convert (imagemagick), python3
-#   sound tests     sox
+#   sound tests     sox (its base formats read Ogg Vorbis); the sound
+#                   generator encodes through libvorbis-dev
 # scripts/web.sh installs what the browser build adds (emscripten, chromium,
 # node and npm, tcl, fonttools, rsvg-convert, apt-get source's dpkg-source).
 # The hand-run tools are not on the test path and may need more:
@@ -27,7 +28,7 @@ play_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
   libbox2d-dev libglm-dev nlohmann-json3-dev libsqlite3-dev
-  libsdl2-mixer-dev
+  libsdl2-mixer-dev libvorbis-dev
 )
 # Testing and benchmarking, on top: the test and benchmark libraries, the
 # JDK for the phone bridge's test, and the tools of the checks.

@@ -81,9 +81,16 @@ void RocketEnemyController::RedBlastExplode() {
   if (redBlastExplode) world().Instantiate(redBlastExplode, transform().position());
 }
 
+// Both rockets of a pair see their contact and handle it; the pair makes one
+// explosion's sound. The first to handle it removes its partner, so a rocket
+// that finds itself already going was sounded for by the other.
+void RocketEnemyController::ExplodeSound() {
+  if (!gameObject().IsRemoving()) Sounds::PlayAt(Sounds::Explode, transform().position());
+}
+
 void RocketEnemyController::DestroySelf(bool canDestroyCloud) {
   const std::string& tag = gameObject().tag;
-  Sounds::PlayAt(Sounds::Explode, transform().position());
+  ExplodeSound();
   if (tag == GameObjTags::RED_ROCKET_ENEMY || tag == GameObjTags::RED_ENEMY)
     RedBlastExplode();
   else if (tag == GameObjTags::ROCKET_ENEMY)
@@ -116,8 +123,8 @@ void RocketEnemyController::OnTriggerContact(engine::GameObject& other) {
     engine::Log::Info(TrueFalse(canGenerateRedEnemy), ":Collide Red Enemy:", other.name);
     if (auto* manager = gamePlayManager.get())
       manager->OnRocketEnemyDestroyed(transform(), /*canInstentiateCoin=*/true, isRedRocketEnemy);
+    ExplodeSound();
     world().Destroy(other);
-    Sounds::PlayAt(Sounds::Explode, transform().position());
     RedBlastExplode();
   } else if (tag == GameObjTags::RED_ENEMY) {
     engine::Log::Info("Collide Blue Enemy:", other.name);

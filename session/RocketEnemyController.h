@@ -35,6 +35,9 @@ class RocketEnemyController final : public engine::Component {
   void BlastExplode();
   void RedBlastExplode();
   void OnTriggerContact(engine::GameObject& other) override;
+
+ private:
+  void ExplodeSound();
 };
 
 }  // namespace session

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libraries the web build links, for WebAssembly, from Debian's own
 # source packages (apt-get source): SDL2, SDL2_image (SVG through its built-in
-# reader), SDL2_ttf with freetype, SDL2_mixer (WAV), Box2D and SQLite. They go
+# reader), SDL2_ttf with freetype, SDL2_mixer (WAV, and Ogg Vorbis through the
+# stb_vorbis reader in its own source), Box2D and SQLite. They go
 # into $SKYDART_WEB_CACHE/deps-KEY, where KEY covers the toolchain's version,
 # the packages' versions and this script, so a second run finds them built.
 # Prints that folder on standard output; progress goes to standard error.
@@ -112,11 +113,11 @@ deps() {
     -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF \
     -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF \
     -DCMAKE_PROJECT_INCLUDE_BEFORE="$work/png-stub.cmake"
-  # Sound: SDL2_mixer with its built-in WAV reader only (our effects and
-  # music are WAV files).
+  # Sound: SDL2_mixer with its built-in readers only: WAV, and Ogg Vorbis
+  # (our effects and music) through the stb_vorbis inside its source.
   cmake_lib sdl2_mixer "$(dir_of 'libsdl2-mixer-*')" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_GME=OFF \
-    -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF \
+    -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB \
     -DSDL2MIXER_WAVPACK=OFF
   cmake_lib box2d "$(dir_of 'box2d-*')" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 

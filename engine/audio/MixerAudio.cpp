@@ -14,6 +14,18 @@ namespace {
 constexpr int channels = 24;
 // A short buffer keeps an effect within about 23 ms of its cause.
 constexpr int bufferFrames = 1024;
+// The whole mix's level before the limiter: the effects' levels in the
+// bank are set against each other, and this leaves the limiter only the
+// rare pile-up to handle rather than every loud moment.
+constexpr float masterGain = 0.8f;
+// The music under the effects.
+constexpr float musicShare = 0.6f;
+
+// The mixer's last word on every buffer, on the device's thread.
+void LimitMix(void* limiter, Uint8* stream, int bytes) {
+  static_cast<Limiter*>(limiter)->Process(reinterpret_cast<float*>(stream),
+                                          static_cast<std::size_t>(bytes) / (2 * sizeof(float)));
+}
 
 int ChannelOf(int voice) { return voice & 0xff; }
 unsigned GenerationOf(int voice) { return static_cast<unsigned>(voice) >> 8; }
@@ -38,29 +50,69 @@ void MixerAudio::OpenOnThread() {
     state.store(State::Failed);
   };
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail("no sound device");
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, bufferFrames) != 0) {
+  // Floating point, so that voices add up with no ceiling until the limiter
+  // sets one (SDL converts for a device that wants another format).
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, bufferFrames) != 0) {
     fail("the sound device would not open");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
+  int rate = MIX_DEFAULT_FREQUENCY, outChannels = 2;
+  Uint16 format = AUDIO_F32SYS;
+  Mix_QuerySpec(&rate, &format, &outChannels);
+  if (format == AUDIO_F32SYS && outChannels == 2) {
+    limiter = std::make_unique<Limiter>(rate, masterGain);
+    Mix_SetPostMix(LimitMix, limiter.get());
+  }
   Mix_AllocateChannels(channels);
   if (const char* name = SDL_GetCurrentAudioDriver()) driverName = name;
-  std::vector<std::string> missing;
   chunks.assign(bank.effects.size(), {});
-  for (std::size_t e = 0; e < bank.effects.size(); ++e)
-    for (const std::string& file : bank.effects[e].files) {
-      Mix_Chunk* chunk = Mix_LoadWAV((bank.folder / file).string().c_str());
-      if (!chunk) missing.push_back(file);
-      chunks[e].push_back(chunk);
-    }
+  tried.assign(bank.effects.size(), {});
+  for (std::size_t e = 0; e < bank.effects.size(); ++e) {
+    chunks[e].assign(bank.effects[e].files.size(), nullptr);
+    tried[e].assign(bank.effects[e].files.size(), false);
+  }
   if (!bank.music.empty()) {
     music = Mix_LoadMUS((bank.folder / bank.music).string().c_str());
     if (!music) missing.push_back(bank.music);
   }
-  if (!missing.empty()) {
-    failure = std::to_string(missing.size()) + " sound files would not load (first " + missing.front() + ")";
-  }
+  if (opening == Opening::OnThread)
+    while (LoadNext()) {
+    }
   state.store(State::Ready);
+}
+
+Mix_Chunk* MixerAudio::Load(std::size_t effect, std::size_t variant) {
+  if (!tried[effect][variant]) {
+    tried[effect][variant] = true;
+    ++decoded;
+    const std::string& file = bank.effects[effect].files[variant];
+    chunks[effect][variant] = Mix_LoadWAV((bank.folder / file).string().c_str());
+    if (!chunks[effect][variant]) missing.push_back(file);
+  }
+  return chunks[effect][variant];
+}
+
+bool MixerAudio::LoadNext() {
+  while (nextEffect < chunks.size()) {
+    if (nextVariant >= chunks[nextEffect].size()) {
+      ++nextEffect;
+      nextVariant = 0;
+      continue;
+    }
+    std::size_t e = nextEffect, v = nextVariant++;
+    if (tried[e][v]) continue;
+    Load(e, v);
+    return true;
+  }
+  return false;
+}
+
+void MixerAudio::ReportMissing() {
+  if (missing.empty()) return;
+  Log::Warning(std::to_string(missing.size()) + " sound files would not load (first " + missing.front() +
+               "); those sounds stay silent");
+  missing.clear();
 }
 
 void MixerAudio::Update() {
@@ -79,6 +131,8 @@ void MixerAudio::Update() {
     return;
   }
   Settle();
+  // Opened at once: one more effect decoded this frame, if any is left.
+  if (live && opening == Opening::AtOnce && !LoadNext()) ReportMissing();
 }
 
 void MixerAudio::Settle() {
@@ -92,13 +146,16 @@ void MixerAudio::Settle() {
   live = true;
   ready = Clock::now();
   generation.assign(channels, 0);
-  if (!failure.empty()) Log::Warning(failure + "; those sounds stay silent");
+  if (opening == Opening::OnThread) ReportMissing();
   Log::Info("sound on " + driverName);
   ApplyMusic();
 }
 
 int MixerAudio::Start(std::size_t effect, std::size_t variant, float volume, float pan) {
-  if (!live || effect >= chunks.size() || variant >= chunks[effect].size() || !chunks[effect][variant]) return -1;
+  if (!live || effect >= chunks.size() || variant >= chunks[effect].size()) return -1;
+  // Not decoded yet: it is needed now.
+  Mix_Chunk* chunk = Load(effect, variant);
+  if (!chunk) return -1;
   // An idle channel takes its level and place before it starts, so the
   // first samples are already where they belong.
   int channel = -1;
@@ -112,7 +169,7 @@ int MixerAudio::Start(std::size_t effect, std::size_t variant, float volume, flo
   auto side = [](float gain) { return static_cast<Uint8>(std::clamp(gain * std::sqrt(2.0f) * 255.0f, 0.0f, 255.0f)); };
   Mix_SetPanning(channel, side(std::cos(angle)), side(std::sin(angle)));
   Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
-  if (Mix_PlayChannel(channel, chunks[effect][variant], 0) < 0) return -1;
+  if (Mix_PlayChannel(channel, chunk, 0) < 0) return -1;
   if (paused) Mix_Pause(channel);
   unsigned gen = ++generation[static_cast<std::size_t>(channel)] & 0x7fffffu;
   return static_cast<int>(gen << 8) | channel;
@@ -148,7 +205,7 @@ void MixerAudio::SetPaused(bool value) {
 void MixerAudio::ApplyMusic() {
   if (!live || !music) return;
   bool silent = paused || musicVolume <= 0.0f;
-  Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume * MIX_MAX_VOLUME * 0.6f)));
+  Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume * MIX_MAX_VOLUME * musicShare)));
   if (!musicStarted) {
     if (silent) return;
     Mix_PlayMusic(music, -1);
@@ -171,6 +228,7 @@ void MixerAudio::Close() {
   if (state.load() == State::Ready) {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
+    Mix_SetPostMix(nullptr, nullptr);
     for (auto& variants : chunks)
       for (Mix_Chunk* chunk : variants)
         if (chunk) Mix_FreeChunk(chunk);
@@ -179,6 +237,7 @@ void MixerAudio::Close() {
     music = nullptr;
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    limiter.reset();
   }
   state.store(State::Failed);
   reported = true;

@@ -113,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SoundEvents,
     ::testing::Values(
         EventCase{"ButtonTap", [](SoundTest& test) { test.Run("press OnSettingBtnCLicked"); }, "tap", 1},
+        // Opening the hangar builds its rows, choosing the stored selections
+        // on the player's behalf: only the button the player tapped sounds.
+        EventCase{"HangarButtonTapsOnce", [](SoundTest& test) { test.Run("press OnPlaneBtnCLicked"); }, "tap", 1},
         EventCase{"Play", [](SoundTest& test) { test.Run("press OnPlayBtnClicked"); }, "play", 1, "tap"},
         EventCase{"RocketLaunched", [](SoundTest& test) { test.Run("press OnPlayBtnClicked\nadvance 2"); }, "launch", 0},
         EventCase{"BigEnemyLaunches",
@@ -139,9 +142,18 @@ INSTANTIATE_TEST_SUITE_P(
                     }
                   },
                   "whoosh", 1},
-        EventCase{"RocketPairExplodes",
+        EventCase{"RocketPairExplodesOnce",
                   RocketPairMeets,
-                  "explode", 0},
+                  "explode", 1},
+        EventCase{"RocketAndRedRocketExplodeOnce",
+                  [](SoundTest& test) {
+                    test.StartQuietFlight("None");
+                    glm::vec3 at = test.PlaneAt() + glm::vec3(5.0f, 5.0f, 0.0f);
+                    test.Rocket(at);
+                    test.Rocket(at + glm::vec3(0.2f, 0.0f, 0.0f), -90.0f).tag = GameObjTags::RED_ROCKET_ENEMY;
+                    test.Run("frames 3");
+                  },
+                  "explode", 1},
         EventCase{"KillDropsACoin",
                   RocketPairMeets,
                   "coindrop", 1},
@@ -222,8 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"PlaneUnlocked", [](SoundTest& test) { test.Run("pref-set BEST_SCORE 20\npress OnPlaneBtnCLicked"); },
                   "unlock", 1},
         EventCase{"Purchase",
-                  [](SoundTest& test) { test.Run("pref-set COIN_KEY 1000\npress OnPlaneBtnCLicked\nframes 1\npress OnBGItenBtnClicked 1"); },
-                  "buy", 1},
+                  [](SoundTest& test) {
+                    test.Run("pref-set COIN_KEY 1000\npress OnPlaneBtnCLicked\nframes 1");
+                    test.Played();
+                    test.Run("press OnBGItenBtnClicked 1");
+                  },
+                  "buy", 1, "tap"},
         EventCase{"CannotAfford",
                   [](SoundTest& test) { test.Run("press OnPlaneBtnCLicked\nframes 1\npress OnBGItenBtnClicked 1"); }, "denied",
                   1}),

@@ -7,9 +7,13 @@
 // (and with their own noise), so that the game can pick one at random and a
 // run of kills does not sound like a machine gun.
 //
-//   sfxgen --out DIR            writes the WAV files and sounds.json into DIR
+//   sfxgen --out DIR            writes the sounds (Ogg Vorbis files) and
+//                               sounds.json into DIR
 //   sfxgen --compare A B        checks that two such folders hold the same
-//                               sounds (to within two steps of a sample)
+//                               sounds (decoded, to within a hair)
+//
+// Ogg Vorbis keeps the download small (a tenth of plain samples) and both
+// the desktop's SDL2_mixer and the browser build's read it.
 //
 // The committed files in assets/sounds/ are this program's output; remake
 // them with `cmake --build --preset release --target sounds`.
@@ -25,6 +29,10 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <vorbis/codec.h>
+#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 namespace {
 
@@ -72,6 +80,13 @@ double AttackDecay(double t, double attack, double seconds) {
 void FadeTail(Buffer& b, double seconds = 0.01) {
   auto n = std::min(b.size(), static_cast<std::size_t>(seconds * rate));
   for (std::size_t i = 0; i < n; ++i) b[b.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(n);
+}
+
+// Fades the first millisecond and a half in: an effect that starts on a
+// step (a pulse wave at full height) would otherwise start with a click.
+void FadeHead(Buffer& b, double seconds = 0.0015) {
+  auto n = std::min(b.size(), static_cast<std::size_t>(seconds * rate));
+  for (std::size_t i = 0; i < n; ++i) b[i] *= static_cast<double>(i) / static_cast<double>(n);
 }
 
 // A tone whose frequency glides from f0 to f1 (exponentially) over the
@@ -141,6 +156,7 @@ void Finish(Buffer& b, double peak) {
   for (double s : b) top = std::max(top, std::abs(s));
   if (top > 0.0)
     for (double& s : b) s *= peak / top;
+  FadeHead(b);
   FadeTail(b);
 }
 
@@ -329,68 +345,160 @@ struct Effect {
 };
 
 // Loud effects are quieter in the mix and have fewer voices, so a cloud of
-// explosions stays a texture rather than a wall.
+// explosions stays a texture rather than a wall. The launch warns of danger
+// and stands above the music; the dull "no" of a refusal sits well under
+// the Play fanfare.
 const Effect effects[] = {
-    {"tap", Tap, 2, 0.55},         {"play", Play, 1, 0.7},         {"launch", Launch, 3, 0.35},
+    {"tap", Tap, 2, 0.55},         {"play", Play, 1, 0.7},         {"launch", Launch, 3, 0.7},
     {"whoosh", Whoosh, 2, 0.5},    {"explode", Explode, 4, 0.6},   {"mine", Mine, 3, 0.6},
     {"bigboom", BigBoom, 2, 0.85}, {"coindrop", CoinDrop, 3, 0.5}, {"coin", Coin, 4, 0.55},
     {"crash", Crash, 1, 1.0},      {"tick", Tick, 1, 0.6},         {"complete", Complete, 1, 0.8},
     {"fail", Fail, 1, 0.75},       {"newbest", NewBest, 1, 0.8},   {"unlock", Unlock, 1, 0.8},
-    {"buy", Buy, 1, 0.7},          {"denied", Denied, 1, 0.6},
+    {"buy", Buy, 1, 0.7},          {"denied", Denied, 1, 0.25},
 };
 
 constexpr double variantPitch[] = {1.0, 0.944, 1.059};  // a semitone either side
 
-// ---- the music: eight bars of a cheerful loop at 150 beats a minute ----
+// ---- the music: twenty bars of a cheerful loop at 150 beats a minute ----
+//
+// 32 seconds in five four-bar sections, each with its own chords, melody
+// and groove, so the loop does not repeat itself within: a verse, the same
+// chords with a busier tune, a lighter breakdown on the minor chords, a
+// build that walks the bass up, and a high finale whose last bar runs back
+// into the start. The tunes are drawn from a seeded walk over the scale,
+// so they are the same on every run.
+
+struct Chord {
+  int root;      // the bass note, semitones from A4
+  int tones[3];  // the stab's notes, semitones from A5
+};
+
+struct Section {
+  Chord chords[4];
+  unsigned rhythm;  // which of a bar's eight eighths the tune plays (bit 0 first)
+  int low, high;    // the tune's range, semitones from A4
+  double kick;      // kick drum level; 0 leaves it out
+  bool halfTime;    // snare on beat 3 only
+  int bass;         // 0 an octave bounce, 1 a climb through the bar, 2 a syncopated figure
+  int stabs;        // 0 short stabs on the off-beats, 1 longer ones on beats 2 and 4
+  double lead;      // tune level
+};
+
+// C major, as semitones from A4 (C5 = 3).
+bool InScale(int note) {
+  const int degree = ((note - 3) % 12 + 12) % 12;
+  return degree == 0 || degree == 2 || degree == 4 || degree == 5 || degree == 7 || degree == 9 || degree == 11;
+}
 
 Buffer Music() {
   constexpr double beat = 60.0 / 150.0;
-  constexpr int bars = 8;
+  constexpr int barsPerSection = 4;
+  const Chord C{-21, {3, 7, 10}}, G{-14, {2, 5, 10}}, Am{-12, {0, 3, 7}}, F{-16, {0, 5, 8}}, Em{-17, {2, 7, 10}},
+      Dm{-19, {0, 5, 8}};
+  const Section sections[] = {
+      {{C, G, Am, F}, 0b01011101, 7, 19, 0.55, false, 0, 0, 0.14},
+      {{C, G, Am, F}, 0b11110111, 10, 22, 0.5, false, 2, 1, 0.13},
+      {{Am, F, C, G}, 0b00100101, 3, 15, 0.0, true, 0, 0, 0.15},
+      {{F, G, Em, Am}, 0b10111011, 7, 20, 0.45, false, 1, 0, 0.13},
+      {{Dm, Em, F, G}, 0b11011111, 12, 24, 0.6, false, 2, 1, 0.12},
+  };
+  constexpr int bars = static_cast<int>(std::size(sections)) * barsPerSection;
   const double length = bars * 4 * beat;
   Buffer b = Silence(length + 1.0);  // room for tails, folded back below
+  Buffer hats = Silence(length + 1.0);
   Noise n(99);
-  // I – V – vi – IV, twice, in C: roots and chord tones, as semitones from A4.
-  const int roots[] = {-21, -14, -12, -16};
-  const int chords[4][3] = {{3, 7, 10}, {2, 5, 10}, {0, 3, 7}, {0, 5, 8}};
-  const int melody[2][16] = {{15, -1, 19, 22, 19, -1, 15, 14, 12, -1, 14, 15, 17, -1, 15, -1},
-                             {15, 17, 19, -1, 22, -1, 24, 22, 19, -1, 17, 15, 12, 14, 15, -1}};
+  Noise tune(2026);
+  int note = 10, repeats = 0;
   for (int bar = 0; bar < bars; ++bar) {
+    const Section& sec = sections[bar / barsPerSection];
+    const Chord& chord = sec.chords[bar % barsPerSection];
+    const bool lastBar = bar == bars - 1;
     double t0 = bar * 4 * beat;
-    int chord = bar % 4;
-    // Bass on every eighth, octave bounce.
+    // Bass on the eighths: an octave bounce, a climb through the chord, or
+    // a syncopated figure with rests (-1).
     for (int e = 0; e < 8; ++e) {
-      double f = Note(roots[chord] + (e % 2 ? 12 : 0));
-      AddTone(b, t0 + e * beat / 2, beat / 2, f, f, 0.35, Triangle, [](double t) { return AttackDecay(t, 0.005, 0.12); });
+      const int figures[3][8] = {{0, 12, 0, 12, 0, 12, 0, 12}, {0, 0, 4, 4, 7, 7, 9, 11}, {0, -1, -1, 7, -1, 12, 10, 7}};
+      int step = figures[sec.bass][e];
+      if (step < 0) continue;
+      double f = Note(chord.root + step);
+      double hold = sec.bass == 2 ? beat * 0.9 : beat / 2;
+      AddTone(b, t0 + e * beat / 2, hold, f, f, sec.kick > 0.0 ? 0.35 : 0.28, Triangle,
+              [](double t) { return AttackDecay(t, 0.005, 0.12); });
     }
-    // Chord stabs on the off-beats.
+    // Chord stabs on the off-beats (held pads in the breakdown).
     for (int k = 0; k < 4; ++k)
-      for (int note : chords[chord]) {
-        double f = Note(note - 12);
+      for (int tone : chord.tones) {
+        double f = Note(tone - 12);
+        if (sec.kick <= 0.0) {
+          if (k == 0)
+            AddTone(b, t0, 4 * beat, f, f, 0.05, Triangle, [](double t) { return AttackDecay(t, 0.3, 0.9); });
+          continue;
+        }
+        if (sec.stabs == 1) {
+          if (k % 2 == 1)
+            AddTone(b, t0 + k * beat, 0.35, f * 2.0, f * 2.0, 0.06, [](double ph) { return Pulse(ph, 0.125); },
+                    [](double t) { return AttackDecay(t, 0.006, 0.12); });
+          continue;
+        }
         AddTone(b, t0 + (k + 0.5) * beat, 0.18, f, f, 0.09, [](double ph) { return Pulse(ph, 0.25); },
                 [](double t) { return AttackDecay(t, 0.004, 0.05); });
       }
-    // Lead, two bars of melody per half-phrase, with a little vibrato.
-    const int* line = melody[(bar / 2) % 2];
+    // The tune: a walk over the scale that leans on the chord's notes.
     for (int s = 0; s < 8; ++s) {
-      int note = line[(bar % 2) * 8 + s];
-      if (note < 0) continue;
+      if (!(sec.rhythm >> s & 1u)) continue;
+      // A step or a small leap; off the top or bottom of the range it turns
+      // back, and it never stays on one note for long.
+      int jump = static_cast<int>(std::lround(tune.Next() * 4.0));
+      if (jump == 0 && ++repeats > 1) jump = note > (sec.low + sec.high) / 2 ? -2 : 2;
+      if (jump != 0) repeats = 0;
+      int next = note + jump;
+      if (next > sec.high) next = note - std::abs(jump) - 1;
+      if (next < sec.low) next = note + std::abs(jump) + 1;
+      next = std::clamp(next, sec.low, sec.high);
+      while (!InScale(next)) ++next;
+      // On the beat, snap to the nearest chord tone (an octave up or down).
+      if (s % 2 == 0) {
+        int best = next, distance = 99;
+        for (int tone : chord.tones)
+          for (int octave : {-12, 0, 12}) {
+            int candidate = tone + octave;
+            if (candidate >= sec.low - 2 && candidate <= sec.high + 2 && std::abs(candidate - next) < distance) {
+              best = candidate;
+              distance = std::abs(candidate - next);
+            }
+          }
+        next = best;
+      }
+      note = next;
+      bool held = s + 1 < 8 && !(sec.rhythm >> (s + 1) & 1u);
+      double hold = beat / 2 * (held ? 1.9 : 0.95);
       double f = Note(note);
-      AddTone(b, t0 + s * beat / 2, beat / 2 * 0.95, f, f, 0.14,
-              [](double ph) { return Pulse(ph, 0.5) * 0.5 + Triangle(ph) * 0.5; },
+      AddTone(b, t0 + s * beat / 2, hold, f, f, sec.lead, [](double ph) { return Pulse(ph, 0.5) * 0.5 + Triangle(ph) * 0.5; },
               [](double t) { return AttackDecay(t, 0.01, 0.16) * (1.0 + 0.05 * std::sin(tau * 5.5 * t)); });
     }
-    // Drums: kick on 1 and 3, snare on 2 and 4, hats on the eighths.
+    // Drums: kick on 1 and 3, snare on 2 and 4 (on 3 alone at half time),
+    // and a run of snares through the last bar back into the top.
     for (int k = 0; k < 4; ++k) {
       double t = t0 + k * beat;
-      if (k % 2 == 0)
-        AddTone(b, t, 0.25, 140, 45, 0.55, Sine, [](double x) { return AttackDecay(x, 0.002, 0.07); });
-      else
-        AddNoise(b, t, 0.2, 5000, 1500, 0.35, n, [](double x) { return AttackDecay(x, 0.001, 0.05); });
+      if (sec.kick > 0.0 && k % 2 == 0)
+        AddTone(b, t, 0.25, 140, 45, sec.kick, Sine, [](double x) { return AttackDecay(x, 0.002, 0.07); });
+      // A pushed kick before beat 3 where the bass is syncopated.
+      if (sec.kick > 0.0 && sec.bass == 2 && k == 1)
+        AddTone(b, t + beat / 2, 0.2, 130, 45, sec.kick * 0.7, Sine, [](double x) { return AttackDecay(x, 0.002, 0.06); });
+      bool snare = sec.halfTime ? k == 2 : k % 2 == 1;
+      if (snare) AddNoise(b, t, 0.2, 5000, 1500, 0.35, n, [](double x) { return AttackDecay(x, 0.001, 0.05); });
     }
+    if (lastBar)
+      for (int e = 4; e < 8; ++e)
+        AddNoise(b, t0 + e * beat / 2, 0.15, 5000, 1800, 0.18 + 0.04 * e, n,
+                 [](double x) { return AttackDecay(x, 0.001, 0.04); });
+    // Hats on the eighths; sixteenths in the finale, none in the breakdown's first bar.
+    int perBar = bar / barsPerSection == 4 ? 16 : 8;
+    if (sec.kick <= 0.0 && bar % barsPerSection == 0) perBar = 0;
+    for (int e = 0; e < perBar; ++e)
+      AddNoise(hats, t0 + e * 4 * beat / perBar, 0.05, 9000, 9000, e % 2 ? 0.12 : 0.07, n,
+               [](double x) { return Decay(x, 0.012); });
   }
-  Buffer hats = Silence(length + 1.0);
-  for (int e = 0; e < bars * 8; ++e)
-    AddNoise(hats, e * beat / 2, 0.05, 9000, 9000, e % 2 ? 0.12 : 0.07, n, [](double x) { return Decay(x, 0.012); });
   HighPass(hats, 5000);
   for (std::size_t i = 0; i < b.size(); ++i) b[i] += hats[i];
   // Fold the tails past the end back onto the start, so the loop is seamless.
@@ -406,45 +514,111 @@ Buffer Music() {
 
 // ---- files ----
 
-void Put16(std::ofstream& out, std::uint16_t v) { out.put(static_cast<char>(v & 0xff)).put(static_cast<char>(v >> 8)); }
-void Put32(std::ofstream& out, std::uint32_t v) {
-  Put16(out, static_cast<std::uint16_t>(v & 0xffff));
-  Put16(out, static_cast<std::uint16_t>(v >> 16));
-}
+// Vorbis's quality scale runs from -0.1 to 1; this keeps the noise bursts
+// and the music clean at 22 kHz mono for about 30 kbit/s.
+constexpr float vorbisQuality = 0.1f;
 
-bool WriteWav(const std::string& path, const Buffer& b) {
+// One Ogg Vorbis file. The stream's serial number is fixed, so the same
+// samples give the same bytes on every run.
+bool WriteOgg(const std::string& path, const Buffer& b) {
   std::ofstream out(path, std::ios::binary);
-  auto bytes = static_cast<std::uint32_t>(b.size() * 2);
-  out.write("RIFF", 4);
-  Put32(out, 36 + bytes);
-  out.write("WAVEfmt ", 8);
-  Put32(out, 16);
-  Put16(out, 1);  // PCM
-  Put16(out, 1);  // mono
-  Put32(out, rate);
-  Put32(out, rate * 2);
-  Put16(out, 2);
-  Put16(out, 16);
-  out.write("data", 4);
-  Put32(out, bytes);
-  for (double s : b) {
-    long v = std::lround(std::clamp(s, -1.0, 1.0) * 32767.0);
-    Put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+  vorbis_info info;
+  vorbis_info_init(&info);
+  if (vorbis_encode_init_vbr(&info, 1, rate, vorbisQuality) != 0) {
+    vorbis_info_clear(&info);
+    return false;
   }
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_comment_add_tag(&comment, "ENCODER", "sfxgen");
+  vorbis_dsp_state dsp;
+  vorbis_block block;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, 0x5d17);
+  ogg_page page;
+  ogg_packet packet;
+  auto writePage = [&] {
+    out.write(reinterpret_cast<const char*>(page.header), page.header_len);
+    out.write(reinterpret_cast<const char*>(page.body), page.body_len);
+  };
+
+  ogg_packet header, commentHeader, codeHeader;
+  vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
+  ogg_stream_packetin(&stream, &header);
+  ogg_stream_packetin(&stream, &commentHeader);
+  ogg_stream_packetin(&stream, &codeHeader);
+  while (ogg_stream_flush(&stream, &page)) writePage();
+
+  auto drain = [&] {
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+        ogg_stream_packetin(&stream, &packet);
+        while (ogg_stream_pageout(&stream, &page)) writePage();
+      }
+    }
+  };
+  constexpr std::size_t piece = 4096;
+  for (std::size_t at = 0; at < b.size(); at += piece) {
+    std::size_t n = std::min(piece, b.size() - at);
+    float** in = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
+    for (std::size_t i = 0; i < n; ++i) in[0][i] = static_cast<float>(std::clamp(b[at + i], -1.0, 1.0));
+    vorbis_analysis_wrote(&dsp, static_cast<int>(n));
+    drain();
+  }
+  vorbis_analysis_wrote(&dsp, 0);
+  drain();
+  while (ogg_stream_flush(&stream, &page)) writePage();
+
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
   return static_cast<bool>(out);
 }
 
-bool ReadWavSamples(const std::string& path, std::vector<std::int16_t>& samples) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) != 0) return false;
-  samples.resize((bytes.size() - 44) / 2);
-  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+// A file's samples, decoded, as floats.
+bool ReadOgg(const std::string& path, std::vector<float>& samples) {
+  OggVorbis_File file;
+  if (ov_fopen(path.c_str(), &file) != 0) return false;
+  samples.clear();
+  for (;;) {
+    float** pcm = nullptr;
+    int section = 0;
+    long n = ov_read_float(&file, &pcm, 4096, &section);
+    if (n < 0) {
+      ov_clear(&file);
+      return false;
+    }
+    if (n == 0) break;
+    samples.insert(samples.end(), pcm[0], pcm[0] + n);
+  }
+  ov_clear(&file);
+  return true;
+}
+
+// Writes a sound whose decoded samples peak at `peak`. The encoder shapes
+// its noise to the ear, not to the waveform, so a noisy sound's decoded
+// peaks can stand several decibels above its own; a file that decodes too
+// loud is made again from quieter samples, so none clips when played.
+bool WriteSound(const std::string& path, Buffer b, double peak) {
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    std::vector<float> decoded;
+    if (!WriteOgg(path, b) || !ReadOgg(path, decoded)) return false;
+    float top = 0.0f;
+    for (float s : decoded) top = std::max(top, std::abs(s));
+    if (top <= peak) return true;
+    for (double& s : b) s *= peak / top * 0.98;
+  }
   return true;
 }
 
 int Render(const std::string& dir) {
-  std::string manifest = "{\n  \"rate\": " + std::to_string(rate) + ",\n  \"music\": \"music.wav\",\n  \"effects\": [\n";
+  std::string manifest = "{\n  \"rate\": " + std::to_string(rate) + ",\n  \"music\": \"music.ogg\",\n  \"effects\": [\n";
   std::uint32_t seed = 1;
   for (std::size_t e = 0; e < std::size(effects); ++e) {
     const Effect& effect = effects[e];
@@ -453,8 +627,8 @@ int Render(const std::string& dir) {
       Noise noise(seed++);
       Buffer b = effect.render(variantPitch[v], noise);
       Finish(b, 0.89);  // -1 dBFS
-      std::string file = std::string(effect.name) + "_" + std::to_string(v + 1) + ".wav";
-      if (!WriteWav(dir + "/" + file, b)) {
+      std::string file = std::string(effect.name) + "_" + std::to_string(v + 1) + ".ogg";
+      if (!WriteSound(dir + "/" + file, b, 0.89)) {
         std::cerr << "sfxgen: cannot write " << dir << "/" << file << "\n";
         return 1;
       }
@@ -470,32 +644,33 @@ int Render(const std::string& dir) {
                 (e + 1 < std::size(effects) ? ",\n" : "\n");
   }
   manifest += "  ]\n}\n";
-  if (!WriteWav(dir + "/music.wav", Music())) {
-    std::cerr << "sfxgen: cannot write " << dir << "/music.wav\n";
+  if (!WriteSound(dir + "/music.ogg", Music(), 0.89)) {
+    std::cerr << "sfxgen: cannot write " << dir << "/music.ogg\n";
     return 1;
   }
   std::ofstream(dir + "/sounds.json") << manifest;
   return 0;
 }
 
-// Two renderings agree when every file has the same length and no sample
-// differs by more than two steps (floating-point rounding may differ a hair
-// between compilers; a changed sound differs by far more).
+// Two renderings agree when every file decodes to the same length and no
+// sample differs by more than a hair (floating-point rounding may differ
+// between compilers, and the encoder may then round a little differently;
+// a changed sound differs by far more).
 int Compare(const std::string& a, const std::string& b) {
-  std::vector<std::string> names{"music.wav"};
+  std::vector<std::string> names{"music.ogg"};
   for (const Effect& effect : effects)
     for (std::size_t v = 0; v < std::size(variantPitch); ++v)
-      names.push_back(std::string(effect.name) + "_" + std::to_string(v + 1) + ".wav");
+      names.push_back(std::string(effect.name) + "_" + std::to_string(v + 1) + ".ogg");
   int differing = 0;
   for (const std::string& name : names) {
-    std::vector<std::int16_t> x, y;
-    if (!ReadWavSamples(a + "/" + name, x) || !ReadWavSamples(b + "/" + name, y) || x.size() != y.size()) {
-      std::cerr << "sfxgen: " << name << " is missing or of another length\n";
+    std::vector<float> x, y;
+    if (!ReadOgg(a + "/" + name, x) || !ReadOgg(b + "/" + name, y) || x.size() != y.size()) {
+      std::cerr << "sfxgen: " << name << " is missing, unreadable or of another length\n";
       ++differing;
       continue;
     }
     for (std::size_t i = 0; i < x.size(); ++i)
-      if (std::abs(x[i] - y[i]) > 2) {
+      if (std::abs(x[i] - y[i]) > 1.0f / 256.0f) {
         std::cerr << "sfxgen: " << name << " differs at sample " << i << "\n";
         ++differing;
         break;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -267,30 +268,102 @@ TEST_F(MixerAudioTest, WithNoDeviceTheGamePlaysSilentWithOneInformationLine) {
   EXPECT_EQ(Audio::Get().TakePlayed(), std::vector<std::string>{"crash"});
 }
 
-TEST_F(MixerAudioTest, OnADeviceAnEffectIsReallyMixedIntoTheOutput) {
-  auto file = std::filesystem::temp_directory_path() / ("skydart-disk-audio-" + std::to_string(getpid()) + ".raw");
-  SDL_SetHint(SDL_HINT_AUDIODRIVER, "disk");
-  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+// Opened at once (a browser page, the headless driver), nothing is decoded
+// on the way to the first frame: one file a frame after it, and an effect
+// wanted sooner is decoded when it is first played.
+TEST_F(MixerAudioTest, OpenedAtOnceEffectsDecodeOneAFrameOrAtFirstUse) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  Audio::Install(std::make_unique<MixerAudio>(MixerAudio::Opening::AtOnce));
+  auto& mixer = static_cast<MixerAudio&>(Audio::Get().Backend());
+  ASSERT_TRUE(Audio::Get().audible());
+  EXPECT_EQ(mixer.decodedFiles(), 0u);
+  double clock = 0.0;
+  Audio::Get().Update(clock += 0.016);
+  EXPECT_EQ(mixer.decodedFiles(), 1u);
+
+  // "denied" is the bank's last effect: far from its turn.
+  EXPECT_GE(mixer.Start(16, 2, 1.0f, 0.0f), 0) << "decoded and started at once";
+  EXPECT_EQ(mixer.decodedFiles(), 2u);
+
+  std::string error;
+  auto bank = SoundBank::Load("sounds/sounds.json", error);
+  ASSERT_TRUE(bank) << error;
+  std::size_t files = 0;
+  for (const auto& effect : bank->effects) files += effect.files.size();
+  for (std::size_t i = 0; i < files + 5; ++i) Audio::Get().Update(clock += 0.016);
+  EXPECT_EQ(mixer.decodedFiles(), files) << "each decoded once";
+  for (const auto& line : engine::Log::TakeLines())
+    EXPECT_NE(line.level, engine::LogLevel::Warning) << line.text;
+}
+
+// What SDL's disk driver wrote: the mix as 32-bit float stereo frames.
+struct Mixed {
+  std::vector<float> samples;
+  float peak = 0.0f;
+  int clipped = 0;  // samples at or past full scale
+};
+
+Mixed ReadMixed(const std::filesystem::path& file) {
+  Mixed m;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  m.samples.resize(bytes.size() / sizeof(float));
+  std::memcpy(m.samples.data(), bytes.data(), m.samples.size() * sizeof(float));
+  for (float s : m.samples) {
+    m.peak = std::max(m.peak, std::abs(s));
+    if (std::abs(s) >= 1.0f) ++m.clipped;
+  }
+  return m;
+}
+
+class DiskMixerTest : public MixerAudioTest {
+ protected:
+  void SetUp() override {
+    MixerAudioTest::SetUp();
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "disk");
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  }
+  void TearDown() override {
+    MixerAudioTest::TearDown();
+    std::filesystem::remove(file);
+  }
+  // Lets the device take a few buffers, then closes it and reads the file.
+  Mixed Listen(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    Audio::Shutdown();
+    return ReadMixed(file);
+  }
+  std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("skydart-disk-audio-" + std::to_string(getpid()) + ".raw");
+};
+
+TEST_F(DiskMixerTest, OnADeviceAnEffectIsReallyMixedIntoTheOutput) {
   Audio::Get().SetMusicOn(false);
   MixerAudio& mixer = OpenMixer();
   ASSERT_TRUE(Audio::Get().audible()) << "the disk driver should always open";
   EXPECT_EQ(mixer.driver(), "disk");
   Audio::Get().Play("crash");
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // let the device take a few buffers
-  Audio::Shutdown();
+  Mixed m = Listen(400);
+  ASSERT_GT(m.samples.size(), 4000u);
+  EXPECT_GT(m.peak, 0.1f) << "the crash should be clearly audible in the mix";
+  EXPECT_EQ(m.clipped, 0) << "and never clip";
+}
 
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(file);
-  ASSERT_GT(bytes.size(), 8000u);
-  int peak = 0;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    std::int16_t sample = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    peak = std::max(peak, std::abs(static_cast<int>(sample)));
-  }
-  EXPECT_GT(peak, 3000) << "the crash should be clearly audible in the mix";
-  EXPECT_LT(peak, 32767) << "and never clip";
+// The worst the caps allow: every effect at its cap in one moment, over the
+// music. Added up as they come, that is many times full scale.
+TEST_F(DiskMixerTest, EveryEffectAtItsCapAtOnceOverTheMusicDoesNotClip) {
+  OpenMixer();
+  ASSERT_TRUE(Audio::Get().audible());
+  std::string error;
+  auto bank = SoundBank::Load("sounds/sounds.json", error);
+  ASSERT_TRUE(bank) << error;
+  for (const auto& effect : bank->effects)
+    for (int i = 0; i < effect.cap; ++i) Audio::Get().PlayAtScreenX(effect.name, i % 2 ? 0.0f : 720.0f);
+  Mixed m = Listen(1500);
+  ASSERT_GT(m.samples.size(), 44100u);
+  EXPECT_EQ(m.clipped, 0);
+  EXPECT_LE(m.peak, 0.9f + 1e-4f) << "the limiter's ceiling";
+  EXPECT_GT(m.peak, 0.5f) << "and still loud";
 }
 
 }  // namespace
