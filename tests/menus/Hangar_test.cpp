@@ -11,6 +11,7 @@
 
 #include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/ScrollStrip.h"
 #include "menus/MainMenuZone.h"
@@ -153,6 +154,20 @@ TEST_F(HangarTest, ABackgroundOneCoinShortStaysLockedAndOneAtExactlyTheBalanceIs
   EXPECT_EQ(Zone().bgTransform->childCount(), 5) << "the old entries went at the end of the frame";
   EXPECT_EQ(Menu().bgIMG->texture, Data().bgData[2].gameTexture) << "the menu under the hangar shows it at once";
   EXPECT_EQ(Text(d, "MainMenuZone.coinsText"), "0");
+}
+
+// The coins paid, the lock list and the selection are one commit: no moment
+// of quitting keeps the coins paid for an item still locked.
+TEST_F(HangarTest, APurchaseIsSavedAsOneCommit) {
+  for (const char* press : {"OnBGItenBtnClicked 1", "OnParticleItenBtnClicked 1"}) {
+    Run("pref-set COIN_KEY 200");
+    Open();
+    const auto commits = engine::PrefStore::CommitCount();
+    Run(std::string("press ") + press + "\nframes 1");
+    EXPECT_EQ(engine::PrefStore::CommitCount(), commits + 1) << press;
+    EXPECT_LT(Pref(Dump(), "COIN_KEY"), 200) << press;
+    Back();
+  }
 }
 
 TEST_F(HangarTest, BuyingATrailColourStoresItRebuildsAndLeavesTheMenuAlone) {
