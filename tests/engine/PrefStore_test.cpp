@@ -183,6 +183,29 @@ TEST(PrefStore, WritesLeaveEverySyncToTheWorker) {
   EXPECT_EQ(store.GetInt("COIN_KEY", 0), 103);
 }
 
+// A writer that never pauses never leaves the store idle, yet its log must
+// not grow without bound: it is emptied once it has grown past a few
+// megabytes, while the writes go on.
+TEST(PrefStore, TheLogIsEmptiedWhileWritesNeverPause) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 0);
+  const fs::path wal = WithSuffix(dir.File(), "-wal");
+  std::uintmax_t largest = 0;
+  bool emptied = false;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int coin = 1; !emptied && std::chrono::steady_clock::now() < giveUp; ++coin) {
+    store.SetInt("COIN_KEY", coin);
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(wal, ec);
+    if (ec) continue;
+    emptied = largest > (4u << 20) && size < largest / 2;
+    largest = std::max(largest, size);
+  }
+  EXPECT_TRUE(emptied) << "the log reached " << largest << " bytes";
+  EXPECT_LT(largest, 64u << 20);
+}
+
 TEST(PrefStore, DefaultDirectoryIsTheUsersDataFolder) {
   const char* oldData = std::getenv("XDG_DATA_HOME");
   const std::string savedData = oldData ? oldData : "";
