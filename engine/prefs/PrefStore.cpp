@@ -191,6 +191,9 @@ struct PrefStore::Impl {
   std::chrono::milliseconds lockWait = DefaultLockWait;
   bool looked = false;  // the file has been looked at once this run
   bool read = false;    // and read: what the game shows came from it
+  // The default each key last read as, while it was not stored: a write of
+  // that same value changes nothing the player saw.
+  std::map<std::string, Value> defaultsRead;
   // Problems already logged this run, so a menu that reads every frame does
   // not repeat them.
   std::set<std::string> reported;
@@ -799,6 +802,16 @@ bool PrefStore::Impl::Save() {
 
 void PrefStore::Impl::Write(const std::string& key, std::optional<Value> value) {
   Look();
+  // While nothing can be saved, a write of the value the game has just read
+  // (the balance the first screen stores again, say) is no change the
+  // player made, so holding it would only report a loss that is none.
+  if (state == State::Guest || state == State::Unread) {
+    const std::optional<Value> current = Read(key);
+    const auto shown = defaultsRead.find(key);
+    const bool same = current ? value && *current == *value
+                              : !value || (shown != defaultsRead.end() && shown->second == *value);
+    if (same) return;
+  }
   unsaved.insert_or_assign(key, std::move(value));
   // A transaction saves its writes when it is committed; a guest never does.
   if (transactionDepth > 0 || state == State::Guest) return;
@@ -871,6 +884,7 @@ std::int32_t PrefStore::GetInt(const std::string& key, std::int32_t defaultValue
   {
     std::lock_guard lock(impl->mutex);
     value = impl->Read(key);
+    if (!value) impl->defaultsRead.insert_or_assign(key, Value(defaultValue));
   }
   if (!value) return defaultValue;
   if (const auto* number = std::get_if<std::int32_t>(&*value)) return *number;
@@ -884,6 +898,7 @@ std::string PrefStore::GetString(const std::string& key, const std::string& defa
   {
     std::lock_guard lock(impl->mutex);
     value = impl->Read(key);
+    if (!value) impl->defaultsRead.insert_or_assign(key, Value(defaultValue));
   }
   if (!value) return defaultValue;
   if (auto* text = std::get_if<std::string>(&*value)) return std::move(*text);
@@ -1026,6 +1041,7 @@ void PrefStore::Close() {
   impl->looked = false;
   impl->read = false;
   impl->reported.clear();
+  impl->defaultsRead.clear();
 }
 
 bool PrefStore::ValuesLost() const {

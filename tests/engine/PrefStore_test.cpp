@@ -257,6 +257,26 @@ class OtherProgram final {
   sqlite3* db = nullptr;
 };
 
+// Another copy of the game, as far as the folder's lock goes.
+class OtherCopy final {
+ public:
+  explicit OtherCopy(const fs::path& saves) {
+    fs::create_directories(saves);
+    fd = ::open((saves / PrefStore::LockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  }
+  ~OtherCopy() { Quit(); }
+  OtherCopy(const OtherCopy&) = delete;
+  OtherCopy& operator=(const OtherCopy&) = delete;
+  void Quit() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+
+ private:
+  int fd = -1;
+};
+
 // Looks at the status (which retries held writes) until saving works again.
 bool SavingAgainWithin(std::chrono::seconds limit) {
   const auto giveUp = std::chrono::steady_clock::now() + limit;
@@ -334,6 +354,31 @@ TEST(PrefStoreLock, AStoreLockedAtStartUpIsNeverWrittenOverWithDefaults) {
   EXPECT_TRUE(dir.FilesNamed("damaged").empty());
 }
 
+// The first screen stores the balance it has just shown. While the file
+// cannot be read (or another copy writes it), that is no change the player
+// made, and losing it is no loss.
+TEST(PrefStoreLock, StoringAgainWhatWasReadIsNoLossWhenItCannotBeSaved) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 4321);
+  dir.Relaunch();
+  store.SetLockWait(std::chrono::milliseconds(100));
+  auto other = std::make_unique<OtherProgram>(dir.File(), true);
+  store.SetInt("COIN_KEY", store.GetInt("COIN_KEY", 0));
+  other->LetGo();
+  EXPECT_TRUE(SavingAgainWithin(std::chrono::seconds(20)));
+  EXPECT_FALSE(store.ValuesLost());
+
+  dir.Relaunch();
+  OtherCopy first(dir.saves);
+  store.SetInt("COIN_KEY", store.GetInt("COIN_KEY", 0));
+  store.SetInt("BEST_SCORE", store.GetInt("BEST_SCORE", 0));
+  first.Quit();
+  EXPECT_TRUE(SavingAgainWithin(std::chrono::seconds(5)));
+  EXPECT_FALSE(store.ValuesLost());
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 4321);
+}
+
 TEST(PrefStoreLock, ALockLetGoWithinTheStartUpWaitIsWaitedFor) {
   StoreDir dir;
   auto& store = PrefStore::Get();
@@ -355,26 +400,6 @@ TEST(PrefStoreLock, ALockLetGoWithinTheStartUpWaitIsWaitedFor) {
 // One writer per folder, and changes from outside. A second copy of the game
 // on the same folder, or the sqlite3 tool, must never have its changes
 // written over by values the game read before them.
-
-// Another copy of the game, as far as the folder's lock goes.
-class OtherCopy final {
- public:
-  explicit OtherCopy(const fs::path& saves) {
-    fs::create_directories(saves);
-    fd = ::open((saves / PrefStore::LockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-  }
-  ~OtherCopy() { Quit(); }
-  OtherCopy(const OtherCopy&) = delete;
-  OtherCopy& operator=(const OtherCopy&) = delete;
-  void Quit() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-
- private:
-  int fd = -1;
-};
 
 // The sqlite3 tool: one statement, committed.
 void Outside(const fs::path& file, const std::string& sql) {
@@ -1091,7 +1116,9 @@ TEST(PrefStoreCrash, NoAcknowledgedWriteIsLostWhenKilled) {
       const std::string locked = store.GetString("locked", "");
       ASSERT_EQ(locked.empty() ? 0 : prefs_test::DecodeCount(locked), store.GetInt("coins", 0))
           << where << ": a purchase was saved in part";
-      ASSERT_LE(known - store.GetInt("coins", 0), 7) << where << ": an acknowledged purchase was lost";
+      // A kill between a count and its purchase skips that purchase (the next
+      // child goes on from the count), so the last one may be two behind.
+      ASSERT_LE(known - store.GetInt("coins", 0), 14) << where << ": an acknowledged purchase was lost";
       store.Close();
       if (HasFatalFailure()) return;
     }
