@@ -1,12 +1,16 @@
 #include "app/Game.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -152,13 +156,36 @@ std::filesystem::path WindowPlacementFile() {
   return dir / "window.json";
 }
 
+// The file is the player's to edit, or to replace by anything: a FIFO would
+// block a plain open until some writer came, so it is opened without waiting
+// and read only if it is a plain file of a sensible size.
+static std::string ReadSmallFile(const std::filesystem::path& path) {
+  constexpr off_t largest = 64 * 1024;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error(std::strerror(errno));
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw std::runtime_error("not a plain file");
+  }
+  if (info.st_size > largest) {
+    ::close(fd);
+    throw std::runtime_error("too large");
+  }
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() <= static_cast<std::size_t>(largest);)
+    text.append(buffer, static_cast<std::size_t>(got));
+  ::close(fd);
+  return text;
+}
+
 engine::WindowPlacement LoadWindowPlacement(const std::filesystem::path& file) {
   engine::WindowPlacement placement;
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return placement;
   try {
-    std::ifstream in(file);
-    nlohmann::json j = nlohmann::json::parse(in);
+    nlohmann::json j = nlohmann::json::parse(ReadSmallFile(file));
     placement.width = j.at("width").get<int>();
     placement.height = j.at("height").get<int>();
     if (j.contains("x") && j.contains("y") && j["x"].is_number_integer() && j["y"].is_number_integer()) {
@@ -189,15 +216,20 @@ void SaveWindowPlacement(const std::filesystem::path& file, const engine::Window
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   // Written beside and renamed over, so a crash mid-write leaves the old one.
+  // The temporary file is made afresh, never opened through whatever has its
+  // name already (a link planted there would be written through).
   auto temporary = file;
   temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << j.dump() << "\n";
-    if (!out) {
-      engine::Log::Warning("cannot remember the window's place in " + file.string());
-      return;
-    }
+  const std::string text = j.dump() + "\n";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (fd >= 0) ::close(fd);
+  if (!written) {
+    engine::Log::Warning("cannot remember the window's place in " + file.string());
+    if (fd >= 0) ::unlink(temporary.c_str());
+    return;
   }
   std::filesystem::rename(temporary, file, ec);
   if (ec) engine::Log::Warning("cannot remember the window's place in " + file.string() + ": " + ec.message());

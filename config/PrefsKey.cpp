@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -150,6 +151,15 @@ std::optional<std::string> Unplayable(const std::string& key, int value) {
 }
 
 }  // namespace
+
+PrefsKey::Transaction::Transaction() : exceptions(std::uncaught_exceptions()) { Store().BeginTransaction(); }
+
+PrefsKey::Transaction::~Transaction() {
+  if (std::uncaught_exceptions() > exceptions)
+    Store().AbandonTransaction();
+  else
+    Store().CommitTransaction();
+}
 
 int PrefsKey::DefaultInt(const std::string& key) {
   for (const auto& entry : intDefaults)

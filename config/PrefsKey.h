@@ -38,6 +38,21 @@ class PrefsKey final {
   static constexpr const char* SOUND_KEY = "SOUND_KEY";
   static constexpr const char* MUSIC_KEY = "MUSIC_KEY";
 
+  // While one is alive, the writes made reach the saved progress together or
+  // not at all: a purchase (the coins paid, the item unlocked and chosen) or
+  // a challenge's completion (the goal raised, the reward paid, the level
+  // raised). One left by an error forgets its writes.
+  class Transaction final {
+   public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+   private:
+    int exceptions;
+  };
+
   // The fresh-install value of every int key above (0 for an unknown key).
   static int DefaultInt(const std::string& key);
 

@@ -101,7 +101,10 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
     const char* names[] = {"TRIAL", "COUNTER", "WAVES", "ENEMIES"};
     auto index = static_cast<std::size_t>(mode);
     z.challangeIMG->sprite = *pictures[index];
-    z.challangeCounterText->text = std::to_string(PrefsKey::GetInt(levelKey));
+    // A completed challenge shows the level it was completed at (its level
+    // was raised when the goal was reached); a failed one its current level.
+    z.challangeCounterText->text =
+        std::to_string(isComplete ? SessionZone().completedLevel : PrefsKey::GetInt(levelKey));
     z.challangeText->text = names[index];
   } else {
     z.nextButtonObj->SetActive(false);
@@ -121,18 +124,18 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
     SetBadge();
   }
   z.earnedCoinText->gameObject().SetActive(isComplete);
-  z.totalCoinText->text = std::to_string(PrefsKey::GetCoins());
+  // The reward was paid with the completion; the balance shows what it was
+  // before, and counts up to what is saved now.
+  const bool paid = isComplete && levelKey;
+  const int reward = paid ? SessionZone().completionReward : 0;
+  const int balanceBefore = PrefsKey::GetCoins() - (paid ? SessionZone().completionPaid : 0);
+  z.totalCoinText->text = std::to_string(balanceBefore);
   z.gameStatus->text = isComplete ? "COMPLETED" : "FAILED";
   Celebrate(newBest, isComplete && levelKey);
   if (!isComplete && levelKey) session::Sounds::PlayUi(session::Sounds::Fail);
   gameObject().SetActive(true);
 
-  if (isComplete && levelKey) {
-    int reward = session::ChallengeReward(mode);
-    int balance = PrefsKey::GetCoins();
-    StartRoutine(IncreaseCoins(reward, balance), "IncreaseCoins");
-    PrefsKey::SetCoins(framework::SaturatingAdd(balance, reward));
-  }
+  if (paid) StartRoutine(IncreaseCoins(reward, balanceBefore), "IncreaseCoins");
   SetBadge();
 }
 

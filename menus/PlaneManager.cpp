@@ -92,6 +92,10 @@ void ChooseItem(PlaneManager& manager, PlaneZone& z, BGAndParticleItenInfo& entr
       return;
     }
     session::Sounds::PlayUi(session::Sounds::Buy);
+    // Paid, unlocked and chosen as one change (with the selections the
+    // rebuilt hangar stores again): no moment of quitting keeps the coins
+    // paid for an item still locked.
+    PrefsKey::Transaction purchase;
     PrefsKey::SetCoins(balance - price);
     unlock(entry.index);
     PrefsKey::SetInt(entry.index, selectedKey);
@@ -217,6 +221,8 @@ void PlaneManager::OnBackBtnClicked() {
 }
 
 void PlaneManager::CheckForPlaneUnlocked() {
+  // The planes unlocked and the list of them to show are saved as one change.
+  PrefsKey::Transaction unlocking;
   GameData& data = GameData::Instance();
   std::vector<int> unlocked;
   for (std::size_t i = 0; i < data.planeData.size(); ++i) {

@@ -87,9 +87,21 @@ std::string ScoreText(GamePlayZone& z, const ModeRules& rules) {
   return text;
 }
 
-// A goal, once reached, is stored raised for the next session.
-void RaiseGoal(const ModeRules& rules) {
+// A goal, once reached, completes its challenge there and then: the goal is
+// raised for the next session, the reward paid and the
+// level raised, all saved as one change, so that neither quitting nor a
+// crash in the seconds before the result screen keeps one without the
+// others. The result screen shows what was paid.
+void CompleteChallenge(GamePlayZone& z, const ModeRules& rules) {
+  PrefsKey::Transaction completion;
+  z.completedLevel = PrefsKey::GetInt(rules.levelKey);
+  z.completionReward = config::RewardAt(rules, z.completedLevel);
   PrefsKey::SetInt(SaturatingAdd(PrefsKey::GetInt(rules.goalKey), rules.goalStep), rules.goalKey);
+  const int balance = PrefsKey::GetCoins();
+  const int total = SaturatingAdd(balance, z.completionReward);
+  z.completionPaid = total - balance;
+  PrefsKey::SetCoins(total);
+  PrefsKey::SetInt(SaturatingAdd(z.completedLevel, 1), rules.levelKey);
 }
 
 // The kill counts towards a Counter or Waves goal; reaching it ends the
@@ -165,6 +177,7 @@ engine::Routine GamePlayManager::OnPlay() {
   z.sessionScore = 0;
   z.enemyKillCounter = 0;
   z.sessionCoinCounter = 0;
+  z.completedLevel = z.completionReward = z.completionPaid = 0;
   z.bigEnemyKillCounter = 0;
   SetDefaultScoreData();
   DestroyAllCoins();
@@ -253,10 +266,11 @@ engine::Routine GamePlayManager::Timer(int startFrom) {
     co_await engine::WaitSeconds{1.0f};
   }
   GameData::Instance().isRotate = false;
+  // The countdown may outlast a crash by a frame: only a session still in
+  // flight completes.
+  if (!z.isGameOver) SetCoinLevelData();
   GameOver(planeStaysInView, goalReached);
   if (auto* moment = MomentText::Find(world())) moment->Show("SURVIVED");
-  // The raised goal is stored before the result screen is filled, 3 s later.
-  RaiseGoal(RulesOf(Mode::Trail));
 }
 
 void GamePlayManager::GameOver(bool isHidePlayer, bool isGameComplete) {
@@ -288,7 +302,6 @@ engine::Routine GamePlayManager::OpenMenuScene(bool isComplete) {
   GamePlayZone& z = *mZone();
   GameData::Instance().isMovement = false;
   z.gameOverAndCompleteManager->SetData(isComplete, z.sessionCoinCounter, z.sessionScore);
-  if (isComplete) SetCoinLevelData();
 }
 
 void GamePlayManager::LeaveFlight() {
@@ -631,7 +644,7 @@ void GamePlayManager::SetAndCheckKillGoal(Mode mode) {
   const bool reached = CountKillTowardsGoal(z, rules);
   SetScoreText(ScoreText(z, rules));
   if (reached && !z.isGameOver) {
-    RaiseGoal(rules);
+    SetCoinLevelData();
     GameOver(planeStaysInView, goalReached);
   }
 }
@@ -641,7 +654,7 @@ void GamePlayManager::SetAndCheckBigEnemyScore() {
   GamePlayZone& z = *mZone();
   SetScoreText(ScoreText(z, rules));
   if (z.bigEnemyKillCounter == PrefsKey::GetInt(rules.goalKey) && !z.isGameOver) {
-    RaiseGoal(rules);
+    SetCoinLevelData();
     VivrateDevice();
     GameOver(planeStaysInView, goalReached);
   }
@@ -661,14 +674,16 @@ void GamePlayManager::SetAndSaveCoinsData(bool isIncrement) {
     ++z.sessionCoinCounter;
   }
   PrefsKey::SetCoins(balance);
-  if (auto* coins = z.coinText.get()) coins->text = std::to_string(balance);
+  // A completed challenge's reward is already saved, but the counter counts
+  // it in only with the result screen.
+  if (auto* coins = z.coinText.get()) coins->text = std::to_string(balance - z.completionPaid);
 }
 
 void GamePlayManager::EnableIsCoinAccept() { mZone()->isCoinAccept = true; }
 
 void GamePlayManager::SetCoinLevelData() {
-  if (const char* key = RulesOf(GameData::Instance().currentGameMode).levelKey)
-    PrefsKey::SetInt(SaturatingAdd(PrefsKey::GetInt(key), 1), key);
+  const ModeRules& rules = RulesOf(GameData::Instance().currentGameMode);
+  if (rules.levelKey) CompleteChallenge(*mZone(), rules);
 }
 
 }  // namespace session

@@ -42,6 +42,13 @@ class GamePlayZone final : public framework::BZone {
   int timerCounter = 0;
   int bigEnemyKillCounter = 0;
   int sessionScore = 0;
+  // A challenge completed this session, saved the moment its goal was
+  // reached: the level it was completed at and the coins it paid, which the
+  // result screen shows, and what of them the balance could still take (all
+  // of them, unless it reached the top of its range).
+  int completedLevel = 0;
+  int completionReward = 0;
+  int completionPaid = 0;
   bool isCoinAccept = true;
   engine::RoutineHandle timerRoutine;
   engine::RoutineHandle redEnemyRoutine;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -28,6 +29,14 @@ constexpr std::size_t maxPlayed = 10000;
 
 }  // namespace
 
+// A sound named by the manifest is an asset like any other: a plain file
+// inside the asset store (no absolute path, no climbing out with "..", no
+// FIFO that would hang the loader).
+static void Within(const std::string& manifest, const std::string& file, const std::string& what) {
+  const std::string name = (std::filesystem::path(manifest).parent_path() / file).string();
+  if (!Resources::Find(name)) throw std::runtime_error(what + " names " + file + ", which is not a sound file of the game");
+}
+
 std::optional<SoundBank> SoundBank::Load(const std::string& manifest, std::string& error) {
   auto path = Resources::Find(manifest);
   if (!path) {
@@ -41,6 +50,7 @@ std::optional<SoundBank> SoundBank::Load(const std::string& manifest, std::strin
     SoundBank bank;
     bank.folder = path->parent_path();
     bank.music = json.value("music", "");
+    if (!bank.music.empty()) Within(manifest, bank.music, "the music");
     for (const auto& e : json.at("effects")) {
       Effect effect;
       effect.name = e.at("name").get<std::string>();
@@ -50,6 +60,7 @@ std::optional<SoundBank> SoundBank::Load(const std::string& manifest, std::strin
       effect.seconds = e.at("seconds").get<std::vector<float>>();
       if (effect.files.empty() || effect.files.size() != effect.seconds.size())
         throw std::runtime_error("effect " + effect.name + " has no files, or not a length for each");
+      for (const auto& file : effect.files) Within(manifest, file, "effect " + effect.name);
       bank.effects.push_back(std::move(effect));
     }
     return bank;

@@ -23,6 +23,11 @@ constexpr auto gatherDelay = std::chrono::milliseconds(25);
 constexpr auto retryDelay = std::chrono::seconds(1);
 // How long the store must be left alone before the worker empties the log.
 constexpr auto idleBeforeEmptying = std::chrono::seconds(1);
+// A store written back to back is never idle for that long, so the log is
+// also emptied once it has grown past this, even though that means holding
+// the store (the game thread may wait a few milliseconds, once every few
+// thousand writes). Without it the log grows by many megabytes a second.
+constexpr std::uintmax_t logBound = 4u << 20;
 
 }  // namespace
 
@@ -117,7 +122,12 @@ void Checkpointer::Run() {
     wake.notify_all();
     if (last) break;
     emptyPending = outcome == Outcome::Copied;
-    if (emptyPending) {
+    if (emptyPending && LogSize() > logBound) {
+      lock.unlock();
+      EmptyLogHoldingStore();
+      lock.lock();
+      emptyPending = false;
+    } else if (emptyPending) {
       emptyAt = Clock::now() + idleBeforeEmptying;
       commitsAtCopy = commitsBefore;
     } else if (outcome == Outcome::Retry) {
@@ -183,6 +193,21 @@ void Checkpointer::EmptyLog() {
     ::fsync(fd);
     ::close(fd);
   }
+}
+
+std::uintmax_t Checkpointer::LogSize() const {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(WithSuffix(file, "-wal"), ec);
+  return ec ? 0 : size;
+}
+
+// The game cannot write while this holds the store: what it committed since
+// the last copy is copied (and synced), then the log is emptied.
+void Checkpointer::EmptyLogHoldingStore() {
+  std::lock_guard store(storeMutex);
+  int frames = 0, copied = 0;
+  if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied) != SQLITE_OK) return;
+  if (frames == copied) EmptyLog();
 }
 
 void Checkpointer::Failed(const std::string& why) {

@@ -56,6 +56,8 @@ class Checkpointer final {
   Outcome Checkpoint(bool forSync);
   void EmptyLogIfIdle(std::uint64_t commitsAtCopy);
   void EmptyLog();
+  void EmptyLogHoldingStore();
+  std::uintmax_t LogSize() const;
   void Failed(const std::string& why);
 
   const std::filesystem::path file;

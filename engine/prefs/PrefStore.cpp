@@ -1,12 +1,17 @@
 #include "engine/prefs/PrefStore.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -48,8 +53,12 @@ using Clock = std::chrono::steady_clock;
 // How often held writes (or a file that could not be read) are tried again
 // when only reads and status looks come in.
 constexpr auto retryInterval = std::chrono::milliseconds(250);
+// How often reads look for changes another program made to the file (every
+// write looks first, inside its own transaction).
+constexpr auto outsideCheckInterval = std::chrono::milliseconds(20);
 // SQLite's smallest page; a database file shorter than this holds nothing.
 constexpr std::uintmax_t smallestDatabase = 512;
+std::atomic<std::uint64_t> commitCount{0};
 
 // Why a write did not reach the file, in the player's words.
 std::string Reason(int rc) {
@@ -96,6 +105,33 @@ void Harden(sqlite3* db) {
   sqlite3_extended_result_codes(db, 1);
 }
 
+// Copies kept of single unreadable values.
+constexpr std::size_t keptValueCopies = 8;
+constexpr const char* valueCopyMark = ".damaged-value-";
+
+fs::path ValueAsidePath(const fs::path& file, const std::string& content) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : content) hash = (hash ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return WithSuffix(file, std::string(valueCopyMark) + hex);
+}
+
+// Leaves at most `keep` copies of single values beside the store.
+void PruneValueCopies(const fs::path& file, std::size_t keep) {
+  std::vector<std::pair<fs::file_time_type, fs::path>> copies;
+  std::error_code ec;
+  const std::string prefix = file.filename().string() + valueCopyMark;
+  for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || !entry.is_regular_file(ec)) continue;
+    copies.emplace_back(entry.last_write_time(ec), entry.path());
+  }
+  if (copies.size() <= keep) return;
+  std::sort(copies.begin(), copies.end());
+  for (std::size_t i = 0; i + keep < copies.size(); ++i) fs::remove(copies[i].second, ec);
+}
+
 std::string Keys(const std::map<std::string, std::optional<Value>>& values) {
   std::string keys;
   for (const auto& entry : values) keys += (keys.empty() ? "" : ", ") + entry.first;
@@ -111,7 +147,9 @@ struct PrefStore::Impl {
     Open,
     Unread,  // the file is there but could not be read: nothing is written into it
     Failed,  // the file could not be opened or made for writing: writes are held
+    Guest,   // another copy of the game writes the folder: its values are read, ours are held
   };
+  enum class Folder { Ours, Taken };
 
   std::mutex mutex;
   fs::path dir = DefaultDirectory();
@@ -120,7 +158,22 @@ struct PrefStore::Impl {
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* removeOne = nullptr;
   sqlite3_stmt* removeAll = nullptr;
+  sqlite3_stmt* dataVersion = nullptr;
   std::unique_ptr<Checkpointer> checkpointer;
+  // The folder's lock, held while this copy of the game writes the folder.
+  int lockFd = -1;
+  // What SQLite said the file's version was when this run last read it or
+  // wrote it: another program's commit changes it.
+  sqlite3_int64 knownVersion = -1;
+  Clock::time_point nextOutsideCheck{};
+  // The file this run opened, to notice it being moved or deleted.
+  dev_t fileDevice = 0;
+  ino_t fileInode = 0;
+  // An open transaction: its writes wait in unsaved, and what was held
+  // before it began comes back if it is abandoned.
+  int transactionDepth = 0;
+  std::map<std::string, std::optional<Value>> unsavedBefore;
+  bool unsavedDeleteAllBefore = false;
 
   // What the file holds: read when it is opened, kept up to date by every
   // write that reaches it.
@@ -138,6 +191,9 @@ struct PrefStore::Impl {
   std::chrono::milliseconds lockWait = DefaultLockWait;
   bool looked = false;  // the file has been looked at once this run
   bool read = false;    // and read: what the game shows came from it
+  // The default each key last read as, while it was not stored: a write of
+  // that same value changes nothing the player saw.
+  std::map<std::string, Value> defaultsRead;
   // Problems already logged this run, so a menu that reads every frame does
   // not repeat them.
   std::set<std::string> reported;
@@ -157,6 +213,16 @@ struct PrefStore::Impl {
   bool OpenFresh(const fs::path& file);
   void CloseConnection(bool checkpointOnClose);
   void DropHeldWrites();
+
+  Folder TakeFolder();
+  void ReleaseFolder();
+  bool OpenAsGuest(const fs::path& file);
+  void TakeOverIfFree();
+  sqlite3_int64 DataVersion();
+  bool ReadIn(std::map<std::string, Value>& values);
+  void NoticeOutsideChanges();
+  bool NoticeVanished();
+  void LookOutside(bool now);
 
   std::optional<Value> Read(const std::string& key);
   int Apply(const std::string& key, const std::optional<Value>& value);
@@ -201,11 +267,201 @@ void PrefStore::Impl::DropHeldWrites() {
   valuesLost = true;
 }
 
+// One copy of the game writes a folder at a time: a second one (another
+// window, the headless driver, a test) that wrote "the balance as it knows
+// it, plus one" would throw away what the first earned. The lock is an
+// advisory lock on a file of its own, which the system lets go of when the
+// process ends, however it ends. A folder the lock cannot be made in is
+// used as before: its writes fail anyway or it is not shared.
+PrefStore::Impl::Folder PrefStore::Impl::TakeFolder() {
+  if (lockFd >= 0) return Folder::Ours;
+  struct stat folder;
+  if (::stat(dir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return Folder::Ours;
+  // The save folder is the player's alone, whatever mode it was given.
+  if (folder.st_uid == ::getuid() && (folder.st_mode & 0777) != 0700) ::chmod(dir.c_str(), 0700);
+  const fs::path path = dir / LockFileName;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    WarnOnce("Could not make the save folder's lock " + path.string() + ": " + std::strerror(errno));
+    return Folder::Ours;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    WarnOnce("The save folder's lock " + path.string() + " is not a plain file; it is not used");
+    return Folder::Ours;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return error == EWOULDBLOCK ? Folder::Taken : Folder::Ours;
+  }
+  lockFd = fd;
+  return Folder::Ours;
+}
+
+void PrefStore::Impl::ReleaseFolder() {
+  if (lockFd < 0) return;
+  ::close(lockFd);
+  lockFd = -1;
+}
+
+// Another copy writes the folder. This one reads what is saved there (and
+// keeps reading it, so its menus follow the other copy's progress), holds
+// its own changes in memory, and never writes the file, not even a
+// checkpoint on closing.
+bool PrefStore::Impl::OpenAsGuest(const fs::path& file) {
+  const int lockWaitMs = looked ? 0 : static_cast<int>(lockWait.count());
+  looked = true;
+  state = State::Guest;
+  problem = GuestProblem;
+  openFailure = "another copy of the game is using the save folder " + dir.string();
+  nextTry = Clock::now() + retryInterval;
+  saved.clear();
+  WarnOnce("Another copy of the game is using the save folder " + dir.string() +
+           "; this one shows the progress saved there but saves nothing until that copy quits");
+  if (!Exists(file)) return false;
+  RegisterFileLayers();
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, GameFileLayer()) != SQLITE_OK) {
+    sqlite3_close(db);
+    db = nullptr;
+    return false;
+  }
+  Harden(db);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_timeout(db, lockWaitMs);
+  sqlite3_prepare_v3(db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &dataVersion, nullptr);
+  knownVersion = DataVersion();
+  ReadIn(saved);
+  sqlite3_busy_timeout(db, 0);
+  return false;
+}
+
+// The copy that wrote the folder has quit: this one becomes its writer,
+// starting again from what that copy saved. What this one changed meanwhile
+// was worked out from values that have moved on since, so it is dropped, and
+// said so.
+void PrefStore::Impl::TakeOverIfFree() {
+  nextTry = Clock::now() + retryInterval;
+  if (TakeFolder() == Folder::Taken) {
+    // The other copy may have made the file only after this one looked.
+    if (!db && Exists(File())) OpenAsGuest(File());
+    LookOutside(false);
+    return;
+  }
+  if (Holding()) {
+    Log::Warning("The other copy of the game has let go of the save folder, so this one saves from now on; the " +
+                 std::to_string(unsaved.size()) + " changes made here meanwhile were not saved: " + Keys(unsaved));
+    valuesLost = true;
+  } else {
+    Log::Info("The other copy of the game has let go of the save folder; this one saves from now on");
+  }
+  unsaved.clear();
+  unsavedDeleteAll = false;
+  CloseConnection(false);
+  saved.clear();
+  problem.clear();
+  openFailure.clear();
+  read = false;
+  Look();
+}
+
+sqlite3_int64 PrefStore::Impl::DataVersion() {
+  if (!dataVersion) return -1;
+  sqlite3_int64 version = -1;
+  if (sqlite3_step(dataVersion) == SQLITE_ROW) version = sqlite3_column_int64(dataVersion, 0);
+  sqlite3_reset(dataVersion);
+  return version;
+}
+
+// Every value the file holds now; false when it cannot be read right now
+// (another program's exclusive lock). A row that cannot be read is left out.
+bool PrefStore::Impl::ReadIn(std::map<std::string, Value>& values) {
+  sqlite3_stmt* rows = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT key, type, int_value, text_value FROM prefs", -1, &rows, nullptr);
+  while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+    rc = sqlite3_step(rows);
+    if (rc != SQLITE_ROW) break;
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+    std::string why;
+    if (auto value = DecodeRow(rows, 1, why); key && value) values.insert_or_assign(key, std::move(*value));
+  }
+  sqlite3_finalize(rows);
+  return rc == SQLITE_DONE;
+}
+
+// Another program (the sqlite3 tool, a restored backup) committed to the file
+// while the game runs: what it wrote is read in before the game reads or
+// writes on, so the game neither shows nor saves over values it never saw.
+// The game's own changes held since then stay the game's.
+void PrefStore::Impl::NoticeOutsideChanges() {
+  const sqlite3_int64 version = DataVersion();
+  if (version < 0 || version == knownVersion) return;
+  std::map<std::string, Value> file;
+  if (!ReadIn(file)) return;
+  knownVersion = version;
+  if (state == State::Guest) {
+    saved = std::move(file);
+    return;
+  }
+  // The worker emptying the log also counts as a change; it changes no value.
+  std::string changed;
+  auto note = [&](const std::string& key, const std::string& was, const std::string& now) {
+    changed += (changed.empty() ? "" : ", ") + key + " " + was + " to " + now;
+  };
+  for (const auto& [key, value] : file)
+    if (auto it = saved.find(key); it == saved.end() || it->second != value)
+      note(key, it == saved.end() ? std::string("unset") : Describe(it->second).substr(1), Describe(value).substr(1));
+  for (const auto& [key, value] : saved)
+    if (!file.count(key)) note(key, Describe(value).substr(1), "unset");
+  saved = std::move(file);
+  if (changed.empty()) return;
+  std::string held;
+  for (const auto& [key, value] : unsaved)
+    if (changed.find(key + " ") != std::string::npos) held += (held.empty() ? "" : ", ") + key;
+  Log::Warning("Another program changed the saved progress while the game ran (" + changed +
+               "); the game goes on from its values" +
+               (held.empty() ? std::string() : ", but keeps its own later changes of " + held));
+}
+
+// The folder (or the file) was moved or deleted while the game ran: writes
+// would go on into a file nobody can find again. Everything this run knows is
+// held instead, and saved afresh in the folder's place by the next save.
+bool PrefStore::Impl::NoticeVanished() {
+  struct stat info;
+  if (::stat(File().c_str(), &info) == 0 && info.st_dev == fileDevice && info.st_ino == fileInode) return false;
+  Log::Warning("The save folder " + dir.string() +
+               " was moved or deleted while the game ran; the progress this run knows is saved there afresh");
+  if (!unsavedDeleteAll)
+    for (auto& [key, value] : saved)
+      if (!unsaved.count(key)) unsaved.emplace(key, std::move(value));
+  saved.clear();
+  CloseConnection(false);
+  ReleaseFolder();
+  read = false;
+  state = State::Failed;
+  problem = "the save folder was moved or deleted";
+  nextTry = Clock::now();
+  return true;
+}
+
+// Reads look outside a few times a second at most; `now` looks at once.
+void PrefStore::Impl::LookOutside(bool now) {
+  if (!db || (state != State::Open && state != State::Guest)) return;
+  const auto time = Clock::now();
+  if (!now && time < nextOutsideCheck) return;
+  nextOutsideCheck = time + outsideCheckInterval;
+  if (state == State::Open && NoticeVanished()) return;
+  NoticeOutsideChanges();
+}
+
 bool PrefStore::Impl::OpenForWrite() {
   Look();
   switch (state) {
     case State::Open:
       return true;
+    case State::Guest:
+      return false;
     case State::Unread:
       Reread(false);
       return state == State::Open || (state == State::Absent && OpenFresh(File()));
@@ -233,6 +489,9 @@ bool PrefStore::Impl::OpenFresh(const fs::path& file) {
   if (!CreateDirectory(dir, why))
     return fail("could not make the folder " + dir.string() + ": " + why,
                 DiskFull() ? Reason(SQLITE_FULL) : Reason(SQLITE_CANTOPEN));
+  if (TakeFolder() == Folder::Taken) return OpenAsGuest(file);
+  // Another copy may have made the file since this one looked.
+  if (Exists(file)) return OpenFile(file, false);
   const fs::path wal = WithSuffix(file, "-wal");
   std::error_code ec;
   if (Exists(wal)) {
@@ -269,6 +528,7 @@ bool PrefStore::Impl::OpenFresh(const fs::path& file) {
 
 bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
   RegisterFileLayers();
+  if (!fresh && TakeFolder() == Folder::Taken) return OpenAsGuest(file);
   const bool wasUnread = state == State::Unread;
   // Only the first look this run waits for another program's lock; after
   // that the game thread never does.
@@ -370,6 +630,7 @@ bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
       {&upsert, "INSERT OR REPLACE INTO prefs(key, type, int_value, text_value) VALUES(?1, ?2, ?3, ?4)"},
       {&removeOne, "DELETE FROM prefs WHERE key = ?1"},
       {&removeAll, "DELETE FROM prefs"},
+      {&dataVersion, "PRAGMA data_version"},
   };
   for (auto& [slot, sql] : statements) {
     rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
@@ -378,6 +639,11 @@ bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
   sqlite3_busy_timeout(db, 0);
   MakeStorePrivate(file);
   saved = std::move(survey.readable);
+  knownVersion = DataVersion();
+  if (struct stat info; ::stat(file.c_str(), &info) == 0) {
+    fileDevice = info.st_dev;
+    fileInode = info.st_ino;
+  }
   checkpointer = std::make_unique<Checkpointer>(file, mutex);
   state = State::Open;
   read = true;
@@ -436,7 +702,7 @@ bool PrefStore::Impl::Mend(const fs::path& file, Survey& survey) {
 
 void PrefStore::Impl::CloseConnection(bool checkpointOnClose) {
   checkpointer.reset();
-  for (sqlite3_stmt** slot : {&upsert, &removeOne, &removeAll}) {
+  for (sqlite3_stmt** slot : {&upsert, &removeOne, &removeAll, &dataVersion}) {
     sqlite3_finalize(*slot);
     *slot = nullptr;
   }
@@ -446,11 +712,13 @@ void PrefStore::Impl::CloseConnection(bool checkpointOnClose) {
     sqlite3_close(db);
     db = nullptr;
   }
+  knownVersion = -1;
   state = State::Closed;
 }
 
 std::optional<Value> PrefStore::Impl::Read(const std::string& key) {
   Look();
+  LookOutside(false);
   if (auto it = unsaved.find(key); it != unsaved.end()) return it->second;
   if (unsavedDeleteAll) return std::nullopt;
   if (auto it = saved.find(key); it != saved.end()) return it->second;
@@ -477,12 +745,14 @@ int PrefStore::Impl::Apply(const std::string& key, const std::optional<Value>& v
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// The held writes in one go: a single one as its own statement, several in
-// one transaction, so that all of them reach the file or none does.
+// The held writes in one transaction, so that all of them reach the file or
+// none does. Inside it, before anything is written, the file is looked at for
+// another program's changes: nothing can come between that look and the
+// writes.
 int PrefStore::Impl::ApplyUnsaved() {
   if (!Holding()) return SQLITE_OK;
-  if (unsaved.size() == 1 && !unsavedDeleteAll) return Apply(unsaved.begin()->first, unsaved.begin()->second);
   int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) NoticeOutsideChanges();
   if (rc == SQLITE_OK && unsavedDeleteAll) {
     rc = sqlite3_step(removeAll);
     sqlite3_reset(removeAll);
@@ -490,6 +760,7 @@ int PrefStore::Impl::ApplyUnsaved() {
   }
   for (auto it = unsaved.begin(); rc == SQLITE_OK && it != unsaved.end(); ++it) rc = Apply(it->first, it->second);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) commitCount.fetch_add(1, std::memory_order_relaxed);
   if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   return rc;
 }
@@ -497,6 +768,7 @@ int PrefStore::Impl::ApplyUnsaved() {
 // Saves what is held. False, with the problem noted, when it stays held.
 bool PrefStore::Impl::Save() {
   nextTry = Clock::now() + retryInterval;
+  if (state == State::Open && NoticeVanished()) Log::Info("Saving the progress this run knows afresh");
   if (!OpenForWrite()) return false;
   int rc = ApplyUnsaved();
   if (rc != SQLITE_OK && IsDamage(rc)) {
@@ -530,7 +802,19 @@ bool PrefStore::Impl::Save() {
 
 void PrefStore::Impl::Write(const std::string& key, std::optional<Value> value) {
   Look();
+  // While nothing can be saved, a write of the value the game has just read
+  // (the balance the first screen stores again, say) is no change the
+  // player made, so holding it would only report a loss that is none.
+  if (state == State::Guest || state == State::Unread) {
+    const std::optional<Value> current = Read(key);
+    const auto shown = defaultsRead.find(key);
+    const bool same = current ? value && *current == *value
+                              : !value || (shown != defaultsRead.end() && shown->second == *value);
+    if (same) return;
+  }
   unsaved.insert_or_assign(key, std::move(value));
+  // A transaction saves its writes when it is committed; a guest never does.
+  if (transactionDepth > 0 || state == State::Guest) return;
   if (state == State::Unread && Clock::now() < nextTry) {
     Log::Error("Could not save \"" + key + "\" (" + openFailure + "); it is kept for this run only");
     return;
@@ -541,8 +825,11 @@ void PrefStore::Impl::Write(const std::string& key, std::optional<Value> value) 
 }
 
 void PrefStore::Impl::RetryIfDue() {
-  if (Clock::now() < nextTry) return;
-  if (state == State::Unread)
+  LookOutside(false);
+  if (Clock::now() < nextTry || transactionDepth > 0) return;
+  if (state == State::Guest)
+    TakeOverIfFree();
+  else if (state == State::Unread)
     Reread(false);
   else if (Holding())
     Save();
@@ -588,19 +875,35 @@ std::filesystem::path PrefStore::DefaultDirectory() {
   return fs::path(home) / ".local" / "share" / folder;
 }
 
+// A value stored with the other type (a number where text belongs, or the
+// text "lots" as the coin balance) is one the game cannot read: it reads as
+// the default and is reported like any other unreadable value, which keeps a
+// copy of it before the game's next write replaces it.
 std::int32_t PrefStore::GetInt(const std::string& key, std::int32_t defaultValue) {
-  std::lock_guard lock(impl->mutex);
-  auto value = impl->Read(key);
-  if (value)
-    if (const auto* number = std::get_if<std::int32_t>(&*value)) return *number;
+  std::optional<Value> value;
+  {
+    std::lock_guard lock(impl->mutex);
+    value = impl->Read(key);
+    if (!value) impl->defaultsRead.insert_or_assign(key, Value(defaultValue));
+  }
+  if (!value) return defaultValue;
+  if (const auto* number = std::get_if<std::int32_t>(&*value)) return *number;
+  ReportUnreadable(key, key + " holds the text " + Describe(value).substr(1, 80) +
+                            " where a number belongs; it reads as " + std::to_string(defaultValue));
   return defaultValue;
 }
 
 std::string PrefStore::GetString(const std::string& key, const std::string& defaultValue) {
-  std::lock_guard lock(impl->mutex);
-  auto value = impl->Read(key);
-  if (value)
-    if (auto* text = std::get_if<std::string>(&*value)) return std::move(*text);
+  std::optional<Value> value;
+  {
+    std::lock_guard lock(impl->mutex);
+    value = impl->Read(key);
+    if (!value) impl->defaultsRead.insert_or_assign(key, Value(defaultValue));
+  }
+  if (!value) return defaultValue;
+  if (auto* text = std::get_if<std::string>(&*value)) return std::move(*text);
+  ReportUnreadable(key, key + " holds the number " + Describe(value).substr(1) + " where text belongs; it reads as \"" +
+                            defaultValue.substr(0, 80) + "\"");
   return defaultValue;
 }
 
@@ -640,6 +943,34 @@ void PrefStore::DeleteAll() {
     Log::Error("Could not clear saved progress (" + impl->openFailure + "); it reads as cleared for this run");
 }
 
+void PrefStore::BeginTransaction() {
+  std::lock_guard lock(impl->mutex);
+  impl->Look();
+  if (impl->transactionDepth++ > 0) return;
+  impl->unsavedBefore = impl->unsaved;
+  impl->unsavedDeleteAllBefore = impl->unsavedDeleteAll;
+}
+
+void PrefStore::CommitTransaction() {
+  std::lock_guard lock(impl->mutex);
+  if (impl->transactionDepth == 0 || --impl->transactionDepth > 0) return;
+  impl->unsavedBefore.clear();
+  if (!impl->Holding() || impl->state == Impl::State::Guest) return;
+  if (impl->state == Impl::State::Unread && Clock::now() < impl->nextTry) return;
+  if (!impl->Save())
+    Log::Error("Could not save " + Keys(impl->unsaved) + " (" + impl->openFailure +
+               "); they are kept for this run and saved together as soon as they can be");
+}
+
+void PrefStore::AbandonTransaction() {
+  std::lock_guard lock(impl->mutex);
+  if (impl->transactionDepth == 0) return;
+  impl->transactionDepth = 0;
+  impl->unsaved = std::move(impl->unsavedBefore);
+  impl->unsavedBefore.clear();
+  impl->unsavedDeleteAll = impl->unsavedDeleteAllBefore;
+}
+
 void PrefStore::Flush() {
   std::lock_guard lock(impl->mutex);
   if (impl->checkpointer) impl->checkpointer->Poke();
@@ -673,7 +1004,7 @@ PrefStore::SaveStatus PrefStore::Status() {
   impl->Look();
   impl->RetryIfDue();
   SaveStatus status;
-  status.saving = !impl->Holding() && impl->state != Impl::State::Unread;
+  status.saving = !impl->Holding() && impl->state != Impl::State::Unread && impl->state != Impl::State::Guest;
   if (!status.saving) status.problem = impl->problem;
   status.valuesLost = impl->valuesLost;
   return status;
@@ -698,7 +1029,10 @@ void PrefStore::Close() {
                  (impl->openFailure.empty() ? impl->problem : impl->openFailure) + "): " + Keys(impl->unsaved));
     }
   }
-  impl->CloseConnection(true);
+  impl->CloseConnection(impl->state != Impl::State::Guest);
+  impl->ReleaseFolder();
+  impl->transactionDepth = 0;
+  impl->unsavedBefore.clear();
   impl->saved.clear();
   impl->unsaved.clear();
   impl->unsavedDeleteAll = false;
@@ -707,6 +1041,7 @@ void PrefStore::Close() {
   impl->looked = false;
   impl->read = false;
   impl->reported.clear();
+  impl->defaultsRead.clear();
 }
 
 bool PrefStore::ValuesLost() const {
@@ -723,9 +1058,17 @@ void PrefStore::ReportUnreadable(const std::string& key, const std::string& prob
     Log::Warning(problem);
     return;
   }
+  // One copy is kept of each distinct unreadable value, however many
+  // launches find it still stored: the copy's name comes from the key and
+  // the value. A few of them are kept at most, the oldest going first.
+  const fs::path aside = ValueAsidePath(impl->File(), key + '\n' + Describe(stored));
+  if (Exists(aside)) {
+    Log::Warning(problem + "; the saved progress as it was is kept already as " + aside.filename().string());
+    return;
+  }
+  PruneValueCopies(impl->File(), keptValueCopies - 1);
   // VACUUM INTO writes a consistent copy (log included) into an empty file;
   // making that file first gives it the store's private mode.
-  const fs::path aside = AsidePath(impl->File(), "damaged");
   std::string why;
   int rc = SQLITE_CANTOPEN;
   if (CreatePrivateFile(aside, why)) {
@@ -753,5 +1096,7 @@ void PrefStore::ReportUnreadable(const std::string& key, const std::string& prob
 void PrefStore::SimulateDiskFull(bool full) { SetDiskFull(full); }
 
 std::uint64_t PrefStore::GameSyncCount() { return prefs::GameSyncCount(); }
+
+std::uint64_t PrefStore::CommitCount() { return commitCount.load(std::memory_order_relaxed); }
 
 }  // namespace engine

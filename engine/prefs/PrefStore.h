@@ -60,6 +60,14 @@ class PrefStore final {
   void DeleteKey(const std::string& key);
   void DeleteAll();
 
+  // Writes made between Begin and Commit reach the file together or not at
+  // all (a purchase: the coins paid, the item unlocked, the item chosen).
+  // Reads in between see them. A Begin inside another joins it; Abandon
+  // forgets every write made since the outermost Begin.
+  void BeginTransaction();
+  void CommitTransaction();
+  void AbandonTransaction();
+
   // Makes the writes so far committed (each Set already is; Flush also wakes
   // the worker so they reach the disk within about 100 ms).
   void Flush();
@@ -90,6 +98,14 @@ class PrefStore final {
   // the file could not be read, dropped once it could.
   bool ValuesLost() const;
 
+  // One copy of the game writes a save folder at a time. Another one that
+  // finds the folder taken reads the progress there (and keeps up with the
+  // first copy's changes), holds its own changes in memory only, and says so
+  // in Status(); when the first copy quits, it takes the folder over and
+  // starts again from what is saved, dropping what it held.
+  static constexpr const char* LockFileName = "prefs.lock";
+  static constexpr const char* GuestProblem = "another copy of the game is using this save";
+
   // How long the first look at an existing file, and the last try at quit,
   // wait for another program's lock.
   static constexpr std::chrono::milliseconds DefaultLockWait{3000};
@@ -109,6 +125,10 @@ class PrefStore final {
   // since the process started. Reads and writes make none (the worker syncs);
   // only closing does.
   static std::uint64_t GameSyncCount();
+
+  // For tests: how many transactions the game has committed to a store file
+  // since the process started (a purchase must be one).
+  static std::uint64_t CommitCount();
 
   ~PrefStore();
 

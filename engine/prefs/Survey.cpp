@@ -336,40 +336,65 @@ std::uint32_t PageSize(const fs::path& file) {
   return size == 1 ? 65536 : size;
 }
 
+// The log is read a frame at a time: a log grown huge (a writer that never
+// let the worker empty it) costs time here, never memory.
 LogCheck CheckLog(const fs::path& wal, std::uint32_t databasePageSize) {
   LogCheck check;
-  const std::string bytes = ReadFile(wal);
-  if (bytes.empty()) return check;
-  if (bytes.size() < walHeader) {
+  const int fd = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return check;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+    ::close(fd);
+    return check;
+  }
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  auto readAt = [&](std::string& into, std::size_t amount, std::uint64_t offset) {
+    into.resize(amount);
+    std::size_t got = 0;
+    while (got < amount) {
+      const ssize_t n = ::pread(fd, into.data() + got, amount - got, static_cast<off_t>(offset + got));
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return got == amount;
+  };
+  std::string header;
+  if (size < walHeader || !readAt(header, walHeader, 0)) {
+    ::close(fd);
     check.damage = "its write-ahead log is cut short";
     return check;
   }
-  const std::uint32_t magic = BigEndian32(bytes, 0);
-  const std::uint32_t pageSize = BigEndian32(bytes, 8);
+  const std::uint32_t magic = BigEndian32(header, 0);
+  const std::uint32_t pageSize = BigEndian32(header, 8);
   const bool bigEndian = (magic & 1) != 0;
   Checksum sum;
-  sum.Add(bytes, 0, 24, bigEndian);
+  sum.Add(header, 0, 24, bigEndian);
   const bool pageSizeValid = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
-  if ((magic & ~1u) != walMagic || BigEndian32(bytes, 4) != walVersion || !pageSizeValid ||
-      sum.s1 != BigEndian32(bytes, 24) || sum.s2 != BigEndian32(bytes, 28)) {
+  if ((magic & ~1u) != walMagic || BigEndian32(header, 4) != walVersion || !pageSizeValid ||
+      sum.s1 != BigEndian32(header, 24) || sum.s2 != BigEndian32(header, 28)) {
+    ::close(fd);
     check.damage = "its write-ahead log has a damaged header";
     return check;
   }
   if (databasePageSize != 0 && databasePageSize != pageSize) {
+    ::close(fd);
     check.damage = "its write-ahead log belongs to another database";
     return check;
   }
-  const std::uint32_t salt1 = BigEndian32(bytes, 16), salt2 = BigEndian32(bytes, 20);
+  const std::uint32_t salt1 = BigEndian32(header, 16), salt2 = BigEndian32(header, 20);
   bool chainBroken = false;
-  for (std::size_t at = walHeader; at + frameHeader + pageSize <= bytes.size(); at += frameHeader + pageSize) {
-    const bool ofThisLog = BigEndian32(bytes, at + 8) == salt1 && BigEndian32(bytes, at + 12) == salt2;
-    const bool commit = BigEndian32(bytes, at + 4) != 0;
+  std::string frame;
+  const std::uint64_t frameSize = frameHeader + pageSize;
+  for (std::uint64_t at = walHeader; at + frameSize <= size; at += frameSize) {
+    if (!readAt(frame, static_cast<std::size_t>(frameSize), at)) break;
+    const bool ofThisLog = BigEndian32(frame, 8) == salt1 && BigEndian32(frame, 12) == salt2;
+    const bool commit = BigEndian32(frame, 4) != 0;
     if (!chainBroken) {
       Checksum next = sum;
-      next.Add(bytes, at, 8, bigEndian);
-      next.Add(bytes, at + frameHeader, pageSize, bigEndian);
-      if (ofThisLog && BigEndian32(bytes, at) != 0 && next.s1 == BigEndian32(bytes, at + 16) &&
-          next.s2 == BigEndian32(bytes, at + 20)) {
+      next.Add(frame, 0, 8, bigEndian);
+      next.Add(frame, frameHeader, pageSize, bigEndian);
+      if (ofThisLog && BigEndian32(frame, 0) != 0 && next.s1 == BigEndian32(frame, 16) &&
+          next.s2 == BigEndian32(frame, 20)) {
         sum = next;
         check.commits |= commit;
         continue;
@@ -381,9 +406,10 @@ LogCheck CheckLog(const fs::path& wal, std::uint32_t databasePageSize) {
     // game was told had been saved.
     if (ofThisLog && commit) {
       check.damage = "its write-ahead log is damaged, and saved writes in it cannot be applied";
-      return check;
+      break;
     }
   }
+  ::close(fd);
   return check;
 }
 

@@ -210,6 +210,12 @@ bool Window::Open() {
   placement = options.placement;
   placement.width = std::max(placement.width, minimumWindowWidth);
   placement.height = std::max(placement.height, minimumWindowHeight);
+  // A remembered size larger than the screen (a hand-edited 16384 square)
+  // would make every frame draw that many pixels for nothing.
+  if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    placement.width = std::min(placement.width, std::max(usable.w, minimumWindowWidth));
+    placement.height = std::min(placement.height, std::max(usable.h, minimumWindowHeight));
+  }
   int x = SDL_WINDOWPOS_CENTERED;
   int y = SDL_WINDOWPOS_CENTERED;
   if (placement.x && placement.y && OnSomeDisplay(*placement.x, *placement.y, placement.width, placement.height)) {

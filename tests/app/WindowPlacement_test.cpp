@@ -2,6 +2,9 @@
 // that cannot be read gives the default place, is kept aside and is said
 // once, never stopping the game.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -66,6 +69,25 @@ TEST_F(WindowPlacementTest, AFileThatCannotBeReadGivesTheDefaultAndIsKeptAside) 
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].text.find("window.json"), std::string::npos);
   }
+}
+
+// The file is the player's: a FIFO in its place must not hang the start, and
+// a link planted where the temporary file goes must not be written through.
+TEST_F(WindowPlacementTest, AFifoIsNotWaitedForAndAPlantedLinkIsNotWrittenThrough) {
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  ExpectDefault(app::LoadWindowPlacement(file));
+  EXPECT_EQ(engine::Log::TakeLines().size(), 1u);
+  fs::remove(file);
+  fs::remove(dir / "window.json.damaged");
+
+  const fs::path victim = dir / "victim";
+  std::ofstream(victim) << "keep me";
+  fs::create_symlink(victim, dir / "window.json.tmp");
+  app::SaveWindowPlacement(file, {.width = 600, .height = 1000, .x = {}, .y = {}, .fullscreen = false});
+  std::ifstream in(victim);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "keep me");
+  EXPECT_EQ(app::LoadWindowPlacement(file).width, 600);
 }
 
 }  // namespace

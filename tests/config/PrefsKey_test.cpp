@@ -54,6 +54,23 @@ class PrefsKeyTest : public testing::Test {
     return value;
   }
 
+  // The text under key in whichever copy kept aside holds the key.
+  std::string AsideValueOf(const std::string& key) const {
+    for (const auto& aside : dir.FilesNamed(".damaged-")) {
+      sqlite3* db = nullptr;
+      sqlite3_open_v2(aside.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+      sqlite3_stmt* query = nullptr;
+      sqlite3_prepare_v2(db, "SELECT text_value FROM prefs WHERE key = ?1 AND type = 1", -1, &query, nullptr);
+      sqlite3_bind_text(query, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+      std::string value;
+      if (sqlite3_step(query) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+      sqlite3_finalize(query);
+      sqlite3_close(db);
+      if (!value.empty()) return value;
+    }
+    return "(absent)";
+  }
+
   StoreDir dir;
   GameData& data;
   std::vector<config::PlaneData> planes;
@@ -280,6 +297,26 @@ TEST_P(PrefsKeyOddInt, AnUnplayableValueReadsAsTheDefaultAndIsKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrefsKeyOddInt, testing::ValuesIn(oddInts));
+
+// A value of the wrong type is damage like any other unreadable value: it
+// reads as the default, is reported, and is kept before it is written over.
+// However many launches find a bad value still stored, one copy of it is kept.
+TEST_F(PrefsKeyTest, AValueOfTheWrongTypeIsKeptOnceHoweverManyLaunchesFindIt) {
+  PrefStore::Get().SetString("COIN_KEY", "lots");
+  PrefStore::Get().SetInt(PrefsKey::SELECTED_BG_KEY, 99);
+  for (int launch = 0; launch < 3; ++launch) {
+    EXPECT_EQ(PrefsKey::GetCoins(), 0);
+    EXPECT_EQ(PrefsKey::GetInt(PrefsKey::SELECTED_BG_KEY), 0);
+    const auto warnings = StoreDir::Take(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 2u) << "launch " << launch;
+    EXPECT_NE(warnings[0].find("COIN_KEY holds the text lots"), std::string::npos) << warnings[0];
+    EXPECT_EQ(dir.FilesNamed(".damaged-").size(), 2u) << "launch " << launch;
+    dir.Relaunch();
+  }
+  EXPECT_EQ(AsideValueOf("COIN_KEY"), "lots");
+  PrefsKey::SetCoins(1);
+  EXPECT_EQ(PrefsKey::GetCoins(), 1);
+}
 
 TEST_F(PrefsKeyTest, UnlockingWritesBackTheListAsStored) {
   const std::pair<const char*, const char*> unlocks[] = {

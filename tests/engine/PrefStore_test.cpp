@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -88,9 +90,11 @@ TEST(PrefStore, KeepsIntsAndStringsApartAndAcrossLaunches) {
   store.SetInt("max", INT32_MAX);
   store.SetInt("min", INT32_MIN);
   store.SetString("text", std::string("with\0nul and ü", 15));
-  // A key read as the other type gives the caller's default.
+  // A key read as the other type gives the caller's default, and is reported
+  // as a value the game cannot read.
   EXPECT_EQ(store.GetInt("a", 42), 42);
   EXPECT_EQ(store.GetString("b", "dflt"), "dflt");
+  EXPECT_EQ(StoreDir::Take(LogLevel::Warning).size(), 2u);
   store.SetInt("swap", 1);
   store.SetString("swap", "now a string");
   store.SetInt("gone", 9);
@@ -106,6 +110,7 @@ TEST(PrefStore, KeepsIntsAndStringsApartAndAcrossLaunches) {
   EXPECT_EQ(store.GetString("text", ""), std::string("with\0nul and ü", 15));
   EXPECT_EQ(store.GetString("swap", ""), "now a string");
   EXPECT_EQ(store.GetInt("swap", -1), -1);
+  EXPECT_EQ(StoreDir::Take(LogLevel::Warning).size(), 1u);
   EXPECT_FALSE(store.HasKey("gone"));
 
   std::vector<std::string> keys;
@@ -178,6 +183,29 @@ TEST(PrefStore, WritesLeaveEverySyncToTheWorker) {
   EXPECT_EQ(store.GetInt("COIN_KEY", 0), 103);
 }
 
+// A writer that never pauses never leaves the store idle, yet its log must
+// not grow without bound: it is emptied once it has grown past a few
+// megabytes, while the writes go on.
+TEST(PrefStore, TheLogIsEmptiedWhileWritesNeverPause) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 0);
+  const fs::path wal = WithSuffix(dir.File(), "-wal");
+  std::uintmax_t largest = 0;
+  bool emptied = false;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int coin = 1; !emptied && std::chrono::steady_clock::now() < giveUp; ++coin) {
+    store.SetInt("COIN_KEY", coin);
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(wal, ec);
+    if (ec) continue;
+    emptied = largest > (4u << 20) && size < largest / 2;
+    largest = std::max(largest, size);
+  }
+  EXPECT_TRUE(emptied) << "the log reached " << largest << " bytes";
+  EXPECT_LT(largest, 64u << 20);
+}
+
 TEST(PrefStore, DefaultDirectoryIsTheUsersDataFolder) {
   const char* oldData = std::getenv("XDG_DATA_HOME");
   const std::string savedData = oldData ? oldData : "";
@@ -227,6 +255,26 @@ class OtherProgram final {
 
  private:
   sqlite3* db = nullptr;
+};
+
+// Another copy of the game, as far as the folder's lock goes.
+class OtherCopy final {
+ public:
+  explicit OtherCopy(const fs::path& saves) {
+    fs::create_directories(saves);
+    fd = ::open((saves / PrefStore::LockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  }
+  ~OtherCopy() { Quit(); }
+  OtherCopy(const OtherCopy&) = delete;
+  OtherCopy& operator=(const OtherCopy&) = delete;
+  void Quit() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+
+ private:
+  int fd = -1;
 };
 
 // Looks at the status (which retries held writes) until saving works again.
@@ -306,6 +354,31 @@ TEST(PrefStoreLock, AStoreLockedAtStartUpIsNeverWrittenOverWithDefaults) {
   EXPECT_TRUE(dir.FilesNamed("damaged").empty());
 }
 
+// The first screen stores the balance it has just shown. While the file
+// cannot be read (or another copy writes it), that is no change the player
+// made, and losing it is no loss.
+TEST(PrefStoreLock, StoringAgainWhatWasReadIsNoLossWhenItCannotBeSaved) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 4321);
+  dir.Relaunch();
+  store.SetLockWait(std::chrono::milliseconds(100));
+  auto other = std::make_unique<OtherProgram>(dir.File(), true);
+  store.SetInt("COIN_KEY", store.GetInt("COIN_KEY", 0));
+  other->LetGo();
+  EXPECT_TRUE(SavingAgainWithin(std::chrono::seconds(20)));
+  EXPECT_FALSE(store.ValuesLost());
+
+  dir.Relaunch();
+  OtherCopy first(dir.saves);
+  store.SetInt("COIN_KEY", store.GetInt("COIN_KEY", 0));
+  store.SetInt("BEST_SCORE", store.GetInt("BEST_SCORE", 0));
+  first.Quit();
+  EXPECT_TRUE(SavingAgainWithin(std::chrono::seconds(5)));
+  EXPECT_FALSE(store.ValuesLost());
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 4321);
+}
+
 TEST(PrefStoreLock, ALockLetGoWithinTheStartUpWaitIsWaitedFor) {
   StoreDir dir;
   auto& store = PrefStore::Get();
@@ -321,6 +394,151 @@ TEST(PrefStoreLock, ALockLetGoWithinTheStartUpWaitIsWaitedFor) {
   letGo.join();
   EXPECT_TRUE(store.Status().saving);
   EXPECT_TRUE(StoreDir::Take(LogLevel::Error).empty());
+}
+
+// ---------------------------------------------------------------------------
+// One writer per folder, and changes from outside. A second copy of the game
+// on the same folder, or the sqlite3 tool, must never have its changes
+// written over by values the game read before them.
+
+// The sqlite3 tool: one statement, committed.
+void Outside(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+std::optional<int> OnDisk(const fs::path& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::optional<int> value;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, ("SELECT int_value FROM prefs WHERE key = '" + key + "'").c_str(), -1, &query, nullptr);
+    if (sqlite3_step(query) == SQLITE_ROW) value = sqlite3_column_int(query, 0);
+    sqlite3_finalize(query);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+TEST(PrefStoreOneWriter, ASecondCopyShowsTheSaveWritesNothingAndTakesOverWhenTheFirstQuits) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 15);
+  dir.Relaunch();
+  OtherCopy first(dir.saves);
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 15) << "the second copy shows what is saved";
+  EXPECT_FALSE(store.Status().saving);
+  EXPECT_EQ(store.Status().problem, PrefStore::GuestProblem);
+  store.SetInt("COIN_KEY", 16);
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 16);
+  EXPECT_EQ(OnDisk(dir.File(), "COIN_KEY"), 15) << "the second copy wrote";
+
+  // The first copy earns meanwhile; the second follows what it saves.
+  Outside(dir.File(), "UPDATE prefs SET int_value = 20 WHERE key = 'COIN_KEY'");
+  Outside(dir.File(), "INSERT INTO prefs VALUES('BEST_SCORE', 0, 40, NULL)");
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 40);
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 16) << "its own change stands for this run";
+
+  // The first quits: the second saves from then on, from what was saved.
+  first.Quit();
+  EXPECT_TRUE(SavingAgainWithin(std::chrono::seconds(5)));
+  EXPECT_TRUE(store.ValuesLost()) << "the coin earned without saving was dropped, and said so";
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 20);
+  store.SetInt("COIN_KEY", store.GetInt("COIN_KEY", 0) + 1);
+  dir.Relaunch();
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 21);
+  EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 40);
+}
+
+TEST(PrefStoreOneWriter, ACopyThatFindsTheFolderTakenNeverMakesTheFile) {
+  StoreDir dir;
+  OtherCopy first(dir.saves);
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 1);
+  EXPECT_EQ(store.Status().problem, PrefStore::GuestProblem);
+  EXPECT_FALSE(fs::exists(dir.File()));
+  store.Close();
+  EXPECT_TRUE(store.ValuesLost());
+}
+
+// The sqlite3 tool edits the file while the game runs. Its values are read
+// in before the game's next read or write, and the game's own later changes
+// are added to them, not worked out from what it knew before.
+TEST(PrefStoreOutside, AnotherProgramsChangesAreReadInAndKeptWithTheGamesLaterOnes) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 10);
+  store.SetString("LOCKED_BG_KEY", "[false,true,true,true]");
+  Outside(dir.File(),
+          "UPDATE prefs SET int_value = 9999 WHERE key = 'COIN_KEY';"
+          "INSERT INTO prefs VALUES('BEST_SCORE', 0, 500, NULL);"
+          "UPDATE prefs SET text_value = '[false,false,false,false]' WHERE key = 'LOCKED_BG_KEY'");
+  // A write of another key looks first.
+  store.SetInt("SELECTED_BG_KEY", 2);
+  EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 500);
+  EXPECT_EQ(store.GetString("LOCKED_BG_KEY", ""), "[false,false,false,false]");
+  store.SetInt("COIN_KEY", store.GetInt("COIN_KEY", 0) + 1);
+  const auto warnings = StoreDir::Take(LogLevel::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("COIN_KEY 10 to 9999"), std::string::npos) << warnings[0];
+
+  // A read looks too (a few times a second at most).
+  Outside(dir.File(), "UPDATE prefs SET int_value = 600 WHERE key = 'BEST_SCORE'");
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 600);
+
+  dir.Relaunch();
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 10000);
+  EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 600);
+  EXPECT_EQ(store.GetInt("SELECTED_BG_KEY", 0), 2);
+  EXPECT_EQ(store.GetString("LOCKED_BG_KEY", ""), "[false,false,false,false]");
+}
+
+TEST(PrefStoreOutside, AFolderMovedAwayWhileTheGameRunsIsSavedAfreshWithEverything) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 7);
+  store.SetInt("BEST_SCORE", 30);
+  fs::rename(dir.saves, dir.root / "moved");
+  store.SetInt("COIN_KEY", 8);
+  EXPECT_FALSE(StoreDir::Take(LogLevel::Warning).empty());
+  EXPECT_TRUE(store.Status().saving);
+  dir.Relaunch();
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 8);
+  EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 30);
+}
+
+// Writes inside a transaction reach the file together, as one commit, or
+// not at all.
+TEST(PrefStoreTransaction, CommitsItsWritesAsOneOrForgetsThem) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 100);
+  const auto commits = PrefStore::CommitCount();
+  store.BeginTransaction();
+  store.SetInt("COIN_KEY", 0);
+  store.BeginTransaction();
+  store.SetString("LOCKED_BG_KEY", "[false,false]");
+  store.CommitTransaction();
+  store.SetInt("SELECTED_BG_KEY", 1);
+  EXPECT_EQ(store.GetInt("COIN_KEY", -1), 0) << "reads see the transaction's writes";
+  EXPECT_EQ(OnDisk(dir.File(), "COIN_KEY"), 100) << "nothing reaches the file before the commit";
+  store.CommitTransaction();
+  EXPECT_EQ(PrefStore::CommitCount(), commits + 1);
+  EXPECT_EQ(OnDisk(dir.File(), "COIN_KEY"), 0);
+  EXPECT_EQ(OnDisk(dir.File(), "SELECTED_BG_KEY"), 1);
+
+  store.BeginTransaction();
+  store.SetInt("COIN_KEY", 55);
+  store.AbandonTransaction();
+  EXPECT_EQ(store.GetInt("COIN_KEY", -1), 0);
+  EXPECT_EQ(PrefStore::CommitCount(), commits + 1);
+  dir.Relaunch();
+  EXPECT_EQ(store.GetInt("COIN_KEY", -1), 0);
+  EXPECT_EQ(store.GetString("LOCKED_BG_KEY", ""), "[false,false]");
 }
 
 // ---------------------------------------------------------------------------
@@ -895,6 +1113,12 @@ TEST(PrefStoreCrash, NoAcknowledgedWriteIsLostWhenKilled) {
       store.SetDirectory(dir.saves);
       const std::string text = store.GetString("text", "");
       check(store.GetInt("counter", 0), text.empty() ? 0 : prefs_test::DecodeCount(text), where + " (reopened)");
+      const std::string locked = store.GetString("locked", "");
+      ASSERT_EQ(locked.empty() ? 0 : prefs_test::DecodeCount(locked), store.GetInt("coins", 0))
+          << where << ": a purchase was saved in part";
+      // A kill between a count and its purchase skips that purchase (the next
+      // child goes on from the count), so the last one may be two behind.
+      ASSERT_LE(known - store.GetInt("coins", 0), 14) << where << ": an acknowledged purchase was lost";
       store.Close();
       if (HasFatalFailure()) return;
     }

@@ -11,6 +11,7 @@
 
 #include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/ScrollStrip.h"
 #include "menus/MainMenuZone.h"
@@ -185,6 +186,20 @@ TEST_F(HangarTest, TappingWhatYouCannotAffordSaysHowManyCoinsAreMissing) {
   Run("advance 2.5");
   engine::GameObject* gone = world.Find("MessageText");
   EXPECT_TRUE(!gone || !gone->activeInHierarchy()) << "the message goes by itself";
+}
+
+// The coins paid, the lock list and the selection are one commit: no moment
+// of quitting keeps the coins paid for an item still locked.
+TEST_F(HangarTest, APurchaseIsSavedAsOneCommit) {
+  for (const char* press : {"OnBGItenBtnClicked 1", "OnParticleItenBtnClicked 1"}) {
+    Run("pref-set COIN_KEY 200");
+    Open();
+    const auto commits = engine::PrefStore::CommitCount();
+    Run(std::string("press ") + press + "\nframes 1");
+    EXPECT_EQ(engine::PrefStore::CommitCount(), commits + 1) << press;
+    EXPECT_LT(Pref(Dump(), "COIN_KEY"), 200) << press;
+    Back();
+  }
 }
 
 TEST_F(HangarTest, BuyingATrailColourStoresItRebuildsAndLeavesTheMenuAlone) {

@@ -11,6 +11,7 @@
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
 #include "engine/MathUtil.h"
+#include "engine/prefs/PrefStore.h"
 #include "scenes/SessionTemplates.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
@@ -94,8 +95,12 @@ TEST_F(ScoringTest, WavesRunsToItsGoalStoresTheNextAndEndsComplete) {
   StartPlay("Waves");
   EXPECT_EQ(Dump()["texts"]["GamePlayZone.scoreText"], "0/5");
   for (int k = 1; k <= 5; ++k) {
+    const auto commits = engine::PrefStore::CommitCount();
     Kill();
     json d = Dump();
+    if (k == 5) {
+      EXPECT_EQ(engine::PrefStore::CommitCount(), commits + 1) << "the completion is one commit";
+    }
     EXPECT_EQ(d["texts"]["GamePlayZone.scoreText"], std::to_string(k) + "/5");
     EXPECT_EQ(d["isRotate"], k < 5) << "kill " << k;
     // Kills 0.4 s apart: each one finds the coin throttle open.
@@ -106,7 +111,10 @@ TEST_F(ScoringTest, WavesRunsToItsGoalStoresTheNextAndEndsComplete) {
     Run("advance 0.4");
   }
   json d = Dump();
+  // The completion is saved whole at the goal: goal, reward and level.
   EXPECT_EQ(d["prefs"]["WAVES_KEY"], 10);
+  EXPECT_EQ(d["prefs"]["WAVES_COIN_COUNTER_KEY"], 2);
+  EXPECT_EQ(d["prefs"]["COIN_KEY"], 5) << "the reward came with the goal";
   EXPECT_TRUE(d["player"]["active"]) << "a reached goal leaves the plane shown";
   EXPECT_FLOAT_EQ(d["speeds"]["player"].get<float>(), 0.3f);
   // Play is off: a late kill is not counted.
@@ -189,8 +197,8 @@ TEST_F(ScoringTest, ACoinPickedUpInSlowMotionAfterTheGoalCountsAndIsSaved) {
   json d = Dump();
   EXPECT_EQ(d["tags"]["coin"], 0) << "the plane took it";
   EXPECT_EQ(d["session"]["sessionCoinCounter"], 1);
-  EXPECT_EQ(d["texts"]["GamePlayZone.coinText"], "1");
-  EXPECT_EQ(d["prefs"]["COIN_KEY"], 1);
+  EXPECT_EQ(d["texts"]["GamePlayZone.coinText"], "1") << "the reward is counted in by the result screen";
+  EXPECT_EQ(d["prefs"]["COIN_KEY"], 6) << "the reward of 5 was saved with the completion";
   // Saved the moment it was taken: another connection reads it from disk.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2((prefsDir / "prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -198,7 +206,7 @@ TEST_F(ScoringTest, ACoinPickedUpInSlowMotionAfterTheGoalCountsAndIsSaved) {
   ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT int_value FROM prefs WHERE key = 'COIN_KEY'", -1, &query, nullptr),
             SQLITE_OK);
   ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(query, 0), 1);
+  EXPECT_EQ(sqlite3_column_int(query, 0), 6);
   sqlite3_finalize(query);
   sqlite3_close(db);
   // Its replacement rocket would come 1.5 s later, but play is off.

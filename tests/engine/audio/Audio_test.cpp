@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -18,6 +20,7 @@
 
 #include "LogFixture.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/MixerAudio.h"
 
@@ -221,6 +224,26 @@ TEST(SoundBankTest, TheGeneratorsManifestNamesEveryEffectWithItsFilesAndLengths)
   EXPECT_TRUE(std::filesystem::exists(bank->folder / bank->music));
   EXPECT_FALSE(SoundBank::Load("sounds/none.json", error));
   EXPECT_NE(error.find("none.json"), std::string::npos);
+}
+
+// Sound files are assets like any other: a name that leaves the asset
+// store, or a FIFO in place of a file, makes the manifest broken, said so.
+TEST(SoundBankTest, AFileNameOutsideTheAssetsOrNotAPlainFileIsRefused) {
+  const std::filesystem::path before = engine::Resources::Root();
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("skydart-sounds-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "sounds");
+  std::ofstream(root / "sounds" / "ok.wav") << "RIFF";
+  ASSERT_EQ(::mkfifo((root / "sounds" / "pipe.wav").c_str(), 0600), 0);
+  engine::Resources::SetRoot(root);
+  for (const char* file : {"../../../../etc/passwd", "/etc/passwd", "pipe.wav", "missing.wav"}) {
+    std::ofstream(root / "sounds" / "sounds.json", std::ios::trunc)
+        << R"({"effects": [{"name": "Buy", "files": ["ok.wav", ")" << file << R"("], "seconds": [0.1, 0.1]}]})";
+    std::string error;
+    EXPECT_FALSE(SoundBank::Load("sounds/sounds.json", error)) << file;
+    EXPECT_NE(error.find(file), std::string::npos) << error;
+  }
+  engine::Resources::SetRoot(before);
+  std::filesystem::remove_all(root);
 }
 
 // SDL2_mixer for real. Each test opens and closes SDL's audio on its own.
