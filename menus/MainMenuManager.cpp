@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/GameData.h"
+#include "config/PlayerSettings.h"
 #include "config/PrefsKey.h"
 #include "engine/World.h"
 #include "framework/ExtensionMethods.h"
@@ -30,6 +31,13 @@ void MainMenuZone::VisitFields(framework::ZoneFieldVisitor& visitor) {
   visitor.Object("planeIMG", planeIMG ? &planeIMG->gameObject() : nullptr);
   visitor.Object("bgIMG", bgIMG ? &bgIMG->gameObject() : nullptr);
   visitor.Object("planeNotificationObj", planeNotificationObj.get());
+  visitor.Text("controlsText", controlsText.get());
+}
+
+void MainMenuManager::ShowControls() {
+  if (auto* line = Must(mZone()).controlsText.get())
+    line->text = "Steer: drag around the plane, Left/Right or " +
+                 config::PlayerSettings::TurnKeysText(world().input().CurrentBindings()) + ", or a pad's stick";
 }
 
 void MainMenuManager::OnShown() {
@@ -37,6 +45,7 @@ void MainMenuManager::OnShown() {
   SetData();
   CheckForPlaneNotification();
   ShowBalance(Must(mZone()));
+  ShowControls();
 }
 
 void MainMenuManager::SetData() {

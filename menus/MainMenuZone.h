@@ -16,6 +16,8 @@ class MainMenuZone final : public engine::Component, public framework::Described
   engine::Ref<engine::ui::Image> planeIMG;
   engine::Ref<engine::ui::TextureImage> bgIMG;
   engine::Ref<engine::GameObject> planeNotificationObj;
+  // The desktop's line naming the controls, with the player's own keys.
+  engine::Ref<engine::Text> controlsText;
 
   const char* ZoneName() const override { return "MainMenuZone"; }
   void VisitFields(framework::ZoneFieldVisitor& visitor) override;

@@ -7,6 +7,7 @@
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
 #include "config/ModeRules.h"
+#include "config/PlayerSettings.h"
 #include "config/PrefsKey.h"
 #include "engine/Device.h"
 #include "engine/Log.h"
@@ -120,6 +121,7 @@ void GamePlayManager::OnStart() {
   engine::Log::SetEnabled(GameData::Instance().logEnabled);
   SetPlayerEvent();
   Setdata();
+  config::PlayerSettings::Apply(&world().input());
   HideAllScreens(/*isShowMenu=*/true);
   Sounds::Start();
 }
@@ -180,6 +182,8 @@ engine::Routine GamePlayManager::OnPlay() {
 
   SetNormalSpeed();
   StartRotateAndMovement();
+  GameData::Instance().isAssisted = false;
+  ApplyPace();
   switch (GameData::Instance().currentGameMode) {
     case Mode::Trail:
       z.timerRoutine.Stop();
@@ -285,6 +289,7 @@ engine::Routine GamePlayManager::OpenMenuScene(bool isComplete) {
   co_await engine::WaitSeconds{3.0f};
   GamePlayZone& z = *mZone();
   GameData::Instance().isMovement = false;
+  ApplyPace();
   z.gameOverAndCompleteManager->SetData(isComplete, z.sessionCoinCounter, z.sessionScore);
   if (isComplete) SetCoinLevelData();
 }
@@ -295,6 +300,7 @@ void GamePlayManager::LeaveFlight() {
   CancelInvoke("DestroyAllEnemies");
   StopRotateAndMovement();
   SetNormalSpeed();
+  ApplyPace();
   for (const char* tag : {GameObjTags::ROCKET_ENEMY, GameObjTags::BIG_ENEMY, GameObjTags::COIN_TAG,
                           GameObjTags::ENEMY_SMOKE})
     for (engine::GameObject* object : world().FindGameObjectsWithTag(tag)) world().Destroy(*object);
@@ -304,6 +310,13 @@ void GamePlayManager::LeaveFlight() {
   z.player->IsShowParticle(false);
   HideAllScreens(true);
   engine::Log::Info("Left the flight for the main menu");
+}
+
+void GamePlayManager::ApplyPace() {
+  GameData& data = GameData::Instance();
+  const float pace = data.isMovement ? config::PlayerSettings::Pace() : 1.0f;
+  if (pace < 1.0f) data.isAssisted = true;
+  world().SetTimeScale(pace);
 }
 
 void GamePlayManager::VivrateDevice() {

@@ -52,8 +52,9 @@ void BuildMainMenu(World& world, GameObject& canvas, MenuObjects& out) {
   quit.button = &quitButton.gameObject();
 
   const LabelStyle controls{.size = 22, .bold = false, .color = {0.92f, 0.95f, 1.0f, 0.85f}, .shadow = false};
-  Label(world, "Controls", screen, "Steer: drag around the plane, Left/Right or A/D, or a pad's stick",
-        top, {0.0f, -500.0f}, {680.0f, 32.0f}, controls);
+  zone.controlsText = &Label(world, "Controls", screen,
+                             "Steer: drag around the plane, Left/Right or A/D, or a pad's stick", top,
+                             {0.0f, -500.0f}, {680.0f, 32.0f}, controls);
 }
 
 }  // namespace scenes::panels

@@ -30,8 +30,11 @@ void BuildPause(World& world, GameObject& canvas, menus::GameOverAndCompleteMana
                        {440.0f, 110.0f}),
        settings, &menus::GameOverAndCompleteManager::OnSettingBtnClicked, "OnSettingBtnClicked");
   const LabelStyle hint{.size = 22, .bold = false, .color = colors::muted, .shadow = false};
-  Label(world, "Hint", panel, "Esc, P or Start resumes. Home ends the flight.", bottom, {0.0f, 40.0f},
-        {540.0f, 34.0f}, hint);
+  manager.settingsText =
+      &Label(world, "State", panel, "Gentler speed off, reduced motion off", bottom, {0.0f, 84.0f},
+             {540.0f, 34.0f}, hint);
+  manager.hintText = &Label(world, "Hint", panel, "Esc, P or Start resumes. Home ends the flight.", bottom,
+                            {0.0f, 40.0f}, {540.0f, 34.0f}, hint);
 }
 
 }  // namespace scenes::panels
