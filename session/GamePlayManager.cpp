@@ -184,6 +184,8 @@ engine::Routine GamePlayManager::OnPlay() {
   StartRotateAndMovement();
   GameData::Instance().isAssisted = false;
   ApplyPace();
+  // The settings as stored now (they are read again for every flight).
+  config::PlayerSettings::Apply(&world().input());
   switch (GameData::Instance().currentGameMode) {
     case Mode::Trail:
       z.timerRoutine.Stop();
