@@ -33,7 +33,11 @@
 #include "menus/MenuKeys.h"
 #include "menus/PauseManager.h"
 #include "menus/PlaneManager.h"
+#include "engine/Camera.h"
+#include "session/Celebration.h"
+#include "session/FeedbackEffects.h"
 #include "session/GamePlayManager.h"
+#include "session/ImpactShake.h"
 #include "session/PlayerController.h"
 #include "session/ThreatMarkers.h"
 
@@ -244,8 +248,8 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
     bool shift = argc == 2 && words[2] == "shift";
     bool valid = key && (argc == 1 || (argc == 2 && (words[2] == "down" || words[2] == "up" || shift)));
     if (!valid)
-      return Fail(lineNumber, "key takes a key (left right up down a d tab enter space escape p r) and down, up, "
-                              "shift (pressed with Shift) or nothing, e.g. key left down");
+      return Fail(lineNumber, "key takes a key (left right up down tab enter space escape, a letter a-z or a digit "
+                              "0-9) and down, up, shift (pressed with Shift) or nothing, e.g. key left down");
     if (argc == 2 && !shift) {
       world.input().SetKey(*key, words[2] == "down");
     } else {
@@ -267,7 +271,7 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
         world.input().SetPadButton(*button, false);
       }
     } else {
-      return Fail(lineNumber, "pad takes a button (a b start left right up down) and down, up or nothing, "
+      return Fail(lineNumber, "pad takes a button (a b x y start back lb rb left right up down) and down, up or nothing, "
                               "or 'stick X Y' with each axis from -1 to 1 and y up");
     }
   } else if (command == "focus") {
@@ -395,7 +399,23 @@ std::string DumpState(engine::World& world) {
     counters = {{"enemyKillCounter", zone->enemyKillCounter}, {"enemyPrefebCounter", zone->enemyPrefebCounter},
                 {"sessionCoinCounter", zone->sessionCoinCounter}, {"timerCounter", zone->timerCounter},
                 {"bigEnemyKillCounter", zone->bigEnemyKillCounter}, {"sessionScore", zone->sessionScore}};
+  // Whether the flight under way (or the last one) was flown at a gentler
+  // speed, and the game clock's pace now.
+  counters["assisted"] = config::GameData::Instance().isAssisted;
+  counters["pace"] = Tidy(world.time().timeScale);
   dump["session"] = counters;
+
+  // The moments' effects as they stand, and whether motion is reduced.
+  json effects = {{"reducedMotion", config::GameData::Instance().reducedMotion}};
+  engine::Camera* camera = engine::Camera::main();
+  auto* shake = camera ? camera->gameObject().GetComponent<session::ImpactShake>() : nullptr;
+  effects["shaking"] = shake && shake->shaking();
+  auto* feedback = session::FeedbackEffects::Find(world);
+  effects["fading"] = feedback ? feedback->Showing("fade") : 0;
+  effects["edgeFlashes"] = feedback ? feedback->Showing("edge") : 0;
+  auto* party = world.FindComponent<session::Celebration>();
+  effects["confetti"] = party ? party->piecesFlying() : 0;
+  dump["effects"] = effects;
 
   json prefs = json::object();
   for (const auto& entry : engine::PrefStore::Get().All())

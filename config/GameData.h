@@ -113,6 +113,17 @@ class GameData final : public framework::BData<GameData> {
   float rocketEnemyMoveSpeed = 0.1f;
   float redRocketEnemyMoveSpeed = 0.1f;
   GameConstants::GameMode currentGameMode = GameConstants::GameMode::None;
+  // The player's settings as the flight uses them, copied from the store
+  // whenever they change (PlayerSettings::Apply), so a frame reads them
+  // without a lookup: reduced motion, and the finger's and the keys'
+  // steering rates (1 is the usual rate).
+  bool reducedMotion = false;
+  float steeringSensitivity = 1.0f;
+  float keyTurnRate = 1.0f;
+  // Set once any part of the flight under way (or the last one) was flown
+  // at a gentler speed: its best is kept apart, and it counts for no unlock
+  // above the second plane and not for the daily flight.
+  bool isAssisted = false;
   std::vector<PlaneData> planeData;
   std::vector<BGAndParticleData> bgData;
   std::vector<BGAndParticleData> particleData;

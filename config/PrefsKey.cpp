@@ -122,6 +122,11 @@ constexpr IntDefault intDefaults[] = {
     {PrefsKey::STEERING_LEARNT_KEY, 0},
     {PrefsKey::SOUND_KEY, 1},
     {PrefsKey::MUSIC_KEY, 1},
+    {PrefsKey::REDUCED_MOTION_KEY, 0},
+    {PrefsKey::GENTLE_SPEED_KEY, 100},
+    {PrefsKey::STEERING_SENSITIVITY_KEY, 100},
+    {PrefsKey::KEY_TURN_RATE_KEY, 100},
+    {PrefsKey::ASSISTED_BEST_SCORE, 0},
 };
 
 // Why a stored integer cannot be played with, or nothing when it can. A
@@ -147,6 +152,13 @@ std::optional<std::string> Unplayable(const std::string& key, int value) {
                                  PrefsKey::WAVES_COIN_COUNTER_KEY, PrefsKey::ENEMIES_COIN_COUNTER_KEY};
   for (const char* counter : neverNegative)
     if (key == counter && value < 0) return key + " holds " + std::to_string(value) + ", which cannot be negative";
+  // The gentler speed is one of three paces; the two steering rates are
+  // the settings' sliders, 50 to 150 %.
+  if (key == PrefsKey::GENTLE_SPEED_KEY && value != 100 && value != 80 && value != 65)
+    return key + " holds " + std::to_string(value) + ", which is not 100, 80 or 65";
+  if ((key == PrefsKey::STEERING_SENSITIVITY_KEY || key == PrefsKey::KEY_TURN_RATE_KEY) &&
+      (value < 50 || value > 150))
+    return key + " holds " + std::to_string(value) + ", which is not from 50 to 150";
   return std::nullopt;
 }
 

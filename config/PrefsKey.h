@@ -37,6 +37,21 @@ class PrefsKey final {
   // value off.
   static constexpr const char* SOUND_KEY = "SOUND_KEY";
   static constexpr const char* MUSIC_KEY = "MUSIC_KEY";
+  // Settings every player can use. Reduced motion: 1 on, any other value
+  // off (the default). The gentler speed: the game's pace in percent, 100
+  // (the default, off), 80 or 65. The finger's steering and the keys' turn
+  // rate: percent of the usual, 50 to 150, default 100.
+  static constexpr const char* REDUCED_MOTION_KEY = "REDUCED_MOTION_KEY";
+  static constexpr const char* GENTLE_SPEED_KEY = "GENTLE_SPEED_KEY";
+  static constexpr const char* STEERING_SENSITIVITY_KEY = "STEERING_SENSITIVITY_KEY";
+  static constexpr const char* KEY_TURN_RATE_KEY = "KEY_TURN_RATE_KEY";
+  // The best free-play score of flights flown at a gentler speed, kept
+  // apart from "BEST_SCORE".
+  static constexpr const char* ASSISTED_BEST_SCORE = "ASSISTED_BEST_SCORE";
+  // The player's keys and pad buttons, as short names joined by "|", in the
+  // slot order of engine::Bindings; empty (the default) for the usual ones.
+  static constexpr const char* KEY_BINDINGS_KEY = "KEY_BINDINGS_KEY";
+  static constexpr const char* PAD_BINDINGS_KEY = "PAD_BINDINGS_KEY";
 
   // While one is alive, the writes made reach the saved progress together or
   // not at all: a purchase (the coins paid, the item unlocked and chosen) or

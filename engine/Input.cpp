@@ -8,38 +8,126 @@ namespace {
 
 constexpr float stickDeadZone = 0.35f;
 
-constexpr std::array<std::pair<std::string_view, Key>, 12> keyNames{{{"left", Key::Left},
-                                                                     {"right", Key::Right},
-                                                                     {"up", Key::Up},
-                                                                     {"down", Key::Down},
-                                                                     {"a", Key::A},
-                                                                     {"d", Key::D},
-                                                                     {"tab", Key::Tab},
-                                                                     {"enter", Key::Enter},
-                                                                     {"space", Key::Space},
-                                                                     {"escape", Key::Escape},
-                                                                     {"p", Key::P},
-                                                                     {"r", Key::R}}};
-constexpr std::array<std::pair<std::string_view, PadButton>, 7> padNames{{{"a", PadButton::A},
-                                                                          {"b", PadButton::B},
-                                                                          {"start", PadButton::Start},
-                                                                          {"left", PadButton::DpadLeft},
-                                                                          {"right", PadButton::DpadRight},
-                                                                          {"up", PadButton::DpadUp},
-                                                                          {"down", PadButton::DpadDown}}};
+struct KeyEntry {
+  std::string_view name;
+  std::string_view label;
+  Key key;
+};
+constexpr KeyEntry keyNames[] = {
+    {"left", "Left", Key::Left},   {"right", "Right", Key::Right}, {"up", "Up", Key::Up},
+    {"down", "Down", Key::Down},   {"a", "A", Key::A},             {"d", "D", Key::D},
+    {"tab", "Tab", Key::Tab},      {"enter", "Enter", Key::Enter}, {"space", "Space", Key::Space},
+    {"escape", "Esc", Key::Escape}, {"p", "P", Key::P},            {"r", "R", Key::R},
+    {"b", "B", Key::B},            {"c", "C", Key::C},             {"e", "E", Key::E},
+    {"f", "F", Key::F},            {"g", "G", Key::G},             {"h", "H", Key::H},
+    {"i", "I", Key::I},            {"j", "J", Key::J},             {"k", "K", Key::K},
+    {"l", "L", Key::L},            {"m", "M", Key::M},             {"n", "N", Key::N},
+    {"o", "O", Key::O},            {"q", "Q", Key::Q},             {"s", "S", Key::S},
+    {"t", "T", Key::T},            {"u", "U", Key::U},             {"v", "V", Key::V},
+    {"w", "W", Key::W},            {"x", "X", Key::X},             {"y", "Y", Key::Y},
+    {"z", "Z", Key::Z},            {"0", "0", Key::Digit0},        {"1", "1", Key::Digit1},
+    {"2", "2", Key::Digit2},       {"3", "3", Key::Digit3},        {"4", "4", Key::Digit4},
+    {"5", "5", Key::Digit5},       {"6", "6", Key::Digit6},        {"7", "7", Key::Digit7},
+    {"8", "8", Key::Digit8},       {"9", "9", Key::Digit9},
+};
+static_assert(std::size(keyNames) == static_cast<std::size_t>(Key::Count));
+
+struct PadEntry {
+  std::string_view name;
+  std::string_view label;
+  PadButton button;
+};
+constexpr PadEntry padNames[] = {
+    {"a", "A", PadButton::A},
+    {"b", "B", PadButton::B},
+    {"start", "Start", PadButton::Start},
+    {"left", "D-pad left", PadButton::DpadLeft},
+    {"right", "D-pad right", PadButton::DpadRight},
+    {"up", "D-pad up", PadButton::DpadUp},
+    {"down", "D-pad down", PadButton::DpadDown},
+    {"x", "X", PadButton::X},
+    {"y", "Y", PadButton::Y},
+    {"back", "Back", PadButton::Back},
+    {"lb", "LB", PadButton::LeftShoulder},
+    {"rb", "RB", PadButton::RightShoulder},
+};
+static_assert(std::size(padNames) == static_cast<std::size_t>(PadButton::Count));
+
+template <class Slots, class Value>
+bool AssignSwapping(Slots& slots, std::size_t slot, Value value) {
+  Value old = slots[slot];
+  for (Value& other : slots)
+    if (other == value) other = old;
+  slots[slot] = value;
+  return true;
+}
 
 }  // namespace
 
 std::optional<Key> KeyFromName(std::string_view name) {
-  for (const auto& [n, key] : keyNames)
-    if (n == name) return key;
+  for (const auto& entry : keyNames)
+    if (entry.name == name) return entry.key;
   return std::nullopt;
 }
 
 std::optional<PadButton> PadButtonFromName(std::string_view name) {
-  for (const auto& [n, button] : padNames)
-    if (n == name) return button;
+  for (const auto& entry : padNames)
+    if (entry.name == name) return entry.button;
   return std::nullopt;
+}
+
+std::string_view KeyName(Key key) { return keyNames[static_cast<std::size_t>(key)].name; }
+std::string_view KeyLabel(Key key) { return keyNames[static_cast<std::size_t>(key)].label; }
+std::string_view PadButtonName(PadButton button) { return padNames[static_cast<std::size_t>(button)].name; }
+std::string_view PadButtonLabel(PadButton button) { return padNames[static_cast<std::size_t>(button)].label; }
+
+bool Bindings::Bindable(Key key) {
+  switch (key) {
+    case Key::Left:
+    case Key::Right:
+    case Key::Up:
+    case Key::Down:
+    case Key::Tab:
+    case Key::Enter:
+    case Key::Escape:
+    case Key::Count: return false;
+    default: return true;
+  }
+}
+
+bool Bindings::Bindable(PadButton button) {
+  switch (button) {
+    case PadButton::DpadLeft:
+    case PadButton::DpadRight:
+    case PadButton::DpadUp:
+    case PadButton::DpadDown:
+    case PadButton::Count: return false;
+    default: return true;
+  }
+}
+
+bool Bindings::Assign(KeySlot slot, Key key) {
+  if (slot < 0 || slot >= keySlotCount || !Bindable(key)) return false;
+  return AssignSwapping(keys, static_cast<std::size_t>(slot), key);
+}
+
+bool Bindings::Assign(PadSlot slot, PadButton button) {
+  if (slot < 0 || slot >= padSlotCount || !Bindable(button)) return false;
+  return AssignSwapping(pad, static_cast<std::size_t>(slot), button);
+}
+
+bool Bindings::Valid() const {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (!Bindable(keys[i])) return false;
+    for (std::size_t j = i + 1; j < keys.size(); ++j)
+      if (keys[i] == keys[j]) return false;
+  }
+  for (std::size_t i = 0; i < pad.size(); ++i) {
+    if (!Bindable(pad[i])) return false;
+    for (std::size_t j = i + 1; j < pad.size(); ++j)
+      if (pad[i] == pad[j]) return false;
+  }
+  return true;
 }
 
 void Input::SetKey(Key key, bool pressed, bool shift) {
@@ -47,13 +135,15 @@ void Input::SetKey(Key key, bool pressed, bool shift) {
   bool wasDown = keys.test(index);
   keys.set(index, pressed);
   if (!pressed || wasDown) return;
+  if (!keyRequested) keyRequested = key;
   auto ask = [this](Action a) { requested.set(static_cast<std::size_t>(a)); };
+  const auto& bound = bindings.keys;
+  if (key == bound[Bindings::ConfirmKey]) ask(Action::Confirm);
+  if (key == bound[Bindings::ReplayKey]) ask(Action::Replay);
+  if (key == bound[Bindings::PauseKey]) ask(Action::Pause);
   switch (key) {
     case Key::Escape: RequestBack(); break;
-    case Key::Enter:
-    case Key::Space: ask(Action::Confirm); break;
-    case Key::R: ask(Action::Replay); break;
-    case Key::P: ask(Action::Pause); break;
+    case Key::Enter: ask(Action::Confirm); break;
     case Key::Tab: ask(shift ? Action::FocusPrevious : Action::FocusNext); break;
     // Arrows walk the menus' focus too; in flight they steer instead.
     case Key::Down:
@@ -69,11 +159,13 @@ void Input::SetPadButton(PadButton button, bool pressed) {
   bool wasDown = pad.test(index);
   pad.set(index, pressed);
   if (!pressed || wasDown) return;
+  if (!padRequested) padRequested = button;
   auto ask = [this](Action a) { requested.set(static_cast<std::size_t>(a)); };
+  const auto& bound = bindings.pad;
+  if (button == bound[Bindings::ConfirmPad]) ask(Action::Confirm);
+  if (button == bound[Bindings::BackPad]) RequestBack();
+  if (button == bound[Bindings::PausePad]) ask(Action::Pause);
   switch (button) {
-    case PadButton::A: ask(Action::Confirm); break;
-    case PadButton::B: RequestBack(); break;
-    case PadButton::Start: ask(Action::Pause); break;
     case PadButton::DpadDown:
     case PadButton::DpadRight: ask(Action::FocusNext); break;
     case PadButton::DpadUp:
@@ -93,8 +185,10 @@ void Input::ReleaseAll() {
 float Input::Turn() const {
   auto keyHeld = [this](Key k) { return keys.test(static_cast<std::size_t>(k)); };
   auto padHeld = [this](PadButton b) { return pad.test(static_cast<std::size_t>(b)); };
-  bool left = keyHeld(Key::Left) || keyHeld(Key::A) || padHeld(PadButton::DpadLeft);
-  bool right = keyHeld(Key::Right) || keyHeld(Key::D) || padHeld(PadButton::DpadRight);
+  bool left = keyHeld(Key::Left) || keyHeld(bindings.keys[Bindings::TurnLeftKey]) || padHeld(PadButton::DpadLeft) ||
+              padHeld(bindings.pad[Bindings::TurnLeftPad]);
+  bool right = keyHeld(Key::Right) || keyHeld(bindings.keys[Bindings::TurnRightKey]) ||
+               padHeld(PadButton::DpadRight) || padHeld(bindings.pad[Bindings::TurnRightPad]);
   return static_cast<float>(left) - static_cast<float>(right);
 }
 
@@ -126,6 +220,18 @@ void Input::BeginFrame() {
   requested.reset();
   focusLost = focusLostRequested;
   focusLostRequested = false;
+  keyDown = keyRequested;
+  padDown = padRequested;
+  keyRequested.reset();
+  padRequested.reset();
+}
+
+void Input::ConsumeAll() {
+  actions.reset();
+  back = false;
+  keyDown.reset();
+  padDown.reset();
+  ConsumePointer();
 }
 
 void Input::ConsumePointer() {

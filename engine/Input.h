@@ -10,6 +10,7 @@
 // come the same way: held keys and the stick as they are now (for
 // steering), presses as one-frame actions (for menus and pause).
 
+#include <array>
 #include <bitset>
 #include <optional>
 #include <string_view>
@@ -20,8 +21,16 @@ namespace engine {
 
 // Keys and pad controls the game answers, named the same way by every
 // backend (the window maps its key codes here, the driver its key names).
-enum class Key { Left, Right, Up, Down, A, D, Tab, Enter, Space, Escape, P, R, Count };
-enum class PadButton { A, B, Start, DpadLeft, DpadRight, DpadUp, DpadDown, Count };
+// The first twelve are the keys the game has always answered; the other
+// letters and the digits are there so a player can choose them for a
+// bound action (see Bindings).
+enum class Key {
+  Left, Right, Up, Down, A, D, Tab, Enter, Space, Escape, P, R,
+  B, C, E, F, G, H, I, J, K, L, M, N, O, Q, S, T, U, V, W, X, Y, Z,
+  Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+  Count
+};
+enum class PadButton { A, B, Start, DpadLeft, DpadRight, DpadUp, DpadDown, X, Y, Back, LeftShoulder, RightShoulder, Count };
 
 // What the keys and pad mean in a frame. Each shows for one frame after
 // the press that asked for it.
@@ -29,6 +38,37 @@ enum class Action { Confirm, Replay, Pause, FocusNext, FocusPrevious, Count };
 
 std::optional<Key> KeyFromName(std::string_view name);
 std::optional<PadButton> PadButtonFromName(std::string_view name);
+// The short name the driver and the stored bindings use ("a", "space",
+// "start"), and the name a player reads ("A", "Space", "Start").
+std::string_view KeyName(Key key);
+std::string_view PadButtonName(PadButton button);
+std::string_view KeyLabel(Key key);
+std::string_view PadButtonLabel(PadButton button);
+
+// Which keys and pad buttons the player chose for the actions they may
+// rebind. Escape (back), Enter (confirm), Tab and the arrows (focus, and the
+// left and right arrows turn) and the d-pad (focus, and its left and right
+// turn) always keep their meaning, so a player cannot bind themselves out of
+// the menus; every other key and button may be chosen. Each slot holds a
+// different key: Assign swaps with the slot that held the new key, so no
+// action is ever left without one.
+struct Bindings {
+  enum KeySlot { TurnLeftKey, TurnRightKey, PauseKey, ConfirmKey, ReplayKey, keySlotCount };
+  enum PadSlot { TurnLeftPad, TurnRightPad, ConfirmPad, BackPad, PausePad, padSlotCount };
+  std::array<Key, keySlotCount> keys{Key::A, Key::D, Key::P, Key::Space, Key::R};
+  std::array<PadButton, padSlotCount> pad{PadButton::LeftShoulder, PadButton::RightShoulder, PadButton::A,
+                                          PadButton::B, PadButton::Start};
+
+  static bool Bindable(Key key);
+  static bool Bindable(PadButton button);
+  // Puts `key` in `slot`; a slot that held it gets this slot's old key.
+  // False (and nothing changes) for a key that cannot be bound.
+  bool Assign(KeySlot slot, Key key);
+  bool Assign(PadSlot slot, PadButton button);
+  // Whether no two slots share a key and every key may be bound.
+  bool Valid() const;
+  bool operator==(const Bindings&) const = default;
+};
 
 class Input final {
  public:
@@ -72,6 +112,17 @@ class Input final {
   // past its dead zone.
   std::optional<glm::vec2> StickDirection() const;
 
+  // The player's choice of keys and buttons; the defaults until set.
+  void SetBindings(const Bindings& chosen) { bindings = chosen; }
+  const Bindings& CurrentBindings() const { return bindings; }
+
+  // The first key and the first pad button that went down since the last
+  // frame (for choosing a new binding), shown for one frame like actions.
+  std::optional<Key> KeyWentDown() const { return keyDown; }
+  std::optional<PadButton> PadButtonWentDown() const { return padDown; }
+  // Takes every press of this frame (the key just chosen must not also act).
+  void ConsumeAll();
+
   // The window lost focus or was minimised since the last frame: a flight
   // pauses itself. Shows for one frame.
   void ReportFocusLost() { focusLostRequested = true; }
@@ -95,6 +146,9 @@ class Input final {
   std::bitset<static_cast<std::size_t>(Action::Count)> actions;
   glm::vec2 stick{0.0f};
   glm::vec2 position{0.0f};
+  Bindings bindings;
+  std::optional<Key> keyRequested, keyDown;
+  std::optional<PadButton> padRequested, padDown;
 };
 
 }  // namespace engine

@@ -25,7 +25,8 @@ class BackKey final : public engine::Component {
  public:
   // The handlers of the buttons that go back or close a panel.
   static constexpr const char* backHandlers[] = {"OnBackBtnClicked", "OnCloseUnlockPopupBtnClicked",
-                                                 "OnHideSettingsBtnClicked", "OnResumeBtnClicked"};
+                                                 "OnHideSettingsBtnClicked", "OnResumeBtnClicked",
+                                                 "OnHideControlsBtnClicked"};
 
   void OnCreate() override;
 

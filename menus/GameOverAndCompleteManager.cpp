@@ -13,6 +13,7 @@
 #include "menus/MainMenuManager.h"
 #include "menus/MenuSupport.h"
 #include "menus/PlaneManager.h"
+#include "menus/SettingsManager.h"
 #include "menus/ShareSettings.h"
 #include "session/ChallengeGoals.h"
 #include "session/Sounds.h"
@@ -74,6 +75,8 @@ void GameOverAndCompleteZone::VisitFields(framework::ZoneFieldVisitor& visitor) 
   visitor.Object("musicIMG_OFF", musicIMG_OFF.get());
   visitor.Object("unlockObj", unlockObj.get());
   visitor.Text("unlockText", unlockText.get());
+  visitor.Object("assistedObj", assistedObj.get());
+  visitor.Text("assistedText", assistedText.get());
 }
 
 void GameOverAndCompleteManager::OnShown() { SetBadge(); }
@@ -96,6 +99,13 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
   Mode mode = GameData::Instance().currentGameMode;
   const char* levelKey = LevelKey(mode);
   bool newBest = false;
+  // A flight flown at a gentler speed says so, and its best is kept apart
+  // from the best of flights at the usual pace.
+  const bool assisted = GameData::Instance().isAssisted;
+  if (auto* mark = z.assistedObj.get()) mark->SetActive(assisted);
+  if (auto* text = z.assistedText.get())
+    text->text = levelKey ? "ASSISTED FLIGHT: GENTLER SPEED" : "ASSISTED FLIGHT: ITS OWN BEST";
+  const char* bestKey = assisted ? PrefsKey::ASSISTED_BEST_SCORE : PrefsKey::BEST_SCORE;
   if (levelKey) {
     const engine::Sprite* pictures[] = {&z.trialSprite, &z.counterSprite, &z.waveSprite, &z.enemiesSprite};
     const char* names[] = {"TRIAL", "COUNTER", "WAVES", "ENEMIES"};
@@ -111,11 +121,11 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
     z.challangeObj->SetActive(false);
     z.coinObj->SetActive(false);
     z.bestScoreObj->SetActive(true);
-    int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE);
+    int best = PrefsKey::GetInt(bestKey);
     newBest = best < score;
     if (newBest) {
-      ShowUnlocks(PlanesReached(best, score));
-      PrefsKey::SetInt(score, PrefsKey::BEST_SCORE);
+      if (bestKey == PrefsKey::BEST_SCORE) ShowUnlocks(PlanesReached(best, score));
+      PrefsKey::SetInt(score, bestKey);
       best = score;
       session::Sounds::PlayBig(session::Sounds::NewBest, 1.5f);
     }
@@ -187,6 +197,11 @@ void GameOverAndCompleteManager::OnSettingBtnClicked() {
   int music = PrefsKey::GetInt(PrefsKey::MUSIC_KEY);
   z.musicIMG_ON->SetActive(music == 1);
   z.musicIMG_OFF->SetActive(music != 1);
+  // The rows beside them, the controls dialog closed.
+  if (auto* rows = world().FindComponent<SettingsManager>()) {
+    rows->OnHideControlsBtnClicked();
+    rows->Refresh();
+  }
 }
 
 void GameOverAndCompleteManager::OnHideSettingsBtnClicked() {

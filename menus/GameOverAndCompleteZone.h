@@ -50,6 +50,9 @@ class GameOverAndCompleteZone final : public engine::Component, public framework
   engine::Ref<engine::GameObject> soundIMG_OFF;
   engine::Ref<engine::GameObject> musicIMG_ON;
   engine::Ref<engine::GameObject> musicIMG_OFF;
+  // The mark of a flight flown at a gentler speed, and what it says.
+  engine::Ref<engine::GameObject> assistedObj;
+  engine::Ref<engine::Text> assistedText;
 
   const char* ZoneName() const override { return "GameOverAndCompleteZone"; }
   void VisitFields(framework::ZoneFieldVisitor& visitor) override;

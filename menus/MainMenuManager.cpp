@@ -4,6 +4,7 @@
 
 #include "config/GameData.h"
 #include "config/ModeRules.h"
+#include "config/PlayerSettings.h"
 #include "config/PrefsKey.h"
 #include "engine/World.h"
 #include "framework/ExtensionMethods.h"
@@ -35,6 +36,13 @@ void MainMenuZone::VisitFields(framework::ZoneFieldVisitor& visitor) {
   visitor.Object("planeNotificationObj", planeNotificationObj.get());
   visitor.Object("playModeObj", playModeObj.get());
   visitor.Text("playModeText", playModeText.get());
+  visitor.Text("controlsText", controlsText.get());
+}
+
+void MainMenuManager::ShowControls() {
+  if (auto* line = Must(mZone()).controlsText.get())
+    line->text = "Steer: drag around the plane, Left/Right or " +
+                 config::PlayerSettings::TurnKeysText(world().input().CurrentBindings()) + ", or a pad's stick";
 }
 
 void MainMenuManager::OnShown() {
@@ -42,6 +50,7 @@ void MainMenuManager::OnShown() {
   SetData();
   CheckForPlaneNotification();
   ShowBalance(Must(mZone()));
+  ShowControls();
 }
 
 void MainMenuManager::SetData() {

@@ -19,6 +19,8 @@ class MainMenuManager final : public engine::Component {
   void OnFrame() override;
   void SetData();
   void CheckForPlaneNotification();
+  // Names the player's own turn keys on the Controls line.
+  void ShowControls();
 
   void OnPlayBtnClicked();
   void OnPlaneBtnCLicked();

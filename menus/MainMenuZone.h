@@ -20,6 +20,8 @@ class MainMenuZone final : public engine::Component, public framework::Described
   // played last, at its level ("Play starts WAVES  ·  LEVEL 3").
   engine::Ref<engine::GameObject> playModeObj;
   engine::Ref<engine::Text> playModeText;
+  // The desktop's line naming the controls, with the player's own keys.
+  engine::Ref<engine::Text> controlsText;
 
   const char* ZoneName() const override { return "MainMenuZone"; }
   void VisitFields(framework::ZoneFieldVisitor& visitor) override;

@@ -1,6 +1,9 @@
 #include "menus/PauseManager.h"
 
+#include <string>
+
 #include "config/GameData.h"
+#include "config/PlayerSettings.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "session/GamePlayManager.h"
@@ -37,6 +40,16 @@ void PauseManager::Pause() {
   paused = true;
   world().SetTimeScale(0.0f);
   if (auto* panel = pausePanel.get()) panel->SetActive(true);
+  const engine::Bindings& keys = world().input().CurrentBindings();
+  if (auto* hint = hintText.get())
+    hint->text = "Esc, " + std::string(engine::KeyLabel(keys.keys[engine::Bindings::PauseKey])) + " or " +
+                 std::string(engine::PadButtonLabel(keys.pad[engine::Bindings::PausePad])) +
+                 " resumes. Home ends the flight.";
+  if (auto* line = settingsText.get()) {
+    const int pace = config::PlayerSettings::GentleSpeedPercent();
+    line->text = std::string("Gentler speed ") + (pace == 100 ? "off" : std::to_string(pace) + " %") +
+                 ", reduced motion " + (config::PlayerSettings::ReducedMotion() ? "on" : "off");
+  }
   engine::Log::Info("Paused");
 }
 
@@ -44,7 +57,9 @@ void PauseManager::OnResumeBtnClicked() {
   if (!paused) return;
   paused = false;
   if (auto* panel = pausePanel.get()) panel->SetActive(false);
+  // Back to the flight's own pace (slower under the gentler speed).
   world().SetTimeScale(1.0f);
+  if (session::GamePlayManager* manager = session::GamePlayManager::Instance()) manager->ApplyPace();
   engine::Log::Info("Resumed");
 }
 

@@ -14,6 +14,7 @@
 // back button is up.
 
 #include "engine/Object.h"
+#include "engine/Text.h"
 
 namespace menus {
 
@@ -21,6 +22,9 @@ class PauseManager final : public engine::Component {
  public:
   // Wired by the scene: the pause panel.
   engine::Ref<engine::GameObject> pausePanel;
+  // The line naming the keys that resume, and the settings in force.
+  engine::Ref<engine::Text> hintText;
+  engine::Ref<engine::Text> settingsText;
 
   void OnCreate() override;
 

@@ -19,6 +19,15 @@
 namespace menus {
 namespace {
 
+// The score that unlocks plane `index`: the best of flights at the usual
+// pace, and for the first two planes the best of assisted flights too (an
+// assisted flight never unlocks a plane above the second).
+int UnlockScore(std::size_t index) {
+  int best = config::PrefsKey::GetInt(config::PrefsKey::BEST_SCORE);
+  if (index <= 1) best = std::max(best, config::PrefsKey::GetInt(config::PrefsKey::ASSISTED_BEST_SCORE));
+  return best;
+}
+
 using config::BGAndParticleData;
 using config::GameData;
 using config::PrefsKey;
@@ -189,7 +198,7 @@ void PlaneManager::OnPlaneItemBtnClicked(PlaneItemInfo& planeItemInfo) {
   GameData& data = GameData::Instance();
   engine::Log::Info(planeItemInfo.isLock ? "True" : "False", ":", planeItemInfo.index);
   if (planeItemInfo.isLock) {
-    int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE);
+    int best = UnlockScore(static_cast<std::size_t>(planeItemInfo.index));
     if (best < data.planeData.at(static_cast<std::size_t>(planeItemInfo.index)).points)
       SetPlaneUnlockInfoPoopup(planeItemInfo.index);
   } else {
@@ -227,7 +236,7 @@ void PlaneManager::CheckForPlaneUnlocked() {
   std::vector<int> unlocked;
   for (std::size_t i = 0; i < data.planeData.size(); ++i) {
     config::PlaneData& plane = data.planeData[i];
-    int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE);
+    int best = UnlockScore(i);
     if (best >= plane.points && plane.isLock) {
       engine::Log::Info(i, ":", best, ":", plane.points);
       PrefsKey::SetLockedPlane(static_cast<int>(i));
@@ -265,7 +274,7 @@ void PlaneManager::SetPlaneUnlockInfoPoopup(int planeIndex) {
   PlaneZone& z = Must(mZone());
   const config::PlaneData& plane = GameData::Instance().planeData.at(static_cast<std::size_t>(planeIndex));
   int threshold = plane.points;
-  int best = PrefsKey::GetInt(PrefsKey::BEST_SCORE);
+  int best = UnlockScore(static_cast<std::size_t>(planeIndex));
   z.planeIMG->sprite = plane.selectPaneSprite;
   z.messageTEXT->text = "Score from " + std::to_string(threshold) + " or more";
   z.targetValueTEXT->text = std::to_string(best) + "/" + std::to_string(threshold);

@@ -11,6 +11,7 @@
 #include "menus/BackKey.h"
 #include "menus/GameOverAndCompleteManager.h"
 #include "menus/MenuKeys.h"
+#include "menus/SettingsManager.h"
 #include "scenes/SceneParts.h"
 #include "scenes/panels/Panels.h"
 #include "session/CameraOnTop.h"
@@ -35,6 +36,9 @@ MenuObjects BuildMenus(World& world) {
   canvas.AddComponent<engine::ui::UiRect>().Stretch();
   auto& ui = canvas.AddComponent<engine::ui::Canvas>();
   ui.overlayCamera = &camera;
+  // Ahead of the back and menu keys: a key being chosen in the controls
+  // dialog does nothing else.
+  auto& settings = canvas.AddComponent<menus::SettingsManager>();
   canvas.AddComponent<menus::BackKey>();
   canvas.AddComponent<menus::MenuKeys>();
 
@@ -45,7 +49,7 @@ MenuObjects BuildMenus(World& world) {
   menus::GameOverAndCompleteZone* resultZone = nullptr;
   panels::BuildResult(world, canvas, out, resultZone);
   panels::BuildPause(world, canvas, *out.result);
-  panels::BuildSettings(world, canvas, *out.result, *resultZone);
+  panels::BuildSettings(world, canvas, *out.result, *resultZone, settings);
   panels::BuildSaveNotice(world, canvas);
   return out;
 }

@@ -132,7 +132,7 @@ engine::Button& MainButton(engine::World& world, const std::string& name, engine
 engine::Button& SecondaryButton(engine::World& world, const std::string& name, engine::GameObject& parent,
                                 const std::string& caption, const std::string& icon, glm::vec2 anchor,
                                 glm::vec2 position, glm::vec2 size) {
-  return PillButton(world, name, parent, secondaryButtonArt, caption, icon, colors::ink, anchor, position, size);
+  return PillButton(world, name, parent, secondaryButtonArt, caption, icon, colors::onSecondary, anchor, position, size);
 }
 
 engine::Button& RoundButton(engine::World& world, const std::string& name, engine::GameObject& parent,

@@ -29,6 +29,8 @@ inline constexpr engine::Color gold{1.0f, 0.83f, 0.25f, 1.0f};
 inline constexpr engine::Color good{0.45f, 0.92f, 0.6f, 1.0f};
 inline constexpr engine::Color bad{1.0f, 0.45f, 0.42f, 1.0f};
 inline constexpr engine::Color onButton{0.36f, 0.16f, 0.02f, 1.0f};  // dark brown on the orange pill
+// Deep navy on the light blue pill: white there read at under 2:1.
+inline constexpr engine::Color onSecondary{0.03f, 0.08f, 0.22f, 1.0f};
 inline constexpr engine::Color veil{0.03f, 0.05f, 0.14f, 0.62f};
 // Behind a dialog: dark enough that nothing of the screen under it reads.
 inline constexpr engine::Color dialogVeil{0.03f, 0.05f, 0.14f, 0.95f};

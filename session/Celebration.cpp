@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "config/GameData.h"
 #include "engine/Color.h"
 #include "engine/World.h"
 #include "engine/ui/Image.h"
@@ -19,6 +20,8 @@ constexpr float gravity = -1400.0f;  // logical pixels per second squared
 
 void Celebration::Play(engine::Transform& around) {
   Clear();
+  // Reduced motion: the badge or caption just shows, still; no confetti.
+  if (config::GameData::Instance().reducedMotion) return;
   target = &around.gameObject();
   age = 0.0f;
   launched = false;

@@ -5,7 +5,8 @@
 // its own size. The result screen plays it around "NEW BEST"
 // and around "COMPLETED". It stops, and its confetti goes, when the screen
 // hides. The confetti's paths are a fixed pattern of its own, so a
-// celebration never draws on the game's random source.
+// celebration never draws on the game's random source. Under reduced motion
+// it plays nothing: the target simply stands at its own size.
 
 #include <vector>
 

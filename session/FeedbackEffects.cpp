@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/GameData.h"
 #include "engine/Camera.h"
 #include "engine/Screen.h"
 #include "engine/Text.h"
@@ -17,6 +18,10 @@ constexpr float pointsLife = 0.9f;
 constexpr float edgeLife = 0.8f;
 constexpr float coinLife = 0.55f;
 constexpr float pointsRise = 110.0f;  // logical pixels over its life
+constexpr float fadeLife = 0.6f;      // the calm crash's dimming, under reduced motion
+constexpr float fadeDepth = 0.45f;    // how dark it starts
+
+bool Calm() { return config::GameData::Instance().reducedMotion; }
 
 const engine::Color gold{1.0f, 0.8f, 0.15f, 1.0f};
 const engine::Color shade{0.42f, 0.16f, 0.0f, 0.85f};  // a warm, deep shadow, readable on a pale sky
@@ -127,6 +132,17 @@ void FeedbackEffects::CoinPicked(const glm::vec3& worldPosition) {
 void FeedbackEffects::Crash(const glm::vec3& worldPosition) {
   if (crashBlast) world().Instantiate(crashBlast, worldPosition);
   if (planePieces) world().Instantiate(planePieces, worldPosition);
+  if (Calm()) {
+    // Reduced motion: the view stays still and dims for a moment instead.
+    const glm::vec2 screen(engine::Screen::width, engine::Screen::height);
+    engine::GameObject& fade = Make("CrashFade", screen * 0.5f, screen);
+    auto& image = fade.AddComponent<engine::ui::Image>();
+    image.color = {0.02f, 0.03f, 0.08f, fadeDepth};
+    image.raycastTarget = false;
+    fade.transform().SetAsFirstSibling();
+    pops.push_back({&fade, Kind::Fade, 0.0f, fadeLife, screen, screen, screen, 0, world().time().frameCount});
+    return;
+  }
   if (engine::Camera* camera = engine::Camera::main())
     if (auto* shake = camera->gameObject().GetComponent<ImpactShake>()) shake->Kick(0.45f, 0.7f);
 }
@@ -142,7 +158,9 @@ void FeedbackEffects::OnLateFrame() {
       pop.object.reset();
       continue;
     }
-    float swell = Swell(t);
+    // Under reduced motion nothing swells or blinks: pops sit still and fade.
+    const bool calm = Calm();
+    float swell = calm ? 1.0f : Swell(t);
     switch (pop.kind) {
       case Kind::Points: {
         Place(pop, pop.from + (pop.to - pop.from) * EaseOut(t));
@@ -152,7 +170,7 @@ void FeedbackEffects::OnLateFrame() {
       }
       case Kind::Edge: {
         // Two quick flashes, then it fades.
-        float flash = 0.55f + 0.45f * std::cos(t * 4.0f * 3.14159265f);
+        float flash = calm ? 1.0f : 0.55f + 0.45f * std::cos(t * 4.0f * 3.14159265f);
         float alpha = (t < 0.6f ? 1.0f : 1.0f - (t - 0.6f) / 0.4f) * flash;
         pop.object->transform().localScale = {swell, swell, 1.0f};
         if (auto* image = pop.object->GetComponent<engine::ui::Image>()) image->color.a = alpha;
@@ -168,6 +186,10 @@ void FeedbackEffects::OnLateFrame() {
         pop.object->transform().localScale = {size, size, 1.0f};
         break;
       }
+      case Kind::Fade: {
+        if (auto* image = pop.object->GetComponent<engine::ui::Image>()) image->color.a = fadeDepth * (1.0f - t);
+        break;
+      }
     }
   }
   std::erase_if(pops, [](const Pop& pop) { return !pop.object; });
@@ -180,7 +202,10 @@ void FeedbackEffects::OnHidden() {
 }
 
 int FeedbackEffects::Showing(const std::string& kind) const {
-  Kind wanted = kind == "points" ? Kind::Points : kind == "edge" ? Kind::Edge : Kind::Coin;
+  Kind wanted = kind == "points" ? Kind::Points
+                : kind == "edge"   ? Kind::Edge
+                : kind == "fade"   ? Kind::Fade
+                                   : Kind::Coin;
   return static_cast<int>(std::count_if(pops.begin(), pops.end(), [&](const Pop& p) { return p.object && p.kind == wanted; }));
 }
 

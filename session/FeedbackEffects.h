@@ -8,7 +8,8 @@
 // - a picked-up coin bursts where it was and a coin flies from there to the
 //   coin counter;
 // - a crash blows up bigger than an ordinary explosion, throws the plane's
-//   pieces about and knocks the camera.
+//   pieces about and knocks the camera; under reduced motion the view stays
+//   still and dims for a moment instead, and no pop swells or blinks.
 //
 // Nothing here changes the game: the score, the coins and the timelines
 // are the session controller's. The pictures live a second or so each.
@@ -45,13 +46,13 @@ class FeedbackEffects final : public engine::Component {
   void OnLateFrame() override;
   void OnHidden() override;
 
-  // What is showing now, for tests: "points", "edge" and "coin" pops.
+  // What is showing now, for tests: "points", "edge", "coin" and "fade" pops.
   int Showing(const std::string& kind) const;
   // The text of the newest points pop, or empty.
   std::string LastPoints() const;
 
  private:
-  enum class Kind { Points, Edge, Coin };
+  enum class Kind { Points, Edge, Coin, Fade };
   struct Pop {
     engine::Ref<engine::GameObject> object;
     Kind kind;

@@ -7,6 +7,7 @@
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
 #include "config/ModeRules.h"
+#include "config/PlayerSettings.h"
 #include "config/PrefsKey.h"
 #include "engine/Device.h"
 #include "engine/Log.h"
@@ -133,6 +134,7 @@ void GamePlayManager::OnStart() {
   engine::Log::SetEnabled(GameData::Instance().logEnabled);
   SetPlayerEvent();
   Setdata();
+  config::PlayerSettings::Apply(&world().input());
   HideAllScreens(/*isShowMenu=*/true);
   Sounds::Start();
 }
@@ -194,6 +196,10 @@ engine::Routine GamePlayManager::OnPlay() {
 
   SetNormalSpeed();
   StartRotateAndMovement();
+  GameData::Instance().isAssisted = false;
+  ApplyPace();
+  // The settings as stored now (they are read again for every flight).
+  config::PlayerSettings::Apply(&world().input());
   switch (GameData::Instance().currentGameMode) {
     case Mode::Trail:
       z.timerRoutine.Stop();
@@ -301,6 +307,7 @@ engine::Routine GamePlayManager::OpenMenuScene(bool isComplete) {
   co_await engine::WaitSeconds{3.0f};
   GamePlayZone& z = *mZone();
   GameData::Instance().isMovement = false;
+  ApplyPace();
   z.gameOverAndCompleteManager->SetData(isComplete, z.sessionCoinCounter, z.sessionScore);
 }
 
@@ -310,6 +317,7 @@ void GamePlayManager::LeaveFlight() {
   CancelInvoke("DestroyAllEnemies");
   StopRotateAndMovement();
   SetNormalSpeed();
+  ApplyPace();
   for (std::string_view tag : {GameObjTags::ROCKET_ENEMY, GameObjTags::BIG_ENEMY, GameObjTags::COIN_TAG,
                                GameObjTags::ENEMY_SMOKE, GameObjTags::RED_ROCKET_ENEMY, GameObjTags::RED_ENEMY})
     for (engine::GameObject* object : world().FindGameObjectsWithTag(tag)) world().Destroy(*object);
@@ -317,6 +325,13 @@ void GamePlayManager::LeaveFlight() {
   z.player->IsShowParticle(false);
   HideAllScreens(true);
   engine::Log::Info("Left the flight for the main menu");
+}
+
+void GamePlayManager::ApplyPace() {
+  GameData& data = GameData::Instance();
+  const float pace = data.isMovement ? config::PlayerSettings::Pace() : 1.0f;
+  if (pace < 1.0f) data.isAssisted = true;
+  world().SetTimeScale(pace);
 }
 
 void GamePlayManager::VivrateDevice() {

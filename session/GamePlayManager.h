@@ -49,6 +49,10 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
   // already picked up stay banked (each was saved as it was picked up); the
   // session's counters keep their values until the next Play zeroes them.
   void LeaveFlight();
+  // The gentler speed: the game clock runs at its pace while a flight
+  // moves, and at the usual pace otherwise; a flight that runs slower even
+  // for a moment is marked as assisted (GameData::isAssisted).
+  void ApplyPace();
 
   // Spawning.
   bool CanInstentiateEnemy();

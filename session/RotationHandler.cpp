@@ -53,6 +53,9 @@ void RotationHandler::Rotate() {
     float heading = std::atan2(right.y, right.x);
     float finger0 = std::atan2(touch.y - screenPos.y, touch.x - screenPos.x);
     angleOffset = (heading - finger0) * engine::Rad2Deg;
+    headingAtDown = heading * engine::Rad2Deg;
+    fingerTurned = 0.0f;
+    fingerLast = finger0 * engine::Rad2Deg;
   }
   if (input.PointerHeld()) {
     float angle = std::atan2(touch.y - screenPos.y, touch.x - screenPos.x) * engine::Rad2Deg;
@@ -61,8 +64,12 @@ void RotationHandler::Rotate() {
     } else if (ChildRoll() >= 5.0f) {
       playerController->PlayOutAnimation();
     }
+    fingerTurned += std::remainder(angle - fingerLast, 360.0f);
+    fingerLast = angle;
     lastAngle = angle;
-    glm::quat target = engine::RotationZ(angle + angleOffset);
+    const float sensitivity = config::GameData::Instance().steeringSensitivity;
+    glm::quat target = engine::RotationZ(sensitivity == 1.0f ? angle + angleOffset
+                                                             : headingAtDown + sensitivity * fingerTurned);
     float factor = config::GameData::Instance().playerRotationSpeed * world().time().deltaTime;
     plane.SetRotation(engine::SlerpClamped(plane.rotation(), target, factor));
   }
@@ -80,7 +87,7 @@ void RotationHandler::RotateByKeysAndPad(engine::Input& input, engine::Transform
   float heading = std::atan2(right.y, right.x) * engine::Rad2Deg;
   bool turning = false;
   if (float turn = input.Turn(); turn != 0.0f) {
-    plane.SetRotation(engine::RotationZ(heading + turn * keyTurnDegreesPerSecond * dt));
+    plane.SetRotation(engine::RotationZ(heading + turn * keyTurnDegreesPerSecond * config::GameData::Instance().keyTurnRate * dt));
     turning = true;
   } else if (auto stick = input.StickDirection()) {
     glm::quat target = engine::RotationZ(std::atan2(stick->y, stick->x) * engine::Rad2Deg);

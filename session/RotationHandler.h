@@ -31,7 +31,13 @@ class RotationHandler final : public engine::Component {
   glm::vec3 screenPos{0.0f};  // the plane on screen when the finger went down
   float angleOffset = 0.0f;   // heading minus finger angle at touch-down, degrees
   float lastAngle = 0.0f;     // finger angle of the previous steering frame, degrees
-  bool wasSteering = false;   // live steering had a finger in the previous frame
+  bool wasSteering = false;   // steering was live in the previous frame
+  // At a steering sensitivity other than the usual one the plane turns by
+  // that share of the angle the finger turned: the heading at touch-down,
+  // and the finger's turn since, unwrapped, in degrees.
+  float headingAtDown = 0.0f;
+  float fingerTurned = 0.0f;
+  float fingerLast = 0.0f;
   std::shared_ptr<engine::Material> material;
 
   // The background texture ("_MainTex" of the quad's own material).

@@ -1,5 +1,6 @@
 #include "session/ShakeCamera.h"
 
+#include "config/GameData.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 
@@ -10,6 +11,8 @@ void ShakeCamera::init(bool position) {
     engine::Log::Warning("Shake Already in process.");
     return;
   }
+  // A player who asked for reduced motion gets no shake at all.
+  if (config::GameData::Instance().reducedMotion) return;
   shakePosition = position;
   shakeRotation = !position;
   OriginalPos = transform().position();

@@ -6,6 +6,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "config/GameData.h"
+#include "config/PlayerSettings.h"
 #include "config/PrefsKey.h"
 #include "engine/Camera.h"
 #include "engine/Device.h"
@@ -84,8 +85,13 @@ void SteeringHint::OnLateFrame() {
   if (looks.empty())
     for (engine::Graphic* graphic : hintObj->GetComponentsInChildren<engine::Graphic>(true))
       looks.emplace_back(graphic, graphic->color.a);
-  if (!hintObj->activeSelf())
+  if (!hintObj->activeSelf()) {
     if (auto* keys = keysObj.get()) keys->SetActive(!engine::Device::Get().TouchDevice());
+    // The keys the player chose, as the main menu names them.
+    if (auto* keys = keysText.get())
+      keys->text = "or hold Left/Right, " + config::PlayerSettings::TurnKeysText(world().input().CurrentBindings()) +
+                   ", or a pad's stick";
+  }
   hintObj->SetActive(true);
   lap = std::fmod(lap + dt * 2.0f * glm::pi<float>() / lapSeconds, 2.0f * glm::pi<float>());
   engine::Camera* camera = engine::Camera::main();

@@ -60,7 +60,7 @@ ThreatMarkers::Marker& ThreatMarkers::MarkerOf(Kind kind, std::size_t index) {
     rect.sizeDelta = {look.size, look.size};
     // The badge's picture is twice its disc: the tip reaches out of it.
     marker.badge = &Layer(world(), "Badge", root, look.size * 2.0f);
-    marker.badge->sprite = badgeSprite;
+    marker.badge->sprite = badgeSprites[static_cast<std::size_t>(kind)];
     marker.badge->color = look.tint;
     marker.icon = &Layer(world(), "Icon", root, look.size * 0.72f);
     marker.icon->sprite = look.icon;
@@ -98,7 +98,10 @@ void ThreatMarkers::OnLateFrame() {
         Marker& marker = MarkerOf(kind, used[k]++);
         // Bigger as it closes in, and a heartbeat that quickens.
         marker.phase = std::fmod(marker.phase + dt * (0.8f + 2.6f * close), 1.0f);
-        const float beat = 0.12f * close * std::sin(marker.phase * 2.0f * glm::pi<float>());
+        // (Under reduced motion it grows, but does not beat.)
+        const float beat = config::GameData::Instance().reducedMotion
+                               ? 0.0f
+                               : 0.12f * close * std::sin(marker.phase * 2.0f * glm::pi<float>());
         const float grown = 0.85f + 0.45f * close;
         const float scale = grown * (1.0f + beat);
         // The badge sits where the line from the centre to the threat crosses

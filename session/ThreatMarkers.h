@@ -1,8 +1,8 @@
 #pragma once
 // Markers at the edge of the screen for what chases the plane from outside
 // the view: ordinary rockets, red rockets and big enemies, each kind with its
-// own colour and its own picture inside a round badge whose tip points at
-// the threat. A threat counts as off screen until a good part of it shows.
+// own colour, its own badge outline and its own picture inside the badge,
+// whose tip points at the threat. A threat counts as off screen until a good part of it shows.
 // The closer a threat is to coming into view, the bigger,
 // brighter and faster-pulsing its marker, so the one to watch stands out.
 
@@ -37,7 +37,12 @@ class ThreatMarkers final : public engine::Component {
       {engine::Sprite{"art/red_rocket.svg"}, {1.0f, 0.22f, 0.36f, 1.0f}, 80.0f, 34.0f},
       {engine::Sprite{"art/big_enemy.svg"}, {0.74f, 0.46f, 1.0f, 1.0f}, 112.0f, 120.0f},
   }};
-  engine::Sprite badgeSprite{"art/marker_badge.svg"};
+  // Each kind's badge has its own outline, so the kinds tell apart without
+  // their colours: a round badge for a rocket, a diamond for a red rocket,
+  // a hexagon for a big enemy.
+  std::array<engine::Sprite, kindCount> badgeSprites{{engine::Sprite{"art/marker_badge.svg"},
+                                                      engine::Sprite{"art/marker_badge_diamond.svg"},
+                                                      engine::Sprite{"art/marker_badge_hexagon.svg"}}};
   // Logical pixels kept clear between a badge (its tip included) and the
   // edges; the top keeps clear of the score and the coins.
   float sideInset = 10.0f;

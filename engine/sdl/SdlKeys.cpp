@@ -18,8 +18,17 @@ std::optional<Key> KeyOf(SDL_Keycode code) {
     case SDLK_AC_BACK: return Key::Escape;
     case SDLK_p: return Key::P;
     case SDLK_r: return Key::R;
-    default: return std::nullopt;
+    default: break;
   }
+  // The other letters and the digits, for keys a player binds themselves.
+  if (code >= SDLK_a && code <= SDLK_z) {
+    constexpr Key letters[] = {Key::A, Key::B, Key::C, Key::D, Key::E, Key::F, Key::G, Key::H, Key::I,
+                               Key::J, Key::K, Key::L, Key::M, Key::N, Key::O, Key::P, Key::Q, Key::R,
+                               Key::S, Key::T, Key::U, Key::V, Key::W, Key::X, Key::Y, Key::Z};
+    return letters[code - SDLK_a];
+  }
+  if (code >= SDLK_0 && code <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (code - SDLK_0));
+  return std::nullopt;
 }
 
 }  // namespace engine

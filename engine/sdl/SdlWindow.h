@@ -4,8 +4,8 @@
 // a game pad, and frames presented at the display's rate.
 //
 // Keys, as a desktop player expects them: Escape (and a phone's back button)
-// asks the game for "back", Enter, Space, Tab, the arrows, A/D, P and R go to
-// the game as keys (engine/Input.h says what they mean); none of them closes
+// asks the game for "back", Enter, Space, Tab, the arrows, the letters and
+// the digits go to the game as keys (engine/Input.h says what they mean); none of them closes
 // the window. F11 and Alt+Enter switch between the window and full screen on
 // the desktop's own mode; the logical screen stays letterboxed at every size.
 // A game controller's buttons and left stick come the same way.

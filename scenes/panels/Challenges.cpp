@@ -28,6 +28,8 @@ void BuildChallenges(World& world, GameObject& canvas, MenuObjects& out) {
   const LabelStyle title{.size = 64, .color = colors::gold};
   Label(world, "Title", screen, "CHALLENGES", top, {0.0f, -48.0f}, {440.0f, 90.0f}, title);
   const LabelStyle subtitle{.size = 30, .bold = false, .color = {0.92f, 0.95f, 1.0f, 1.0f}};
+  // On a dark pill: over the veiled background alone it read at under 4:1.
+  Pill(world, "SubtitlePill", screen, top, {0.0f, -148.0f}, {640.0f, 52.0f}).color.a = 1.0f;
   Label(world, "Subtitle", screen, "Every win raises the goal and the prize", top, {0.0f, -150.0f}, {660.0f, 48.0f},
         subtitle);
 

@@ -43,8 +43,10 @@ void BuildSteeringHint(World& world, GameObject& hud) {
                          {560.0f, 60.0f}, words);
   // Where there are keys, the other ways to steer, on a smaller pill below.
   auto& keys = Pill(world, "KeysPill", root, middle, {0.0f, -hint.radius - 218.0f}, {520.0f, 52.0f});
-  keys.color.a = 0.9f;
-  const LabelStyle keyWords{.size = 24, .bold = false, .color = colors::muted, .shadow = false};
+  // Opaque, with a lighter text than the menus' muted one: over a pale sky
+  // the muted text on a see-through pill read at under 4.5:1.
+  keys.color.a = 1.0f;
+  const LabelStyle keyWords{.size = 24, .bold = false, .color = {0.86f, 0.9f, 1.0f, 1.0f}, .shadow = false};
   hint.keysText = &Label(world, "Text", keys.gameObject(), "or hold Left/Right, A/D, or a pad's stick", middle,
                          {0.0f, 1.0f}, {500.0f, 40.0f}, keyWords);
   hint.keysObj = &keys.gameObject();

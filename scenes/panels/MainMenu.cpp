@@ -29,6 +29,9 @@ void BuildMainMenu(World& world, GameObject& canvas, MenuObjects& out) {
   zone.coinsText = &CoinFigure(world, screen, "Coins", topRight, {-28.0f, -48.0f}, {210.0f, 76.0f}, 42);
 
   Picture(world, "Logo", screen, "art/logo_mark.svg", top, {0.0f, -120.0f}, {220.0f, 220.0f});
+  // The name and the lines under it sit on a dark banner, so they read on
+  // every background (on a pale sky alone they read at about 2:1).
+  Panel(world, "Banner", screen, top, {0.0f, -332.0f}, {690.0f, 212.0f}, true);
   const LabelStyle title{.size = 96, .color = colors::gold};
   Label(world, "Title", screen, "SKY DART", top, {0.0f, -340.0f}, {640.0f, 120.0f}, title);
   const LabelStyle tagline{.size = 30, .bold = false, .color = {0.92f, 0.95f, 1.0f, 1.0f}};
@@ -61,9 +64,10 @@ void BuildMainMenu(World& world, GameObject& canvas, MenuObjects& out) {
   Bind(quitButton, quit, &menus::QuitButton::OnQuitBtnClicked, "OnQuitBtnClicked");
   quit.button = &quitButton.gameObject();
 
-  const LabelStyle controls{.size = 22, .bold = false, .color = {0.92f, 0.95f, 1.0f, 0.85f}, .shadow = false};
+  const LabelStyle controls{.size = 20, .bold = false, .color = {0.92f, 0.95f, 1.0f, 1.0f}, .shadow = false};
   auto& keys = Label(world, "Controls", screen, "Steer: drag around the plane, Left/Right or A/D, or a pad's stick",
                      top, {0.0f, -500.0f}, {680.0f, 32.0f}, controls);
+  zone.controlsText = &keys;
   auto& fingers = keys.gameObject().AddComponent<menus::TouchWords>();
   fingers.text = &keys;
   fingers.fingerWords = "Steer: drag a finger around the plane";

@@ -11,6 +11,7 @@
 
 namespace menus {
 class GameOverAndCompleteZone;
+class SettingsManager;
 }  // namespace menus
 
 namespace scenes::panels {
@@ -40,7 +41,7 @@ void BuildResult(engine::World& world, engine::GameObject& canvas, MenuObjects& 
 // The settings dialog: the result screen's, but it sits over every screen,
 // since the main menu opens it too.
 void BuildSettings(engine::World& world, engine::GameObject& canvas, menus::GameOverAndCompleteManager& manager,
-                   menus::GameOverAndCompleteZone& zone);
+                   menus::GameOverAndCompleteZone& zone, menus::SettingsManager& settings);
 // The notice that progress can't be saved, over everything, while it cannot.
 void BuildSaveNotice(engine::World& world, engine::GameObject& canvas);
 

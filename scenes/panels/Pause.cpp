@@ -31,8 +31,12 @@ void BuildPause(World& world, GameObject& canvas, menus::GameOverAndCompleteMana
                        {440.0f, 110.0f}),
        settings, &menus::GameOverAndCompleteManager::OnSettingBtnClicked, "OnSettingBtnClicked");
   const LabelStyle hint{.size = 22, .bold = false, .color = colors::muted, .shadow = false};
+  manager.settingsText =
+      &Label(world, "State", panel, "Gentler speed off, reduced motion off", bottom, {0.0f, 84.0f},
+             {540.0f, 34.0f}, hint);
   auto& keys = Label(world, "Hint", panel, "Esc, P or Start resumes. Home ends the flight.", bottom, {0.0f, 40.0f},
                      {540.0f, 34.0f}, hint);
+  manager.hintText = &keys;
   auto& fingers = keys.gameObject().AddComponent<menus::TouchWords>();
   fingers.text = &keys;
   fingers.fingerWords = "Tap Resume to fly on. Home ends the flight.";

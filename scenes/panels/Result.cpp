@@ -48,6 +48,14 @@ void BuildResult(World& world, GameObject& canvas, MenuObjects& out, menus::Game
   fade.initialDleay = 0.1f;
   fade.duration = 0.4f;
 
+  // A flight flown at a gentler speed is marked as assisted.
+  auto& assisted = Pill(world, "Assisted", panel, top, {0.0f, 0.0f}, {560.0f, 58.0f});
+  const LabelStyle assistedLabel{.size = 28, .color = colors::good};
+  zone.assistedText = &Label(world, "Label", assisted.gameObject(), "ASSISTED FLIGHT", middle, {0.0f, 0.0f},
+                             {520.0f, 44.0f}, assistedLabel);
+  zone.assistedObj = &assisted.gameObject();
+  zone.assistedObj->SetActive(false);
+
   // A challenge: its picture and name, with its level under them.
   GameObject& challenge = Element(world, "Challenge", panel);
   Rect(challenge).At(top, {0.0f, 0.0f}, {580.0f, 340.0f});

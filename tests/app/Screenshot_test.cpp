@@ -15,6 +15,7 @@
 
 #include "app/DriverFixture.h"
 #include "engine/MeshRenderer.h"
+#include "engine/Text.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/ui/UiRect.h"
 #include "menus/GameOverAndCompleteManager.h"
@@ -136,6 +137,19 @@ TEST_F(ScreenshotTest, NothingBehindADialogReads) {
     if (child->gameObject().name == "Panel") panel = &child->gameObject();
   ASSERT_TRUE(panel);
   const auto box = panel->GetComponent<engine::ui::UiRect>()->ScreenRect();
+  // The dialog covers nearly the whole screen: a line of the result screen
+  // in the band above it stands for the texts around the dialog.
+  engine::GameObject& probe = world.CreateObject("Probe", &result->transform());
+  auto& probeRect = probe.AddComponent<engine::ui::UiRect>();
+  probeRect.anchorMin = probeRect.anchorMax = {0.5f, 1.0f};
+  probeRect.sizeDelta = {600.0f, 40.0f};
+  probeRect.anchoredPosition = {0.0f, -22.0f};
+  auto& probeText = probe.AddComponent<engine::Text>();
+  probeText.text = "THE SCREEN BEHIND";
+  probeText.fontSize = 34;
+  probeText.bold = true;
+  ASSERT_LT(box.y + box.height, 1280.0f - 44.0f) << "the band above the dialog";
+  Run("frames 1");
 
   Canvas canvas(720, 1280);
   auto grab = [&] {

@@ -96,6 +96,11 @@ TEST_F(PrefsKeyTest, AFreshInstallReadsItsDefaultsAndWritesNothing) {
       {"STEERING_LEARNT_KEY", 0},
       {"SOUND_KEY", 1},
       {"MUSIC_KEY", 1},
+      {"REDUCED_MOTION_KEY", 0},
+      {"GENTLE_SPEED_KEY", 100},
+      {"STEERING_SENSITIVITY_KEY", 100},
+      {"KEY_TURN_RATE_KEY", 100},
+      {"ASSISTED_BEST_SCORE", 0},
   };
   for (const auto& [key, value] : fresh) {
     EXPECT_EQ(PrefsKey::DefaultInt(key), value) << key;

@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Place>& p) { return std::string(p.param.name); });
 
 TEST_F(BackKeyTest, TheDriverRefusesKeysTheGameDoesNotKnow) {
-  for (const char* line : {"key f13", "key left sideways", "key", "pad x", "pad stick 1"}) {
+  for (const char* line : {"key f13", "key left sideways", "key", "pad z", "pad stick 1"}) {
     err.str("");
     EXPECT_FALSE(driver->Execute(line, 7)) << line;
     EXPECT_NE(err.str().find("script line 7: "), std::string::npos) << err.str();

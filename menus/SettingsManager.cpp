@@ -1,0 +1,199 @@
+#include "menus/SettingsManager.h"
+
+#include <string>
+
+#include "config/PlayerSettings.h"
+#include "config/PrefsKey.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "menus/MainMenuManager.h"
+#include "menus/MenuSupport.h"
+#include "session/GamePlayManager.h"
+
+namespace menus {
+namespace {
+
+using config::PlayerSettings;
+using config::PrefsKey;
+using engine::Bindings;
+
+const char* const keyActions[Bindings::keySlotCount] = {"Turn left", "Turn right", "Pause", "Confirm", "Replay"};
+const char* const padActions[Bindings::padSlotCount] = {"Turn left", "Turn right", "Confirm", "Back", "Pause"};
+constexpr const char* usualHint = "Tap a row, then press the new key. A key in use swaps places.";
+
+std::string Percent(int percent) { return std::to_string(percent) + " %"; }
+
+void ShowRate(engine::Text* text, engine::ui::Slider* bar, int percent) {
+  if (text) text->text = Percent(percent);
+  if (bar) {
+    bar->minValue = static_cast<float>(PlayerSettings::minRate);
+    bar->maxValue = static_cast<float>(PlayerSettings::maxRate);
+    bar->value = static_cast<float>(percent);
+  }
+}
+
+}  // namespace
+
+void SettingsZone::VisitFields(framework::ZoneFieldVisitor& visitor) {
+  visitor.Object("reducedMotionIMG_ON", reducedMotionIMG_ON.get());
+  visitor.Object("reducedMotionIMG_OFF", reducedMotionIMG_OFF.get());
+  visitor.Text("gentleSpeedText", gentleSpeedText.get());
+  visitor.Text("steeringText", steeringText.get());
+  visitor.Text("keyTurnText", keyTurnText.get());
+  visitor.Object("controlsObj", controlsObj.get());
+  const char* keyFields[Bindings::keySlotCount] = {"keyTurnLeftText", "keyTurnRightText", "keyPauseText",
+                                                   "keyConfirmText", "keyReplayText"};
+  for (std::size_t i = 0; i < keyTexts.size(); ++i) visitor.Text(keyFields[i], keyTexts[i].get());
+  const char* padFields[Bindings::padSlotCount] = {"padTurnLeftText", "padTurnRightText", "padConfirmText",
+                                                   "padBackText", "padPauseText"};
+  for (std::size_t i = 0; i < padTexts.size(); ++i) visitor.Text(padFields[i], padTexts[i].get());
+  visitor.Text("controlsHintText", controlsHintText.get());
+}
+
+void SettingsManager::OnCreate() {
+  world().SetPointerHook(*this, [this] { HandleChoice(); });
+}
+
+void SettingsManager::Refresh() {
+  SettingsZone* z = zone.get();
+  if (!z) return;
+  const bool calm = PlayerSettings::ReducedMotion();
+  if (z->reducedMotionIMG_ON) z->reducedMotionIMG_ON->SetActive(calm);
+  if (z->reducedMotionIMG_OFF) z->reducedMotionIMG_OFF->SetActive(!calm);
+  const int pace = PlayerSettings::GentleSpeedPercent();
+  if (z->gentleSpeedText) z->gentleSpeedText->text = pace == 100 ? "OFF" : Percent(pace);
+  ShowRate(z->steeringText.get(), z->steeringBar.get(), PlayerSettings::SteeringSensitivityPercent());
+  ShowRate(z->keyTurnText.get(), z->keyTurnBar.get(), PlayerSettings::KeyTurnRatePercent());
+  ShowControls();
+}
+
+void SettingsManager::ShowControls() {
+  SettingsZone* z = zone.get();
+  if (!z) return;
+  const Bindings bindings = PlayerSettings::Bindings();
+  for (std::size_t i = 0; i < z->keyTexts.size(); ++i)
+    if (auto* text = z->keyTexts[i].get())
+      text->text = choosing == Choice::Key && slot == static_cast<int>(i) ? "Press a key"
+                                                                           : std::string(engine::KeyLabel(bindings.keys[i]));
+  for (std::size_t i = 0; i < z->padTexts.size(); ++i)
+    if (auto* text = z->padTexts[i].get())
+      text->text = choosing == Choice::Pad && slot == static_cast<int>(i)
+                       ? "Press a button"
+                       : std::string(engine::PadButtonLabel(bindings.pad[i]));
+  if (auto* hint = z->controlsHintText.get()) {
+    if (choosing == Choice::Key)
+      hint->text = std::string("Press the key for ") + keyActions[slot] + ". Esc cancels.";
+    else if (choosing == Choice::Pad)
+      hint->text = std::string("Press the pad button for ") + padActions[slot] + ". Esc cancels.";
+    else
+      hint->text = usualHint;
+  }
+}
+
+void SettingsManager::OnReducedMotionBtnClicked() {
+  PlayerSettings::SetReducedMotion(!PlayerSettings::ReducedMotion());
+  PlayerSettings::Apply(&world().input());
+  Refresh();
+}
+
+void SettingsManager::OnGentleSpeedBtnClicked() {
+  PrefsKey::SetInt(PlayerSettings::NextGentleSpeed(PlayerSettings::GentleSpeedPercent()), PrefsKey::GENTLE_SPEED_KEY);
+  // From the pause panel the game stands still: the new pace takes over
+  // when it resumes.
+  if (world().time().timeScale > 0.0f)
+    if (session::GamePlayManager* manager = session::GamePlayManager::Instance()) manager->ApplyPace();
+  Refresh();
+}
+
+void SettingsManager::ChangeRate(const char* key, int step) {
+  PlayerSettings::SetRate(key, PrefsKey::GetInt(key) + step);
+  PlayerSettings::Apply(&world().input());
+  Refresh();
+}
+
+void SettingsManager::OnSteeringDownBtnClicked() {
+  ChangeRate(PrefsKey::STEERING_SENSITIVITY_KEY, -PlayerSettings::rateStep);
+}
+void SettingsManager::OnSteeringUpBtnClicked() { ChangeRate(PrefsKey::STEERING_SENSITIVITY_KEY, PlayerSettings::rateStep); }
+void SettingsManager::OnKeyTurnDownBtnClicked() { ChangeRate(PrefsKey::KEY_TURN_RATE_KEY, -PlayerSettings::rateStep); }
+void SettingsManager::OnKeyTurnUpBtnClicked() { ChangeRate(PrefsKey::KEY_TURN_RATE_KEY, PlayerSettings::rateStep); }
+
+void SettingsManager::OnControlsBtnClicked() {
+  choosing = Choice::None;
+  ShowControls();
+  if (SettingsZone* z = zone.get(); z && z->controlsObj) z->controlsObj->SetActive(true);
+}
+
+void SettingsManager::OnHideControlsBtnClicked() {
+  choosing = Choice::None;
+  if (SettingsZone* z = zone.get(); z && z->controlsObj) z->controlsObj->SetActive(false);
+}
+
+void SettingsManager::OnResetControlsBtnClicked() {
+  choosing = Choice::None;
+  Store(Bindings{});
+}
+
+void SettingsManager::ChooseKey(int index) {
+  if (index < 0 || index >= Bindings::keySlotCount) return;
+  choosing = Choice::Key;
+  slot = index;
+  ShowControls();
+}
+
+void SettingsManager::ChoosePadButton(int index) {
+  if (index < 0 || index >= Bindings::padSlotCount) return;
+  choosing = Choice::Pad;
+  slot = index;
+  ShowControls();
+}
+
+void SettingsManager::Store(const Bindings& bindings) {
+  PlayerSettings::SetBindings(bindings);
+  PlayerSettings::Apply(&world().input());
+  ShowControls();
+  if (session::GamePlayManager* manager = session::GamePlayManager::Instance())
+    if (session::GamePlayZone* z = manager->mZone(); z && z->mainMenuManager) z->mainMenuManager->ShowControls();
+}
+
+// Runs in the input step ahead of the back and menu keys: while a row waits,
+// the key it gets (and anything else pressed meanwhile) does nothing else.
+void SettingsManager::HandleChoice() {
+  if (choosing == Choice::None) return;
+  engine::Input& input = world().input();
+  SettingsZone* z = zone.get();
+  if (!z || !z->controlsObj || !z->controlsObj->activeInHierarchy()) {
+    choosing = Choice::None;
+    return;
+  }
+  const auto key = input.KeyWentDown();
+  const auto button = input.PadButtonWentDown();
+  Bindings bindings = PlayerSettings::Bindings();
+  bool done = false;
+  if (key == engine::Key::Escape) {
+    done = true;
+  } else if (choosing == Choice::Key && key) {
+    if (bindings.Assign(static_cast<Bindings::KeySlot>(slot), *key)) {
+      done = true;
+      choosing = Choice::None;
+      Store(bindings);
+    } else if (z->controlsHintText) {
+      z->controlsHintText->text = std::string(engine::KeyLabel(*key)) + " always keeps its own job: choose another key.";
+    }
+  } else if (choosing == Choice::Pad && button) {
+    if (bindings.Assign(static_cast<Bindings::PadSlot>(slot), *button)) {
+      done = true;
+      choosing = Choice::None;
+      Store(bindings);
+    } else if (z->controlsHintText) {
+      z->controlsHintText->text = "The d-pad always keeps its own job: choose another button.";
+    }
+  }
+  if (key || button || input.BackPressed()) input.ConsumeAll();
+  if (done && choosing != Choice::None) {
+    choosing = Choice::None;
+    ShowControls();
+  }
+}
+
+}  // namespace menus
