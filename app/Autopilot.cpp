@@ -102,7 +102,7 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
           if (glm::length(to) > 1e-4f) {
             float have = std::atan2(threat.dir.y, threat.dir.x);
             float want = std::atan2(to.y, to.x);
-            float f = std::clamp(threat.speed * engine::Time::fixedDeltaTime, 0.0f, 1.0f);
+            float f = std::clamp(threat.speed * engine::Time::fixedDeltaTime * data.rocketPace.turn, 0.0f, 1.0f);
             float share = 1.0f - std::pow(1.0f - f, 60.0f * simStep);
             float turned = have + Wrap((want - have) * engine::Rad2Deg) * engine::Deg2Rad * share;
             threat.dir = {std::cos(turned), std::sin(turned)};

@@ -3,6 +3,8 @@
 // its nose and turns toward its target, the plane; rockets that meet explode
 // and are reported to the session controller.
 
+#include <glm/glm.hpp>
+
 #include "engine/Object.h"
 #include "engine/World.h"
 
@@ -35,6 +37,10 @@ class RocketEnemyController final : public engine::Component {
   void BlastExplode();
   void RedBlastExplode();
   void OnTriggerContact(engine::GameObject& other) override;
+
+ private:
+  // Where a red rocket that was hit lays its mine.
+  glm::vec3 MinePlace() const;
 };
 
 }  // namespace session
