@@ -207,9 +207,9 @@ class Reactive {
     float coinReach;     // world units it goes out of its way for a coin
   };
   static Skill Of(const std::string& level) {
-    if (level == "weak") return {0.40f, 25.0f, 0.9f, 360.0f, 0.0f, 1.5f};
+    if (level == "weak") return {0.40f, 25.0f, 1.3f, 360.0f, 35.0f, 3.0f};
     if (level == "medium") return {0.30f, 15.0f, 1.3f, 480.0f, 35.0f, 3.0f};
-    return {0.18f, 8.0f, 1.8f, 600.0f, 60.0f, 4.5f};
+    return {0.18f, 8.0f, 1.3f, 600.0f, 35.0f, 3.0f};
   }
 
   Reactive(const Skill& level, unsigned long long seed)
