@@ -20,23 +20,13 @@ namespace {
 constexpr float fingerRadius = 220.0f;  // logical pixels from the plane
 constexpr float lookAhead = 2.4f;       // seconds played forward per candidate
 constexpr float simStep = 0.08f;
-constexpr int candidates = 24;
+constexpr int candidates = 16;
 constexpr float orbitRadius = 2.9f;    // world units from a big enemy's centre, to be in reach of its bays
 constexpr float grazeRadius = 2.3f;    // and to lead its rockets into it
 constexpr float dangerRadius = 1.1f;    // world units between centres that counts as a hit
-constexpr double replanEvery = 1.0 / 15.0;  // seconds between plans, at any frame rate
+constexpr double replanEvery = 1.0 / 10.0;  // seconds between plans, at any frame rate
 constexpr double flipEvery = 15.0;         // seconds between changes of the turning sense
 
-struct Threat {
-  glm::vec2 pos;
-  glm::vec2 dir;
-  float speed;
-  bool homing;
-  float radius;
-  float steepness;  // how fast the danger rises inside its comfortable distance
-  bool gone = false;
-  bool armed = false;
-};
 
 float Wrap(float degrees) {
   while (degrees > 180.0f) degrees -= 360.0f;
@@ -57,9 +47,11 @@ void Autopilot::SetEnabled(bool on) {
 float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float speed) const {
   using config::GameObjTags;
   const config::GameData& data = config::GameData::Instance();
-  std::vector<Threat> threats;
+  std::vector<Threat>& threats = scratch.threats;
+  threats.clear();
   auto add = [&](std::string_view tag, bool homing, float rocketSpeed, float radius, float steepness) {
-    for (engine::GameObject* o : world.FindGameObjectsWithTag(tag)) {
+    world.FindGameObjectsWithTag(tag, scratch.found);
+    for (engine::GameObject* o : scratch.found) {
       glm::vec3 up = o->transform().up();
       glm::vec2 dir(up.x, up.y);
       if (glm::length(dir) < 1e-4f) dir = {0, 1};
@@ -70,42 +62,55 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
   // A big enemy stands still: the pilot may pass close, only not into it.
   add(GameObjTags::BIG_ENEMY, false, 0.0f, 2.0f, 8.0f);
   add(GameObjTags::RED_ENEMY, false, 0.0f, 1.0f, 1.0f);
-  std::vector<glm::vec2> bigEnemies;
-  for (engine::GameObject* o : world.FindGameObjectsWithTag(GameObjTags::BIG_ENEMY))
-    bigEnemies.emplace_back(o->transform().position());
-  std::vector<glm::vec2> coins;
-  for (engine::GameObject* o : world.FindGameObjectsWithTag(GameObjTags::COIN_TAG))
-    coins.emplace_back(o->transform().position());
+  std::vector<glm::vec2>& bigEnemies = scratch.bigEnemies;
+  bigEnemies.clear();
+  world.FindGameObjectsWithTag(GameObjTags::BIG_ENEMY, scratch.found);
+  for (engine::GameObject* o : scratch.found) bigEnemies.emplace_back(o->transform().position());
+  std::vector<glm::vec2>& coins = scratch.coins;
+  coins.clear();
+  world.FindGameObjectsWithTag(GameObjTags::COIN_TAG, scratch.found);
+  for (engine::GameObject* o : scratch.found) coins.emplace_back(o->transform().position());
+
+  // The rockets' own rule: each step the heading closes on the plane by a
+  // share that depends on their speed, the same at any frame rate. Worked
+  // out once, not in every step of every candidate.
+  const float f = std::clamp(data.rocketEnemyMoveSpeed * engine::Time::fixedDeltaTime * data.rocketPace.turn, 0.0f, 1.0f);
+  const float share = 1.0f - std::pow(1.0f - f, 60.0f * simStep);
+  const float planeShare = std::min(1.0f, data.playerRotationSpeed * simStep);
+  constexpr float meetSquared = 0.7f * 0.7f;
 
   float best = heading;
   float bestScore = -1e9f;
+  std::vector<Threat>& sim = scratch.sim;
   for (int c = 0; c < candidates; ++c) {
     float target = heading + 360.0f * static_cast<float>(c) / candidates;
     glm::vec2 p = planePos;
     float h = heading;
-    std::vector<Threat> sim = threats;
+    sim = threats;
     float closest = 1e9f;
     float coinGain = 0.0f;
     float kills = 0.0f;
     for (float t = 0; t < lookAhead; t += simStep) {
-      h += Wrap(target - h) * std::min(1.0f, data.playerRotationSpeed * simStep);
-      glm::vec2 dir(std::cos(h * engine::Deg2Rad), std::sin(h * engine::Deg2Rad));
+      h += Wrap(target - h) * planeShare;
       // The plane's heading is its right axis; it flies along its nose (up),
       // a quarter turn further round.
-      glm::vec2 nose(-dir.y, dir.x);
+      float hs = std::sin(h * engine::Deg2Rad);
+      float hc = std::cos(h * engine::Deg2Rad);
+      glm::vec2 nose(-hs, hc);
       p += nose * speed * simStep;
       for (auto& threat : sim) {
         if (threat.homing && threat.speed > 0.0f) {
-          // The rockets' own rule: the heading closes on the plane by a
-          // share that depends on their speed, the same at any frame rate.
+          // Turning by a share of the angle to the plane, done on the unit
+          // vectors: the angle between them comes from one arctangent, and
+          // the turn is a rotation by its share.
           glm::vec2 to = p - threat.pos;
-          if (glm::length(to) > 1e-4f) {
-            float have = std::atan2(threat.dir.y, threat.dir.x);
-            float want = std::atan2(to.y, to.x);
-            float f = std::clamp(threat.speed * engine::Time::fixedDeltaTime, 0.0f, 1.0f);
-            float share = 1.0f - std::pow(1.0f - f, 60.0f * simStep);
-            float turned = have + Wrap((want - have) * engine::Rad2Deg) * engine::Deg2Rad * share;
-            threat.dir = {std::cos(turned), std::sin(turned)};
+          float cross = threat.dir.x * to.y - threat.dir.y * to.x;
+          float dot = threat.dir.x * to.x + threat.dir.y * to.y;
+          if (cross != 0.0f || dot < 0.0f) {
+            float turn = std::atan2(cross, dot) * share;
+            float s = std::sin(turn);
+            float co = std::cos(turn);
+            threat.dir = {threat.dir.x * co - threat.dir.y * s, threat.dir.x * s + threat.dir.y * co};
           }
           threat.pos += threat.dir * threat.speed * simStep;
         }
@@ -114,9 +119,10 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
         // (its collider is live by then) destroys it: lure them there.
         if (threat.homing)
           for (const auto& big : bigEnemies) {
-            float toBig = glm::length(threat.pos - big);
-            if (toBig > 2.6f) threat.armed = true;
-            if (threat.armed && toBig < 1.6f) {
+            glm::vec2 d = threat.pos - big;
+            float toBig = d.x * d.x + d.y * d.y;
+            if (toBig > 2.6f * 2.6f) threat.armed = true;
+            if (threat.armed && toBig < 1.6f * 1.6f) {
               threat.gone = true;
               kills += 3.0f;
             }
@@ -127,13 +133,18 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
         closest = std::min(closest, d + t * 0.4f);
       }
       // Rockets that meet each other are gone, and that is the point.
-      for (std::size_t i = 0; i < sim.size(); ++i)
-        for (std::size_t j = i + 1; j < sim.size(); ++j)
-          if (sim[i].homing && sim[j].homing && !sim[i].gone && !sim[j].gone &&
-              glm::length(sim[i].pos - sim[j].pos) < 0.7f) {
+      for (std::size_t i = 0; i < sim.size(); ++i) {
+        if (!sim[i].homing || sim[i].gone) continue;
+        for (std::size_t j = i + 1; j < sim.size(); ++j) {
+          if (!sim[j].homing || sim[j].gone) continue;
+          glm::vec2 d = sim[i].pos - sim[j].pos;
+          if (d.x * d.x + d.y * d.y < meetSquared) {
             sim[i].gone = sim[j].gone = true;
             kills += 1.0f - t / lookAhead * 0.5f;
+            break;
           }
+        }
+      }
       for (const auto& coin : coins) coinGain = std::max(coinGain, 1.0f / (1.0f + glm::length(coin - p)));
     }
     float turn = Wrap(target - heading);

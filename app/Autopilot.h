@@ -8,9 +8,12 @@
 // one that keeps furthest from danger, leaning toward a steady turn (which
 // draws the chasing rockets across each other) and toward coins.
 
+#include <vector>
+
 #include <glm/glm.hpp>
 
 namespace engine {
+class GameObject;
 class Headless;
 class World;
 }  // namespace engine
@@ -27,6 +30,25 @@ class Autopilot final {
   void Steer();
 
  private:
+  struct Threat {
+    glm::vec2 pos;
+    glm::vec2 dir;
+    float speed;
+    bool homing;
+    float radius;
+    float steepness;  // how fast the danger rises inside its comfortable distance
+    bool gone = false;
+    bool armed = false;
+  };
+  // Kept between plans, so planning does no heap work once warm.
+  struct Scratch {
+    std::vector<engine::GameObject*> found;
+    std::vector<Threat> threats;
+    std::vector<Threat> sim;
+    std::vector<glm::vec2> bigEnemies;
+    std::vector<glm::vec2> coins;
+  };
+
   float ChooseHeading(const glm::vec2& planePos, float heading, float speed) const;
 
   engine::World& world;
@@ -37,6 +59,7 @@ class Autopilot final {
   float lastChoice = 0.0f;
   double nextPlan = 0.0;
   double nextFlip = 15.0;
+  mutable Scratch scratch;
 };
 
 }  // namespace app

@@ -168,6 +168,7 @@ void HeadlessDriver::RunFrames(int count) {
     if (beforeFrame) beforeFrame();
     autopilot->Steer();
     backend->Frames(1);
+    ledger.Update(world);
   }
 }
 
@@ -322,9 +323,9 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
   return true;
 }
 
-std::string HeadlessDriver::DumpJson() { return DumpState(world); }
+std::string HeadlessDriver::DumpJson() { return DumpState(world, &ledger); }
 
-std::string DumpState(engine::World& world) {
+std::string DumpState(engine::World& world, const ThreatLedger* ledger) {
   using config::GameData;
   GameData& data = GameData::Instance();
   json dump;
@@ -393,6 +394,23 @@ std::string DumpState(engine::World& world) {
               {"heading", Tidy(std::atan2(right.y, right.x) * engine::Rad2Deg)}};
   }
   dump["player"] = player;
+
+  ThreatLedger fresh;
+  if (!ledger) {
+    fresh.Update(world);
+    ledger = &fresh;
+  }
+  const ThreatLedger::View& view = ledger->view();
+  dump["view"] = {{"left", Tidy(view.left)}, {"right", Tidy(view.right)}, {"bottom", Tidy(view.bottom)},
+                  {"top", Tidy(view.top)}};
+  json threats = json::array();
+  for (const ThreatLedger::Threat& t : ledger->threats()) {
+    json one = {{"id", t.id}, {"kind", ThreatLedger::KindName(t.kind)}, {"x", Tidy(t.position.x)},
+                {"y", Tidy(t.position.y)}, {"heading", Tidy(t.heading)}, {"age", Tidy(t.age)}};
+    if (t.kind == ThreatLedger::Kind::Rocket) one["armed"] = t.armed;
+    threats.push_back(one);
+  }
+  dump["threats"] = threats;
 
   json counters = json::object();
   if (zone)

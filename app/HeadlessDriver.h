@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "app/ThreatLedger.h"
 
 namespace engine {
 class World;
@@ -38,6 +39,8 @@ class HeadlessDriver final {
 
   // Steering by the autopilot, when it is switched on, runs before every frame.
   void SetBeforeFrame(std::function<void()> hook) { beforeFrame = std::move(hook); }
+  // What is on the field, brought up to date after every frame.
+  const ThreatLedger& threatLedger() const { return ledger; }
 
  private:
   bool Fail(int lineNumber, const std::string& message);
@@ -51,11 +54,13 @@ class HeadlessDriver final {
   std::unique_ptr<engine::Headless> backend;
   std::function<void()> beforeFrame;
   std::unique_ptr<Autopilot> autopilot;
+  ThreatLedger ledger;
   int status = 0;
 };
 
 // The `dump` line for any running game (the browser's page reads it too).
-std::string DumpState(engine::World& world);
+// Without a ledger kept across frames, every threat's age reads 0.
+std::string DumpState(engine::World& world, const ThreatLedger* ledger = nullptr);
 
 // `skydart --headless`: returns the exit status.
 int RunHeadless(const Options& options);

@@ -4,15 +4,27 @@
 // enemy came in the opening seconds. It prints one JSON line. bench/feel.py
 // runs it over seeds, planes, players and frame rates and prints the table.
 //
-//   skydart_feel --player none|novice|autopilot --seed N [--plane P]
+//   skydart_feel --player P --seed N [--plane P]
 //                [--fps F] [--mode None|Trail|Counter|Waves|Enemies]
-//                [--goal G] [--limit SECONDS]
+//                [--goal G] [--limit SECONDS] [--amp DEG] [--period S] [--rate DEG/S]
 //
 // The players:
 //   none       never touches the screen;
-//   novice     holds a finger about 200 px from the plane and sweeps it
-//              round at a random 60-240 degrees a second, reversing every
-//              0.5-2 s (its own random source, seeded from --seed);
+//   novice     the random sweeper: holds a finger about 200 px from the
+//              plane and sweeps it round at a random 60-240 degrees a second,
+//              reversing every 0.5-2 s (its own random source, seeded from
+//              --seed);
+//   zigzag     blind: +-amp degrees about its first course, switching every
+//              period seconds, never looking;
+//   circle     blind: a steady turn at rate degrees a second;
+//   weak, medium, good
+//              reactive players: they see only what is inside the camera's
+//              view, through the driver's threat ledger, as it was a
+//              reaction time ago (0.40, 0.30, 0.18 s), and turn hard across
+//              the path of the rocket that threatens them soonest, with aim
+//              noise; with nothing coming they drift toward coins and weave
+//              to draw their chasers across each other. Their finger is held
+//              about 200 px from the plane and moves no faster than a hand;
 //   autopilot  the game's own autopilot, a skilled player.
 // --goal sets the stored goal of the challenge played (a level above the
 // first). The flight ends when the session does, or after --limit seconds
@@ -20,6 +32,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <map>
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -36,6 +50,7 @@
 #include "app/Game.h"
 #include "app/HeadlessDriver.h"
 #include "app/Options.h"
+#include "app/ThreatLedger.h"
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
 #include "config/PrefsKey.h"
@@ -59,7 +74,16 @@ struct Args {
   std::string mode = "None";
   int goal = 0;
   double limit = 300.0;
+  float amp = 45.0f;
+  float period = 1.0f;
+  float rate = 120.0f;
 };
+
+bool KnownPlayer(const std::string& p) {
+  for (const char* known : {"none", "novice", "autopilot", "zigzag", "circle", "weak", "medium", "good"})
+    if (p == known) return true;
+  return false;
+}
 
 bool Parse(int argc, char** argv, Args& args) {
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -72,9 +96,12 @@ bool Parse(int argc, char** argv, Args& args) {
     else if (flag == "--mode") args.mode = value;
     else if (flag == "--goal") args.goal = std::stoi(value);
     else if (flag == "--limit") args.limit = std::stod(value);
+    else if (flag == "--amp") args.amp = std::stof(value);
+    else if (flag == "--period") args.period = std::stof(value);
+    else if (flag == "--rate") args.rate = std::stof(value);
     else return false;
   }
-  return (argc % 2) == 1 && (args.player == "none" || args.player == "novice" || args.player == "autopilot");
+  return (argc % 2) == 1 && KnownPlayer(args.player);
 }
 
 // The novice of the brief: a finger circling the plane at a changing pace.
@@ -113,6 +140,178 @@ class Novice {
   float left = 1.0f;
 };
 
+float Wrap(float degrees) { return std::remainder(degrees, 360.0f); }
+
+glm::vec2 Along(float degrees) {
+  float r = degrees * engine::Deg2Rad;
+  return {std::cos(r), std::sin(r)};
+}
+
+// A finger held a fixed distance from the plane: its angle about the plane
+// is the heading the plane turns to (it touches down at the plane's own
+// heading), and it moves round no faster than a hand does.
+struct HeldFinger {
+  float radius = 200.0f;
+  float handDegreesPerSecond = 600.0f;
+  float angle = 0.0f;
+
+  glm::vec2 Toward(float wanted, float dt, glm::vec2 planeScreen) {
+    float step = handDegreesPerSecond * dt;
+    angle += std::clamp(Wrap(wanted - angle), -step, step);
+    glm::vec2 bottomLeft = planeScreen + Along(angle) * radius;
+    return {bottomLeft.x, static_cast<float>(engine::Screen::height) - bottomLeft.y};
+  }
+};
+
+// A blind pattern: a zig-zag about the first course, or a steady circle.
+class Blind {
+ public:
+  Blind(bool zigzag, float amplitude, float switchEvery, float degreesPerSecond)
+      : isZigzag(zigzag), amp(amplitude), period(switchEvery), rate(degreesPerSecond) {}
+
+  void Start(float heading) {
+    course = heading;
+    wanted = heading + (isZigzag ? amp : 0.0f);
+    finger.angle = heading;
+    clock = 0.0f;
+  }
+
+  glm::vec2 Finger(float dt, glm::vec2 planeScreen) {
+    clock += dt;
+    if (isZigzag)
+      wanted = course + (static_cast<int>(clock / period) % 2 == 0 ? amp : -amp);
+    else
+      wanted += rate * dt;
+    finger.handDegreesPerSecond = std::max(600.0f, std::abs(rate) * 1.5f);
+    return finger.Toward(wanted, dt, planeScreen);
+  }
+
+ private:
+  bool isZigzag;
+  float amp, period, rate;
+  float course = 0.0f;
+  float wanted = 0.0f;
+  float clock = 0.0f;
+  HeldFinger finger;
+};
+
+// A player who watches the screen and reacts, a reaction time late.
+class Reactive {
+ public:
+  struct Skill {
+    float reaction;      // seconds between seeing and acting
+    float noise;         // degrees of aim error, standard deviation
+    float horizon;       // seconds ahead a collision course alarms it
+    float handSpeed;     // degrees a second the finger moves round the plane
+    float weave;         // degrees a second of turn with nothing coming
+    float coinReach;     // world units it goes out of its way for a coin
+  };
+  static Skill Of(const std::string& level) {
+    if (level == "weak") return {0.40f, 25.0f, 1.3f, 360.0f, 35.0f, 3.0f};
+    if (level == "medium") return {0.30f, 15.0f, 1.3f, 480.0f, 35.0f, 3.0f};
+    return {0.18f, 8.0f, 1.3f, 600.0f, 35.0f, 3.0f};
+  }
+
+  Reactive(const Skill& level, unsigned long long seed)
+      : skill(level), random(static_cast<std::mt19937::result_type>(seed * 104729 + 3)) {
+    finger.handDegreesPerSecond = level.handSpeed;
+  }
+
+  void Start(float heading) {
+    finger.angle = heading;
+    wanted = heading;
+  }
+
+  // Called every frame with what is on screen now; acts on what was on
+  // screen a reaction time ago.
+  glm::vec2 Finger(double now, float dt, glm::vec2 planeScreen, glm::vec2 planePos, float heading,
+                   float planeSpeed, float rocketSpeed, const app::ThreatLedger& ledger) {
+    Snapshot snap{now, planePos, heading, {}};
+    for (const auto& t : ledger.threats())
+      if (ledger.view().Contains(t.position)) snap.seen.push_back(t);
+    history.push_back(std::move(snap));
+    while (history.size() > 1 && history[1].time <= now - skill.reaction) history.pop_front();
+    if (now >= nextDecision && history.front().time <= now - skill.reaction + 1e-6) {
+      Decide(history.front(), planeSpeed, rocketSpeed);
+      nextDecision = now + 0.1;
+    }
+    return finger.Toward(wanted, dt, planeScreen);
+  }
+
+ private:
+  struct Snapshot {
+    double time;
+    glm::vec2 plane;
+    float heading;
+    std::vector<app::ThreatLedger::Threat> seen;
+  };
+
+  void Decide(const Snapshot& s, float planeSpeed, float rocketSpeed) {
+    using Kind = app::ThreatLedger::Kind;
+    glm::vec2 vPlane = Along(s.heading + 90.0f) * planeSpeed;
+    const app::ThreatLedger::Threat* worst = nullptr;
+    float soonest = skill.horizon;
+    for (const auto& t : s.seen) {
+      if (t.kind == Kind::Coin || t.kind == Kind::RedRocket) continue;
+      float radius = t.kind == Kind::BigEnemy ? 2.2f : t.kind == Kind::Mine ? 1.0f : 0.8f;
+      glm::vec2 vThreat = t.kind == Kind::Rocket ? Along(t.heading + 90.0f) * rocketSpeed : glm::vec2(0.0f);
+      glm::vec2 p = t.position - s.plane;
+      glm::vec2 v = vThreat - vPlane;
+      float vv = glm::dot(v, v);
+      float tca = vv > 1e-6f ? -glm::dot(p, v) / vv : 0.0f;
+      if (tca < 0.0f) tca = 0.0f;
+      float miss = glm::length(p + v * tca);
+      if (glm::length(p) < radius) tca = 0.0f;
+      if (miss < radius + 0.6f && tca < soonest) {
+        soonest = tca;
+        worst = &t;
+      }
+    }
+    std::normal_distribution<float> aim(0.0f, skill.noise);
+    if (worst) {
+      // Hard across its path: fly at right angles to it, out to the side of
+      // its line the plane is already on.
+      glm::vec2 p = s.plane - worst->position;
+      glm::vec2 dir = worst->kind == Kind::Rocket ? Along(worst->heading + 90.0f) : glm::normalize(-p + glm::vec2(1e-4f));
+      float side = dir.x * p.y - dir.y * p.x;
+      if (std::abs(side) < 0.05f) side = turnSense;
+      glm::vec2 across = side > 0 ? glm::vec2(-dir.y, dir.x) : glm::vec2(dir.y, -dir.x);
+      float nose = std::atan2(across.y, across.x) * engine::Rad2Deg;
+      wanted = s.heading + Wrap(nose - 90.0f - s.heading) + aim(random);
+      return;
+    }
+    // Nothing coming: a coin in reach, else a steady weave that draws the
+    // chasers across each other.
+    const app::ThreatLedger::Threat* coin = nullptr;
+    float nearest = skill.coinReach;
+    for (const auto& t : s.seen)
+      if (t.kind == Kind::Coin && glm::distance(t.position, s.plane) < nearest) {
+        nearest = glm::distance(t.position, s.plane);
+        coin = &t;
+      }
+    if (coin) {
+      glm::vec2 to = coin->position - s.plane;
+      wanted = s.heading + Wrap(std::atan2(to.y, to.x) * engine::Rad2Deg - 90.0f - s.heading) + aim(random) * 0.5f;
+      return;
+    }
+    sinceFlip += 0.1f;
+    if (sinceFlip > 6.0f) {
+      sinceFlip = 0.0f;
+      turnSense = -turnSense;
+    }
+    wanted = s.heading + turnSense * skill.weave * 0.2f + aim(random) * 0.3f;
+  }
+
+  Skill skill;
+  std::mt19937 random;
+  HeldFinger finger;
+  std::deque<Snapshot> history;
+  double nextDecision = 0.0;
+  float wanted = 0.0f;
+  float turnSense = 1.0f;
+  float sinceFlip = 0.0f;
+};
+
 std::string Fmt(const glm::vec2& p) {
   std::ostringstream s;
   s << p.x << " " << p.y;
@@ -124,8 +323,9 @@ std::string Fmt(const glm::vec2& p) {
 int main(int argc, char** argv) {
   Args args;
   if (!Parse(argc, argv, args)) {
-    std::cerr << "usage: skydart_feel --player none|novice|autopilot --seed N [--plane P] [--fps F] [--mode M] "
-                 "[--goal G] [--limit S]\n";
+    std::cerr << "usage: skydart_feel --player none|novice|zigzag|circle|weak|medium|good|autopilot --seed N\n"
+                 "                    [--plane P] [--fps F] [--mode M] [--goal G] [--limit S]\n"
+                 "                    [--amp DEG] [--period S] [--rate DEG/S]\n";
     return 2;
   }
   engine::Log::SetEcho(false);
@@ -171,6 +371,17 @@ int main(int argc, char** argv) {
     if (args.player == "autopilot") run("autopilot on");
 
     Novice novice(args.seed);
+    Blind blind(args.player == "zigzag", args.amp, args.period, args.rate);
+    const bool reactive = args.player == "weak" || args.player == "medium" || args.player == "good";
+    Reactive human(Reactive::Of(args.player), args.seed);
+    const app::ThreatLedger& ledger = driver.threatLedger();
+    // How long each threat has been in view without a break, and what the
+    // field looked like a frame before the hit (the rocket that hit is gone
+    // by the frame after).
+    std::map<int, double> inViewSince;
+    std::vector<app::ThreatLedger::Threat> before;
+    nlohmann::json killer = nullptr;
+    float headingAtEnd = 0.0f;
     bool live = false;
     bool ended = false;
     bool holding = false;
@@ -202,6 +413,25 @@ int main(int argc, char** argv) {
       }
       double t = now - start;
       if (!data.isRotate || t >= args.limit) {
+        if (!data.isRotate && cause != "goal") {
+          // The threat that ended the flight: the nearest rocket, mine or big
+          // enemy a frame before.
+          glm::vec2 at(plane.position());
+          const app::ThreatLedger::Threat* hit = nullptr;
+          for (const auto& th : before)
+            if (th.kind != app::ThreatLedger::Kind::Coin && th.kind != app::ThreatLedger::Kind::RedRocket &&
+                (!hit || glm::distance(th.position, at) < glm::distance(hit->position, at)))
+              hit = &th;
+          if (hit) {
+            auto since = inViewSince.find(hit->id);
+            double shown = since == inViewSince.end() ? 0.0 : now - since->second;
+            killer = {{"kind", app::ThreatLedger::KindName(hit->kind)},
+                      {"age", std::round(hit->age * 1000.0) / 1000.0},
+                      {"onScreen", std::round(shown * 1000.0) / 1000.0},
+                      {"armed", hit->armed},
+                      {"distance", std::round(glm::distance(hit->position, at) * 100.0) / 100.0}};
+          }
+        }
         ended = true;
         end = now;
         complete = data.isRotate ? false : plane.gameObject().activeSelf();
@@ -209,6 +439,19 @@ int main(int argc, char** argv) {
         if (data.isRotate) cause = "limit";
         return;
       }
+      {
+        glm::vec3 right = plane.right();
+        headingAtEnd = std::atan2(right.y, right.x) * engine::Rad2Deg;
+      }
+      before = ledger.threats();
+      for (auto it = inViewSince.begin(); it != inViewSince.end();) {
+        bool shown = false;
+        for (const auto& th : before)
+          if (th.id == it->first && ledger.view().Contains(th.position)) shown = true;
+        it = shown ? std::next(it) : inViewSince.erase(it);
+      }
+      for (const auto& th : before)
+        if (ledger.view().Contains(th.position)) inViewSince.try_emplace(th.id, now);
       auto minute = static_cast<std::size_t>(t / 60.0);
       if (scoreByMinute.size() <= minute) {
         scoreByMinute.push_back(zone.sessionScore);
@@ -221,9 +464,24 @@ int main(int argc, char** argv) {
         for (engine::GameObject* big : world.FindGameObjectsWithTag(config::GameObjTags::BIG_ENEMY))
           nearestBig = std::min(nearestBig, static_cast<double>(glm::distance(glm::vec2(big->transform().position()),
                                                                              glm::vec2(plane.position()))));
-      if (args.player == "novice" && plane.gameObject().activeInHierarchy()) {
+      if (args.player != "none" && args.player != "autopilot" && plane.gameObject().activeInHierarchy()) {
         engine::Camera* camera = engine::Camera::main();
         glm::vec2 screen(camera->WorldToScreenPoint(plane.position()));
+        float dt = world.time().deltaTime;
+        if (args.player != "novice") {
+          glm::vec3 right = plane.right();
+          float heading = std::atan2(right.y, right.x) * engine::Rad2Deg;
+          if (!holding) {
+            if (reactive) human.Start(heading);
+            else blind.Start(heading);
+          }
+          glm::vec2 finger = reactive ? human.Finger(now, holding ? dt : 0.0f, screen, glm::vec2(plane.position()),
+                                                     heading, data.playerMoveSpeed, data.rocketEnemyMoveSpeed, ledger)
+                                      : blind.Finger(holding ? dt : 0.0f, screen);
+          run(std::string(holding ? "pointer move " : "pointer down ") + Fmt(finger));
+          holding = true;
+          return;
+        }
         if (!holding) {
           glm::vec3 right = plane.right();
           novice.Start(std::atan2(right.y, right.x) * engine::Rad2Deg);
@@ -255,6 +513,8 @@ int main(int argc, char** argv) {
               {"mostRockets", mostRockets},
               {"scoreByMinute", scoreByMinute},
               {"rocketsByMinute", rocketsByMinute},
+              {"killer", killer},
+              {"headingAtEnd", std::round(headingAtEnd * 10.0f) / 10.0f},
               {"nearestBigIn3s", std::isfinite(nearestBig) ? nlohmann::json(std::round(nearestBig * 100) / 100)
                                                           : nlohmann::json(nullptr)}};
   }

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """The feel benchmark: flies the headless game under scripted players over
 many seeds, every plane and two frame rates, and prints the tables the README
-keeps (survival, score, kills, coins; challenges; the economy).
+keeps: survival and score by player, skill order, deaths by rockets barely
+seen, the challenges, Enemies, planes and the economy.
 
     python3 bench/feel.py [--seeds 12] [--jobs 4] [--exe build/release/bench/skydart_feel]
-                          [--limit 300] [--quick]
+                          [--limit 300] [--quick] [--no-challenges]
                           [--fps 60 144] [--planes 0 1 2 3 4]
 
---quick flies only the default plane at 60 fps (a minute's check while tuning);
---fps and --planes choose the frame rates and planes flown.
+--quick flies only the default plane at 60 fps with the main players (a
+minute's check while tuning); --fps and --planes choose the frame rates and
+planes flown; --no-challenges leaves the challenge tables out.
 """
 
 import argparse
@@ -22,23 +24,44 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
+REACTIVE = ["weak", "medium", "good"]
+# Blind patterns: (label, flags for skydart_feel).
+BLIND = [("none", dict(player="none")), ("sweeper", dict(player="novice"))]
+for amp in (30, 45, 60):
+    for period in (0.5, 1, 2):
+        BLIND.append(("zigzag %d/%g" % (amp, period), dict(player="zigzag", amp=amp, period=period)))
+for rate in (60, 120, 240):
+    BLIND.append(("circle %d" % rate, dict(player="circle", rate=rate)))
+PLAYERS = BLIND + [(p, dict(player=p)) for p in REACTIVE] + [("autopilot", dict(player="autopilot"))]
+QUICK = ["none", "sweeper", "zigzag 45/1", "circle 120", "weak", "medium", "good", "autopilot"]
+AT_144 = ["none", "zigzag 45/1", "circle 120", "weak", "medium", "good", "autopilot"]
+# Challenge levels: the stored goal at levels 1, 2 and 3.
+LEVELS = {"Trail": (10, 15, 20), "Counter": (1, 2, 3), "Waves": (5, 10, 15), "Enemies": (1, 2, 3)}
+IN_CHALLENGES = ["none", "sweeper", "zigzag 30/1", "zigzag 45/1", "zigzag 60/1", "circle 60", "circle 120",
+                 "circle 240", "medium", "good", "autopilot"]
 
-def fly(exe, **kw):
+
+def fly(exe, flags):
     cmd = [exe]
-    for k, v in kw.items():
+    for k, v in flags.items():
         cmd += ["--" + k, str(v)]
     out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
     return json.loads(out.strip().splitlines()[-1])
 
 
-def planes_in_asset():
+def asset():
     with open(os.path.join(ROOT, "assets", "GameData.json")) as f:
         data = json.load(f)
-    return data["planeData"], data["bgData"], data["particleData"]
+    return data["planeData"], data["bgData"]
 
 
 def med(xs):
     return statistics.median(xs) if xs else float("nan")
+
+
+def per_min(rs, key):
+    minutes = sum(r["survived"] for r in rs) / 60
+    return sum(r[key] for r in rs) / minutes if minutes else 0.0
 
 
 def main():
@@ -48,114 +71,167 @@ def main():
     ap.add_argument("--exe", default=os.path.join(ROOT, "build", "release", "bench", "skydart_feel"))
     ap.add_argument("--limit", type=float, default=300)
     ap.add_argument("--quick", action="store_true")
+    ap.add_argument("--no-challenges", action="store_true")
     ap.add_argument("--fps", type=int, nargs="*", help="frame rates (default 60 and 144)")
     ap.add_argument("--planes", type=int, nargs="*", help="plane indexes (default all)")
     args = ap.parse_args()
 
-    planes, bgs, trails = planes_in_asset()
+    planes, bgs = asset()
     seeds = list(range(1, args.seeds + 1))
     plane_ids = args.planes if args.planes else [0] if args.quick else list(range(len(planes)))
     fpss = args.fps if args.fps else [60] if args.quick else [60, 144]
-    players = ["none", "novice", "autopilot"]
+    players = [(n, f) for n, f in PLAYERS if not args.quick or n in QUICK]
 
     jobs = []
     for fps in fpss:
         for p in plane_ids:
-            for who in players:
+            for name, flags in players:
+                if fps != 60 and name not in AT_144:
+                    continue
                 for s in seeds:
-                    jobs.append(dict(player=who, seed=s, plane=p, fps=fps, mode="None", limit=args.limit))
-    # Challenges on the default plane at 60 fps: no input at the first level
-    # and the second; the autopilot and the novice on Enemies' first level.
-    challenge_levels = {"Trail": (10, 15), "Counter": (1, 2), "Waves": (5, 10), "Enemies": (1, 2)}
-    for mode, levels in challenge_levels.items():
-        for goal in levels:
-            for s in seeds:
-                jobs.append(dict(player="none", seed=s, plane=0, fps=60, mode=mode, goal=goal, limit=120))
-    for who in ("autopilot", "novice"):
-        for s in seeds:
-            jobs.append(dict(player=who, seed=s, plane=0, fps=60, mode="Enemies", goal=1, limit=120))
-    # What a novice earns from challenges: each first level, and Trail's second.
-    novice_levels = [("Trail", 10), ("Trail", 15), ("Counter", 1), ("Waves", 5)]
-    for mode, goal in novice_levels:
-        for s in seeds:
-            jobs.append(dict(player="novice", seed=s, plane=0, fps=60, mode=mode, goal=goal, limit=120))
+                    jobs.append((("free", name, p, fps, s), dict(flags, seed=s, plane=p, fps=fps, mode="None",
+                                                                limit=args.limit)))
+    if not args.no_challenges:
+        for mode, goals in LEVELS.items():
+            for level, goal in enumerate(goals, 1):
+                for name, flags in players:
+                    if name not in IN_CHALLENGES:
+                        continue
+                    for s in seeds:
+                        jobs.append(((mode, name, level, s), dict(flags, seed=s, plane=0, fps=60, mode=mode, goal=goal,
+                                                                  limit=args.limit)))
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        results = list(pool.map(lambda j: fly(args.exe, **j), jobs))
+        done = list(pool.map(lambda j: (j[0], fly(args.exe, j[1])), jobs))
+    res = {}
+    for key, r in done:
+        res.setdefault(key[:-1], []).append(r)
 
-    def pick(**kw):
-        return [r for r in results if all(r[k] == v for k, v in kw.items())]
+    def free(name, p=None, fps=60):
+        ps = plane_ids if p is None else [p]
+        return [r for q in ps for r in res.get(("free", name, q, fps), [])]
 
-    print("### Free play (%d seeds, %g s limit)\n" % (len(seeds), args.limit))
-    print("| fps | plane | player | survival median (min-max) s | score median | kills median | coins/min | score/min 1st min | score/min later |")
-    print("|---|---|---|---|---|---|---|---|---|")
-    for fps in fpss:
+    names = [n for n, _ in players]
+    print("#### Free play, every plane flown, 60 fps (%d seeds a plane, %g s limit)\n" % (len(seeds), args.limit))
+    print("| player | survival median s | score median | score/min | coins/min |")
+    print("|---|---|---|---|---|")
+    for n in names:
+        rs = free(n)
+        print("| %s | %.1f | %g | %.2f | %.2f |" % (n, med([r["survived"] for r in rs]), med([r["score"] for r in rs]),
+                                                  per_min(rs, "score"), per_min(rs, "coins")))
+    print()
+    med_medium = med([r["survived"] for r in free("medium")])
+    beat = [n for n in names if n in dict(BLIND) and med([r["survived"] for r in free(n)]) >= med_medium]
+    print("Blind patterns that live as long as the medium player or longer: %s.\n" % (", ".join(beat) or "none"))
+
+    print("#### Planes, 60 fps: survival median s / score median\n")
+    print("| player | " + " | ".join(planes[p]["name"] for p in plane_ids) + " |")
+    print("|---|" + "---|" * len(plane_ids))
+    for n in [x for x in names if x in REACTIVE + ["autopilot", "zigzag 45/1"]]:
+        cells = []
         for p in plane_ids:
-            for who in players:
-                rs = pick(mode="None", plane=p, fps=fps, player=who)
-                surv = [r["survived"] for r in rs]
-                cpm = [60 * r["coins"] / r["survived"] for r in rs if r["survived"] > 0]
-                first = [r["scoreByMinute"][1] if len(r["scoreByMinute"]) > 1 else r["score"] for r in rs]
-                later = []
-                for r in rs:
-                    sb = r["scoreByMinute"] + [r["score"]]
-                    if len(r["scoreByMinute"]) > 2:
-                        mins = (r["survived"] - 60) / 60
-                        later.append((r["score"] - sb[1]) / mins)
-                print("| %d | %s | %s | %.1f (%.1f-%.1f) | %g | %g | %.2f | %g | %s |" % (
-                    fps, planes[p]["name"], who, med(surv), min(surv), max(surv),
-                    med([r["score"] for r in rs]), med([r["kills"] for r in rs]), med(cpm),
-                    med(first), "%.1f" % med(later) if later else "-"))
+            rs = free(n, p)
+            cells.append("%.0f / %g" % (med([r["survived"] for r in rs]), med([r["score"] for r in rs])))
+        print("| %s | %s |" % (n, " | ".join(cells)))
     print()
 
     if 60 in fpss and 144 in fpss:
-        print("### 144 fps against 60 fps (median survival)\n")
-        print("| plane | player | 60 fps | 144 fps | difference |")
-        print("|---|---|---|---|---|")
-        for p in plane_ids:
-            for who in players:
-                a = med([r["survived"] for r in pick(mode="None", plane=p, fps=60, player=who)])
-                b = med([r["survived"] for r in pick(mode="None", plane=p, fps=144, player=who)])
-                print("| %s | %s | %.1f | %.1f | %+.0f %% |" % (planes[p]["name"], who, a, b, 100 * (b - a) / a))
+        print("#### 144 fps against 60 fps (median survival, all planes)\n")
+        print("| player | 60 fps | 144 fps | difference |")
+        print("|---|---|---|---|")
+        for n in [x for x in names if x in AT_144]:
+            a = med([r["survived"] for r in free(n, fps=60)])
+            b = med([r["survived"] for r in free(n, fps=144)])
+            print("| %s | %.1f | %.1f | %+.0f %% |" % (n, a, b, 100 * (b - a) / a))
         print()
 
-    print("### Challenges (default plane, 60 fps, %d seeds)\n" % len(seeds))
-    print("| challenge | player | goal | completed | survival median s | big enemy nearest in first 3 s (min) | rammed by big enemy in first 3 s |")
-    print("|---|---|---|---|---|---|---|")
-    rows = [(m, "none", g) for m, ls in challenge_levels.items() for g in ls]
-    rows += [("Enemies", "autopilot", 1), ("Enemies", "novice", 1)]
-    rows += [(m, "novice", g) for m, g in novice_levels]
-    for mode, who, goal in rows:
-        rs = pick(mode=mode, player=who, goal=goal)
-        done = sum(1 for r in rs if r["complete"])
-        near = [r["nearestBigIn3s"] for r in rs if r["nearestBigIn3s"] is not None]
-        rams = sum(1 for r in rs if r["cause"] == "big_enemy" and r["survived"] <= 3.0)
-        print("| %s | %s | %d | %d/%d | %.1f | %s | %s |" % (
-            mode, who, goal, done, len(rs), med([r["survived"] for r in rs]),
-            "%.1f" % min(near) if near else "-", rams if mode == "Enemies" else "-"))
+    print("#### Deaths by a rocket on screen under 1 s before the hit (reactive players, 60 fps)\n")
+    print("| player | all | " + " | ".join(planes[p]["name"] for p in plane_ids) +
+          " | flying sideways | up | down | median time on screen s |")
+    print("|---|---|" + "---|" * len(plane_ids) + "---|---|---|---|")
+
+    def unseen(rs):
+        ds = [r for r in rs if r["cause"] == "rocket" and r["killer"]]
+        if not ds:
+            return "-"
+        return "%d %% of %d" % (round(100 * sum(1 for r in ds if r["killer"]["onScreen"] < 1.0) / len(ds)), len(ds))
+
+    def course(r):
+        nose = (r["headingAtEnd"] + 90) % 360
+        return "up" if 45 <= nose < 135 else "down" if 225 <= nose < 315 else "side"
+
+    for n in [x for x in names if x in REACTIVE]:
+        rs = free(n)
+        shown = [r["killer"]["onScreen"] for r in rs if r["cause"] == "rocket" and r["killer"]]
+        print("| %s | %s | %s | %s | %s | %s | %.2f |" % (
+            n, unseen(rs), " | ".join(unseen(free(n, p)) for p in plane_ids),
+            unseen([r for r in rs if course(r) == "side"]), unseen([r for r in rs if course(r) == "up"]),
+            unseen([r for r in rs if course(r) == "down"]), med(shown)))
     print()
 
-    print("### Economy (free play, 60 fps, coins per minute of flight; challenge rewards not counted)\n")
+    if not args.no_challenges:
+        print("#### Challenges (first plane, 60 fps, %d seeds, %g s limit): levels completed 1 / 2 / 3\n" % (
+            len(seeds), args.limit))
+        print("| player | " + " | ".join(LEVELS) + " |")
+        print("|---|" + "---|" * len(LEVELS))
+        for n in [x for x in names if x in IN_CHALLENGES]:
+            cells = []
+            for mode in LEVELS:
+                cells.append(" / ".join("%d" % sum(1 for r in res.get((mode, n, lv), []) if r["complete"])
+                                        for lv in (1, 2, 3)))
+            print("| %s | %s |" % (n, " | ".join(cells)))
+        print()
+        print("#### Enemies (first plane, 60 fps): how flights end\n")
+        print("| player | level | completed | lost | still flying at the limit | survival median s | "
+              "deaths by a bay's rocket under 1 s old |")
+        print("|---|---|---|---|---|---|---|")
+        for n in [x for x in names if x in IN_CHALLENGES]:
+            for lv in (1, 2, 3):
+                rs = res.get(("Enemies", n, lv), [])
+                if not rs:
+                    continue
+                won = sum(1 for r in rs if r["complete"])
+                flying = sum(1 for r in rs if r["cause"] == "limit")
+                young = sum(1 for r in rs if r["cause"] == "rocket" and r["killer"] and r["killer"]["age"] < 1.0)
+                print("| %s | %d | %d | %d | %d | %.0f | %d |" % (n, lv, won, len(rs) - won - flying, flying,
+                                                                med([r["survived"] for r in rs]), young))
+        print()
+
+    print("#### Planes and coins (free play, 60 fps)\n")
     prices = sorted(b["points"] for b in bgs if b["points"] > 0)
     first_price = prices[0] if prices else 0
-    print("First bought background costs %d coins; plane thresholds: %s.\n" % (
+    print("First bought background: %d coins; plane thresholds (best score): %s.\n" % (
         first_price, ", ".join("%s %d" % (pl["name"], pl["points"]) for pl in planes)))
-    print("| plane | player | coins/min | minutes of flight to the first background | median best score of a flight | flights to unlock the next plane |")
-    print("|---|---|---|---|---|---|")
-    for p in plane_ids:
-        for who in ("novice", "autopilot"):
-            rs = pick(mode="None", plane=p, fps=60, player=who)
-            total_min = sum(r["survived"] for r in rs) / 60
-            cpm = sum(r["coins"] for r in rs) / total_min if total_min else 0
-            minutes = first_price / cpm if cpm > 0 else float("inf")
-            best = med([r["score"] for r in rs])
-            nxt = planes[p + 1]["points"] if p + 1 < len(planes) else None
-            if nxt is None:
-                flights = "-"
-            else:
-                reach = sum(1 for r in rs if r["score"] >= nxt)
-                flights = ("%.1f" % (len(rs) / reach)) if reach else "never (best %d)" % max(r["score"] for r in rs)
-            print("| %s | %s | %.2f | %.1f | %g | %s |" % (planes[p]["name"], who, cpm, minutes, best, flights))
+    print("Flying each plane as it unlocks: one chain per seed, each flight on the current plane taken in turn "
+          "from that plane's measured flights; minutes of flight until each plane unlocks (median of chains, "
+          "'-' when most chains do not get there within 2 hours).\n")
+    print("| player | coins/min | minutes to the first background | " +
+          " | ".join(pl["name"] for pl in planes[1:]) + " |")
+    print("|---|---|---|" + "---|" * (len(planes) - 1))
+    for n in names:
+        rs = free(n)
+        cpm = per_min(rs, "coins")
+        minutes = first_price / cpm if cpm > 0 else float("inf")
+        unlocks = {i: [] for i in range(1, len(planes))}
+        if all(free(n, p) for p in range(len(planes))):
+            for c in range(len(seeds)):
+                t, best, p, i = 0.0, 0, 0, 0
+                while t < 120 * 60 and p + 1 < len(planes):
+                    flights = free(n, p)
+                    r = flights[(c + i) % len(flights)]
+                    i += 1
+                    t += r["survived"]
+                    best = max(best, r["score"])
+                    while p + 1 < len(planes) and best >= planes[p + 1]["points"]:
+                        p += 1
+                        unlocks[p].append(t / 60)
+        cells = []
+        for k in range(1, len(planes)):
+            got = sorted(unlocks[k])
+            cells.append("%.0f" % got[len(seeds) // 2] if len(got) > len(seeds) // 2 else "-")
+        print("| %s | %.2f | %s | %s |" % (n, cpm, "%.1f" % minutes if minutes != float("inf") else "never",
+                                            " | ".join(cells)))
+    print()
 
 
 if __name__ == "__main__":

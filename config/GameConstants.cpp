@@ -21,8 +21,14 @@ const PlaneData& SelectedPlane() {
 }  // namespace
 
 float GameConstants::GetPlayerSpeed() { return SelectedPlane().playerSpeed; }
-float GameConstants::GetRocketEnemySpeed() { return SelectedPlane().enemySpeed; }
-float GameConstants::GetRedRocketEnemySpeed() { return SelectedPlane().redEnemySpeed; }
+float GameConstants::GetRocketEnemySpeed() {
+  const float share = GameData::Instance().rocketPace.ofPlane;
+  return share > 0.0f ? share * SelectedPlane().playerSpeed : SelectedPlane().enemySpeed;
+}
+float GameConstants::GetRedRocketEnemySpeed() {
+  const float share = GameData::Instance().rocketPace.redOfPlane;
+  return share > 0.0f ? share * SelectedPlane().playerSpeed : SelectedPlane().redEnemySpeed;
+}
 int GameConstants::GetEarning() { return SelectedPlane().earning; }
 
 const char* GameConstants::ModeName(GameMode mode) {

@@ -102,6 +102,28 @@ void GameData::FromJson(const nlohmann::json& json) {
     coinAttraction.speed = pull.value("speed", coinAttraction.speed);
     coinAttraction.maxSpeed = pull.value("maxSpeed", coinAttraction.maxSpeed);
   }
+  rocketPace = {};
+  if (const auto pace = json.value("rocketPace", nlohmann::json::object()); pace.is_object()) {
+    rocketPace.ofPlane = pace.value("ofPlane", rocketPace.ofPlane);
+    rocketPace.redOfPlane = pace.value("redOfPlane", rocketPace.redOfPlane);
+    rocketPace.turn = pace.value("turn", rocketPace.turn);
+  }
+  cameraView = {};
+  if (const auto view = json.value("cameraView", nlohmann::json::object()); view.is_object()) {
+    cameraView.widen = view.value("widen", cameraView.widen);
+    cameraView.widenPerSpeed = view.value("widenPerSpeed", cameraView.widenPerSpeed);
+  }
+  bigEnemyBays = {};
+  if (const auto bays = json.value("bigEnemyBays", nlohmann::json::object()); bays.is_object()) {
+    bigEnemyBays.armSeconds = bays.value("armSeconds", bigEnemyBays.armSeconds);
+    bigEnemyBays.launchReach = bays.value("launchReach", bigEnemyBays.launchReach);
+    bigEnemyBays.returnSeconds = bays.value("returnSeconds", bigEnemyBays.returnSeconds);
+  }
+  counterRules = {};
+  if (const auto counter = json.value("counterRules", nlohmann::json::object()); counter.is_object()) {
+    counterRules.spareRedRockets = counter.value("spareRedRockets", counterRules.spareRedRockets);
+    counterRules.mineClearance = counter.value("mineClearance", counterRules.mineClearance);
+  }
 }
 
 std::string GameData::MissingCatalogue() const {

@@ -100,6 +100,50 @@ struct CoinAttractionData {
   float maxSpeed = 0.0f;
 };
 
+// How fast rockets fly against the plane ("rocketPace"). When above 0,
+// `ofPlane` makes an ordinary rocket's speed that share of the plane's and
+// `redOfPlane` a red rocket's, in place of each plane's own figures, so
+// every plane's rockets keep the same edge on it. `turn` scales how hard a
+// rocket turns toward the plane (1, the design, when absent): below 1 a
+// rocket faster than the plane still overshoots a late, hard turn.
+struct RocketPaceData {
+  float ofPlane = 0.0f;
+  float redOfPlane = 0.0f;
+  float turn = 1.0f;
+};
+
+// How much the flight's camera sees ("cameraView"): with `widen` above 0
+// the view is that many times the design's size in each direction, and
+// `widenPerSpeed` more per world unit a second a plane flies faster than the
+// first plane, so a rocket coming in from the side shows sooner. The plane
+// keeps its place on screen, so steering is the same.
+struct CameraViewData {
+  float widen = 0.0f;
+  float widenPerSpeed = 0.0f;
+};
+
+// A big enemy's launch bays ("bigEnemyBays"). `armSeconds` above 0 is how
+// long a new rocket flies straight out of its bay, harmless, before it homes
+// (the design's 0.4 s otherwise); `launchReach` above 0 is how near, in
+// screen pixels, the plane must come to a bay for it to launch (else the
+// design's reach). With `returnSeconds` above 0, a big enemy that has been out
+// of sight for that long without launching moves back ahead of the plane, so
+// a flight never drifts on with nothing to meet.
+struct BigEnemyBayData {
+  float armSeconds = 0.0f;
+  float launchReach = 0.0f;
+  float returnSeconds = 0.0f;
+};
+
+// The Counter challenge ("counterRules"): `spareRedRockets` more red rockets
+// than the goal, so that not every one must be caught; `mineClearance`
+// above 0 keeps a new mine that many world units from the plane, behind it
+// if it would be laid nearer.
+struct CounterRulesData {
+  int spareRedRockets = 0;
+  float mineClearance = 0.0f;
+};
+
 class GameData final : public framework::BData<GameData> {
  public:
   static constexpr const char* TypeName = "GameData";
@@ -131,6 +175,10 @@ class GameData final : public framework::BData<GameData> {
   RisingThreatData risingThreat;
   BigEnemySpawnData bigEnemySpawns;
   CoinAttractionData coinAttraction;
+  RocketPaceData rocketPace;
+  CameraViewData cameraView;
+  BigEnemyBayData bigEnemyBays;
+  CounterRulesData counterRules;
 
   std::string getResrcPath() const override;
   void FromJson(const nlohmann::json& json);

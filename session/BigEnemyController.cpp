@@ -10,6 +10,7 @@
 #include "engine/MathUtil.h"
 #include "engine/PolygonShape2D.h"
 #include "engine/Random.h"
+#include "engine/Screen.h"
 #include "engine/Body2D.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
@@ -59,8 +60,10 @@ void BigEnemyController::OnFrame() {
     glm::vec3 plane = camera->WorldToScreenPoint(playerController->transform().GetChild(0)->position());
     float d0 = glm::length(camera->WorldToScreenPoint(enemyTransforms[0]->position()) - plane);
     float d1 = glm::length(camera->WorldToScreenPoint(enemyTransforms[1]->position()) - plane);
+    const float configured = GameData::Instance().bigEnemyBays.launchReach;
+    const float reach = configured > 0.0f ? configured : GameConstants::BIG_ENEMY_DISTANCE;
     if (allowed) {
-      if (d0 <= GameConstants::BIG_ENEMY_DISTANCE) {
+      if (d0 <= reach) {
         engine::Log::Info("yes");
         canInstantiate_1 = true;
         canInstantiate_2 = false;
@@ -68,7 +71,7 @@ void BigEnemyController::OnFrame() {
       } else {
         canInstantiate_1 = false;
         canInstantiate_3 = false;
-        canInstantiate_2 = d1 <= GameConstants::BIG_ENEMY_DISTANCE;
+        canInstantiate_2 = d1 <= reach;
       }
     } else {
       SetCanInstentiateBoolFalse();
@@ -80,6 +83,7 @@ void BigEnemyController::OnFrame() {
     routine.Stop();
     routine = StartRoutine(InstantiateEnemyWithDelay(), "InstantiateEnemyWithDelay");
   }
+  ReturnIfForgotten(camera);
   // The body drifts from where it is toward its anchor, at most
   // QUEST_MOVE_SPEED world units a second, and rests there.
   if (auto* anchor = point.get()) {
@@ -134,6 +138,26 @@ engine::Routine BigEnemyController::InstantiateEnemyWithDelay() {
     }
   }
   isInstentiating = false;
+}
+
+void BigEnemyController::ReturnIfForgotten(engine::Camera* camera) {
+  const float limit = GameData::Instance().bigEnemyBays.returnSeconds;
+  if (limit <= 0.0f || !camera || !playerController || !gamePlayManager || !GameData::Instance().isRotate) return;
+  glm::vec3 screen = camera->WorldToScreenPoint(transform().position());
+  // A margin of a big enemy's size: half on screen still counts as seen.
+  constexpr float margin = 150.0f;
+  const bool inView = screen.x > -margin && screen.x < engine::Screen::width + margin && screen.y > -margin &&
+                      screen.y < engine::Screen::height + margin;
+  forgotten = inView || isInstentiating ? 0.0f : forgotten + world().time().deltaTime;
+  if (forgotten < limit) return;
+  forgotten = 0.0f;
+  // Beyond every other big enemy, so it never lands on one.
+  world().FindGameObjectsWithTag(GameObjTags::BIG_ENEMY, bigEnemies);
+  glm::vec2 at = gamePlayManager->BigEnemyPlaceAhead(static_cast<int>(bigEnemies.size()) - 1);
+  if (auto* body = rigidbody2d.get()) body->MovePosition(at);
+  transform().SetPosition({at.x, at.y, transform().position().z});
+  if (auto* anchor = point.get()) anchor->transform().SetPosition({at.x, at.y, 0.0f});
+  engine::Log::Info("Big enemy returns ahead of the plane");
 }
 
 bool BigEnemyController::CanInstentiate() const { return canInstantiate_1 || canInstantiate_2 || canInstantiate_3; }

@@ -11,7 +11,8 @@
 
 namespace engine {
 class Body2D;
-}
+class Camera;
+}  // namespace engine
 
 namespace session {
 
@@ -34,6 +35,7 @@ class BigEnemyController final : public engine::Component {
   bool canInstantiate_1 = false;
   bool canInstantiate_2 = false;
   bool canInstantiate_3 = false;
+  float forgotten = 0.0f;  // seconds out of sight with nothing launched
 
   void OnCreate() override;
   void OnHidden() override;
@@ -49,6 +51,9 @@ class BigEnemyController final : public engine::Component {
 
  private:
   bool LaunchAllowed();
+  // With the game data's return time: back ahead of the plane once it has
+  // been out of sight, launching nothing, for that long.
+  void ReturnIfForgotten(engine::Camera* camera);
 
   // The session's big enemies, looked up each frame into a vector kept from
   // frame to frame, so that the lookup allocates nothing.

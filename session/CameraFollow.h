@@ -1,9 +1,15 @@
 #pragma once
 // On the main camera: keeps the plane in view while the world moves, a hard
 // lock with no smoothing. The view's centre sits 1 unit below the plane, so
-// the plane stays a little above the middle of the screen.
+// the plane stays a little above the middle of the screen. With the game
+// data's camera view, the view is wider than the design's (and wider still
+// for a faster plane), so a rocket coming in from the side is seen sooner.
 
 #include "engine/Object.h"
+
+namespace config {
+class GameData;
+}
 
 namespace session {
 
@@ -12,6 +18,10 @@ class CameraFollow final : public engine::Component {
   engine::Ref<engine::GameObject> targetToFollow;
 
   void OnFrame() override;
+
+ private:
+  void Widen(const config::GameData& data);
+  float designSize = 0.0f;  // the scene's own half-height of the view
 };
 
 }  // namespace session

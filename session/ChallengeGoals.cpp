@@ -55,9 +55,9 @@ std::string ChallengeGoalText(ChallengeMode mode) {
 const char* ChallengeHowText(ChallengeMode mode) {
   switch (mode) {
     case ChallengeMode::Trail: return "Dodge every rocket";
-    case ChallengeMode::Counter: return "Lure rockets into red mines";
+    case ChallengeMode::Counter: return "A rocket hitting a red rocket lays a mine: lure rockets into mines, never touch one";
     case ChallengeMode::Waves: return "Make rockets collide";
-    case ChallengeMode::Enemies: return "Lure their rockets into them";
+    case ChallengeMode::Enemies: return "Fly close to make them launch, then lure their rockets back into them";
     case ChallengeMode::None: break;
   }
   return "";

@@ -471,7 +471,13 @@ void GamePlayManager::GenerateRedEnemy() {
 
 engine::Routine GamePlayManager::InstantiateRedEnemyWithDelay() {
   co_await engine::WaitSeconds{GameConstants::RED_ROCKET_ENEMY_INIT_TIME};
-  for (int i = 0; i < PrefsKey::GetInt(PrefsKey::COUNTER_KEY); ++i) {
+  // Counter may launch a few red rockets more than its goal, so that one
+  // that gets away does not lose the level.
+  const int spare = GameData::Instance().currentGameMode == Mode::Counter
+                        ? std::max(0, GameData::Instance().counterRules.spareRedRockets)
+                        : 0;
+  const int total = SaturatingAdd(PrefsKey::GetInt(PrefsKey::COUNTER_KEY), spare);
+  for (int i = 0; i < total; ++i) {
     // Once play is off the remaining passes would spawn nothing and wait
     // for nothing, all in this frame: a large stored goal would make that
     // frame as long as the goal, so they are skipped together.
@@ -504,15 +510,7 @@ engine::Routine GamePlayManager::InstantiateBigEnemyWithDelay() {
     float y = engine::Random::Range(a.y - 3.0f, a.y + 3.0f);
     const config::BigEnemySpawnData& spawns = GameData::Instance().bigEnemySpawns;
     if (spawns.distance > 0.0f) {
-      // Ahead of the plane, where the player will find it, each one beyond
-      // those already there.
-      engine::Transform& plane = z.player->transform();
-      glm::vec2 nose = glm::normalize(glm::vec2(plane.up()));
-      glm::vec2 side(nose.y, -nose.x);
-      auto already = static_cast<float>(Live(world(), GameObjTags::BIG_ENEMY).size());
-      glm::vec2 at = glm::vec2(plane.position()) + nose * (spawns.distance + 4.0f * already) +
-                     side * (engine::Random::RangeInclusive(0, 1) == 0 ? -1.0f : 1.0f) *
-                         engine::Random::Range(spawns.clearance, std::max(spawns.clearance, spawns.spread));
+      glm::vec2 at = BigEnemyPlaceAhead(static_cast<int>(Live(world(), GameObjTags::BIG_ENEMY).size()));
       x = at.x;
       y = at.y;
     }
@@ -580,6 +578,19 @@ void GamePlayManager::DestroyAllEnemySmokes() {
 }
 
 // ---- scoring ----
+
+glm::vec2 GamePlayManager::BigEnemyPlaceAhead(int already) {
+  // Ahead of the plane, where the player will find it, each one beyond
+  // those already there.
+  const config::BigEnemySpawnData& spawns = GameData::Instance().bigEnemySpawns;
+  engine::Transform& plane = mZone()->player->transform();
+  glm::vec2 nose = glm::normalize(glm::vec2(plane.up()));
+  glm::vec2 side(nose.y, -nose.x);
+  float distance = spawns.distance > 0.0f ? spawns.distance : 13.0f;
+  return glm::vec2(plane.position()) + nose * (distance + 4.0f * static_cast<float>(already)) +
+         side * (engine::Random::RangeInclusive(0, 1) == 0 ? -1.0f : 1.0f) *
+             engine::Random::Range(spawns.clearance, std::max(spawns.clearance, spawns.spread));
+}
 
 void GamePlayManager::SetScoreText(const std::string& text) {
   if (auto* score = mZone()->scoreText.get()) score->text = text;

@@ -59,6 +59,9 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
   void InstantiateEnemy(int length);
   engine::Routine InstantiateEnemyWithDelay(int length, float delay, bool inOnPlay);
   void GenerateRedEnemy();
+  // A place for a big enemy ahead of the plane's nose, beyond `already`
+  // others (the game data's big enemy spawns).
+  glm::vec2 BigEnemyPlaceAhead(int already);
   engine::Routine InstantiateRedEnemyWithDelay();
   engine::Routine InstantiateBigEnemyWithDelay();
   void DestroyAllEnemies();

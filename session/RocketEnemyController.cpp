@@ -45,7 +45,9 @@ void RocketEnemyController::StartMovement(engine::Transform& targetTransform, Ga
 }
 
 engine::Routine RocketEnemyController::EnableCollider() {
-  co_await engine::WaitSeconds{0.4f};
+  // A bay's new rocket is harmless and flies straight until it arms.
+  const float arm = GameData::Instance().bigEnemyBays.armSeconds;
+  co_await engine::WaitSeconds{arm > 0.0f ? arm : 0.4f};
   if (auto* collider = gameObject().GetComponent<engine::PolygonShape2D>()) collider->SetEnabled(true);
   isDisableCollider = false;
 }
@@ -66,11 +68,28 @@ void RocketEnemyController::OnFrame() {
   // target by f each frame. Applied per frame regardless of the frame time,
   // it made a 144 Hz screen's rockets turn more than twice as hard as a
   // phone's. The factor here closes the same share per second at any frame
-  // rate, and is exactly f at 60 frames a second.
-  float f = std::clamp(speed * engine::Time::fixedDeltaTime, 0.0f, 1.0f);
+  // rate, and is exactly f at 60 frames a second. The game data may scale
+  // the turn.
+  float f = std::clamp(speed * engine::Time::fixedDeltaTime * data.rocketPace.turn, 0.0f, 1.0f);
   float frames = 60.0f * world().time().deltaTime;
   float factor = 1.0f - std::pow(1.0f - f, frames);
   transform().SetRotation(engine::SlerpClamped(transform().rotation(), desired, factor));
+}
+
+glm::vec3 RocketEnemyController::MinePlace() const {
+  glm::vec3 here = transform().position();
+  const float clearance = GameData::Instance().counterRules.mineClearance;
+  const engine::Transform* plane = target.get();
+  if (clearance <= 0.0f || !plane) return here;
+  // A red rocket often rides on the plane: a mine laid where it was hit
+  // would be laid under the plane and end the flight at once. One that
+  // would land too near goes behind the plane instead, where it has been.
+  glm::vec2 from(plane->position());
+  if (glm::distance(glm::vec2(here), from) >= clearance) return here;
+  glm::vec2 nose(plane->up());
+  if (glm::length(nose) < 1e-4f) nose = {0.0f, 1.0f};
+  glm::vec2 at = from - glm::normalize(nose) * clearance;
+  return {at.x, at.y, here.z};
 }
 
 void RocketEnemyController::BlastExplode() {
@@ -116,7 +135,7 @@ void RocketEnemyController::OnTriggerContact(engine::GameObject& other) {
     engine::Log::Info(gameObject().name, ":Enemy Collide:", other.name, "::", TrueFalse(isRedRocketEnemy));
     if (auto* manager = gamePlayManager.get())
       manager->OnRocketEnemyDestroyed(transform(), /*canInstentiateCoin=*/true, isRedRocketEnemy);
-    if (canGenerateRedEnemy && redEnemyTemplate) world().Instantiate(redEnemyTemplate, transform().position());
+    if (canGenerateRedEnemy && redEnemyTemplate) world().Instantiate(redEnemyTemplate, MinePlace());
     world().Destroy(other);
     DestroySelf(/*canDestroyCloud=*/false);
   } else if (tag == GameObjTags::RED_ROCKET_ENEMY) {

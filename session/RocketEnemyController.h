@@ -3,6 +3,8 @@
 // its nose and turns toward its target, the plane; rockets that meet explode
 // and are reported to the session controller.
 
+#include <glm/glm.hpp>
+
 #include "engine/Object.h"
 #include "engine/World.h"
 
@@ -38,6 +40,8 @@ class RocketEnemyController final : public engine::Component {
 
  private:
   void ExplodeSound();
+  // Where a red rocket that was hit lays its mine.
+  glm::vec3 MinePlace() const;
 };
 
 }  // namespace session

@@ -20,6 +20,11 @@ TEST(GameDataTest, TheTuningAdditionsAreOptionalAndReadWhenGiven) {
   EXPECT_EQ(absent.bigEnemySpawns.distance, 0.0f) << "the scene's spawn area";
   EXPECT_FALSE(absent.bigEnemySpawns.holdPosition);
   EXPECT_EQ(absent.coinAttraction.radius, 0.0f) << "coins stay where they drop";
+  EXPECT_EQ(absent.rocketPace.ofPlane, 0.0f) << "each plane's own rocket speeds";
+  EXPECT_EQ(absent.rocketPace.turn, 1.0f);
+  EXPECT_EQ(absent.cameraView.widen, 0.0f) << "the scene's view";
+  EXPECT_EQ(absent.bigEnemyBays.armSeconds, 0.0f) << "the design's grace";
+  EXPECT_EQ(absent.counterRules.spareRedRockets, 0);
 
   config::GameData given;
   given.FromJson(nlohmann::json::parse(R"({
@@ -27,7 +32,10 @@ TEST(GameDataTest, TheTuningAdditionsAreOptionalAndReadWhenGiven) {
     "risingThreat": {"stepSeconds": 20, "rocketsPerStep": 1, "maxExtraRockets": 4, "speedPerStep": 0.035,
                      "maxSpeedGain": 0.35},
     "bigEnemySpawns": {"distance": 13, "clearance": 2.6, "spread": 4, "holdPosition": true},
-    "coinAttraction": {"radius": 1.75, "speed": 1.5, "maxSpeed": 8}})"));
+    "coinAttraction": {"radius": 1.75, "speed": 1.5, "maxSpeed": 8},
+    "rocketPace": {"ofPlane": 1.05, "turn": 0.55}, "cameraView": {"widen": 1.3, "widenPerSpeed": 0.15},
+    "bigEnemyBays": {"armSeconds": 1, "launchReach": 400, "returnSeconds": 8},
+    "counterRules": {"spareRedRockets": 2, "mineClearance": 1.5}})"));
   ASSERT_EQ(given.rocketSpawns.points.size(), 2u);
   EXPECT_EQ(given.rocketSpawns.points[1], glm::vec2(-5.5f, -4.0f));
   EXPECT_EQ(given.rocketSpawns.distanceScale, 2.0f);
@@ -38,6 +46,10 @@ TEST(GameDataTest, TheTuningAdditionsAreOptionalAndReadWhenGiven) {
   EXPECT_TRUE(given.bigEnemySpawns.holdPosition);
   EXPECT_FLOAT_EQ(given.coinAttraction.radius, 1.75f);
   EXPECT_FLOAT_EQ(given.coinAttraction.maxSpeed, 8.0f);
+  EXPECT_FLOAT_EQ(given.rocketPace.turn, 0.55f);
+  EXPECT_FLOAT_EQ(given.cameraView.widenPerSpeed, 0.15f);
+  EXPECT_FLOAT_EQ(given.bigEnemyBays.launchReach, 400.0f);
+  EXPECT_FLOAT_EQ(given.counterRules.mineClearance, 1.5f);
 
   // Reading again starts from the design, not from what was read before.
   given.FromJson(nlohmann::json::parse("{}"));

@@ -59,12 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Trail", "pref-set TRIAL_TIME_KEY 15\npref-set TRIAL_COIN_COUNTER_KEY 2", "TRIAL  \xC2\xB7  LEVEL 2",
              "Survive 15 s", "Dodge every rocket"},
         Case{"Counter", "pref-set COUNTER_KEY 1", "COUNTER  \xC2\xB7  LEVEL 1", "Destroy 1 red mine",
-             "Lure rockets into red mines"},
+             "A rocket hitting a red rocket lays a mine: lure rockets into mines, never touch one"},
         Case{"Counter", "pref-set COUNTER_KEY 3\npref-set COUNTER_COIN_COUNTER_KEY 3", "COUNTER  \xC2\xB7  LEVEL 3",
-             "Destroy 3 red mines", "Lure rockets into red mines"},
+             "Destroy 3 red mines", "A rocket hitting a red rocket lays a mine: lure rockets into mines, never touch one"},
         Case{"Waves", "pref-set WAVES_KEY 5", "WAVES  \xC2\xB7  LEVEL 1", "Destroy 5 rockets", "Make rockets collide"},
         Case{"Enemies", "pref-set ENEMIES_KEY 2\npref-set ENEMIES_COIN_COUNTER_KEY 2", "ENEMIES  \xC2\xB7  LEVEL 2",
-             "Destroy 2 motherships", "Lure their rockets into them"}),
+             "Destroy 2 motherships", "Fly close to make them launch, then lure their rockets back into them"}),
     [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.mode) + std::to_string(p.index); });
 
 TEST_F(GoalBannerTest, FreePlayHasNoBannerAndACrashTakesItAway) {
