@@ -34,7 +34,7 @@ void ThreatLedger::Update(engine::World& world) {
   const double now = world.time().time;
   for (Entry& e : entries) e.seen = false;
   current.clear();
-  auto scan = [&](const std::string& tag, Kind kind) {
+  auto scan = [&](std::string_view tag, Kind kind) {
     world.FindGameObjectsWithTag(tag, found);
     for (engine::GameObject* object : found) {
       if (!object->activeInHierarchy() || object->IsRemoving()) continue;

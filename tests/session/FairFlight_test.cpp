@@ -33,7 +33,7 @@ class FairFlightTest : public DriverFixture {
       if (t["kind"] == kind) found.push_back(t);
     return found;
   }
-  engine::GameObject& Rocket(const engine::Template& recipe, glm::vec2 at, const std::string& tag) {
+  engine::GameObject& Rocket(const engine::Template& recipe, glm::vec2 at, std::string_view tag) {
     engine::GameObject& rocket = world.Instantiate(recipe, {at.x, at.y, 0.0f});
     rocket.tag = tag;
     return rocket;
