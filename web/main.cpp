@@ -45,6 +45,9 @@ void skydart_failed(const char* message);
 // browser test. The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* skydart_dump() {
   static std::string text;
+  // Whoever reads the state (the page's test) also reads the names of the
+  // effects played, which are kept from then on, as for the headless driver.
+  engine::audio::Audio::Get().KeepPlayed(true);
   text = app::DumpState(TheWorld());
   return text.c_str();
 }

@@ -416,8 +416,11 @@ async function main() {
     check(afterFlight.coins === state.session.sessionCoinCounter && afterFlight.best >= state.session.sessionScore,
       'the flight\'s coins and score are saved', { afterFlight, session: state.session });
 
-    // Coins: the Trail challenge pays them for surviving its countdown,
-    // which flying straight on does. Home, Challenges, Trail, all by touch.
+    // Coins: the Trail challenge pays them for surviving its countdown.
+    // Flying straight on is no longer enough: the rockets catch a plane that
+    // never turns, so the finger swings the plane from side to side, which
+    // outlives the first level's 10 s most of the time. Home, Challenges,
+    // Trail, all by touch.
     await tapButton(page, 'OnHomeBtnClicked');
     await waitFor(page, 'the main menu', (s) => s.screens.mainMenu, 5000);
     await tapButton(page, 'OnChallangeBtnClicked');
@@ -426,9 +429,20 @@ async function main() {
     // A rocket may still get the plane; the challenge is replayed then.
     for (let attempt = 1; ; attempt++) {
       await waitFor(page, 'the Trail flight', (s) => s.player.active && s.isRotate, 5000);
-      state = await waitFor(page, 'the end of the Trail challenge', (s) => s.screens.result, 60000);
+      const until = Date.now() + 60000;
+      let swing = 1;
+      let at = 90;
+      while (!(state = await dump(page)).screens.result && Date.now() < until) {
+        if (state.player.active && state.isRotate) {
+          await dragAround(page, at, 60 * swing, 220, 12, 60);
+          at += 60 * swing;
+          swing = -swing;
+        } else {
+          await sleep(200);
+        }
+      }
       await sleep(1200);
-      if (progress(await dump(page)).coins > 0 || attempt === 3) break;
+      if (progress(await dump(page)).coins > 0 || attempt === 5) break;
       await tapButton(page, 'OnReplayBtnClicked');
     }
     await page.screenshot({ path: path.join(out, 'trail-result.png') });
