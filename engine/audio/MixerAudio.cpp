@@ -14,6 +14,9 @@ namespace {
 constexpr int channels = 24;
 // A short buffer keeps an effect within about 23 ms of its cause.
 constexpr int bufferFrames = 1024;
+// Opened at once, the effects wait this many frames before they decode: the
+// first frames (the menu appearing) carry no work of theirs.
+constexpr int framesBeforeDecoding = 10;
 // The whole mix's level before the limiter: the effects' levels in the
 // bank are set against each other, and this leaves the limiter only the
 // rare pile-up to handle rather than every loud moment.
@@ -131,8 +134,9 @@ void MixerAudio::Update() {
     return;
   }
   Settle();
-  // Opened at once: one more effect decoded this frame, if any is left.
-  if (live && opening == Opening::AtOnce && !LoadNext()) ReportMissing();
+  // Opened at once: once the first frames are out, one more effect decoded
+  // a frame, while any is left.
+  if (live && opening == Opening::AtOnce && ++framesOpen > framesBeforeDecoding && !LoadNext()) ReportMissing();
 }
 
 void MixerAudio::Settle() {

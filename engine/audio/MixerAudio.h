@@ -14,8 +14,8 @@
 // format once each. On the thread that is part of opening. Opened at once
 // (the headless driver, a browser page, which has no other thread), the
 // device and the music's stream open at once and the effects are decoded
-// one file a frame from then on, or at their first use if that is sooner,
-// so none of that work lies on the way to the first frame.
+// one file a frame from the tenth frame on, or at their first use if that
+// is sooner, so none of that work lies on the way to the first frame.
 //
 // SDL's driver is SDL's choice, or $SDL_AUDIODRIVER's; the headless driver
 // asks for "dummy" (a device that plays into nothing), and a test can ask
@@ -94,6 +94,7 @@ class MixerAudio final : public AudioBackend {
   std::vector<std::vector<Mix_Chunk*>> chunks;
   std::vector<std::vector<bool>> tried;
   std::size_t decoded = 0;
+  int framesOpen = 0;
   std::size_t nextEffect = 0;
   std::size_t nextVariant = 0;
   std::vector<std::string> missing;

@@ -292,8 +292,8 @@ TEST_F(MixerAudioTest, WithNoDeviceTheGamePlaysSilentWithOneInformationLine) {
 }
 
 // Opened at once (a browser page, the headless driver), nothing is decoded
-// on the way to the first frame: one file a frame after it, and an effect
-// wanted sooner is decoded when it is first played.
+// on the way to the first frames: one file a frame after them, and an
+// effect wanted sooner is decoded when it is first played.
 TEST_F(MixerAudioTest, OpenedAtOnceEffectsDecodeOneAFrameOrAtFirstUse) {
   SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   Audio::Install(std::make_unique<MixerAudio>(MixerAudio::Opening::AtOnce));
@@ -301,6 +301,8 @@ TEST_F(MixerAudioTest, OpenedAtOnceEffectsDecodeOneAFrameOrAtFirstUse) {
   ASSERT_TRUE(Audio::Get().audible());
   EXPECT_EQ(mixer.decodedFiles(), 0u);
   double clock = 0.0;
+  for (int frame = 0; frame < 10; ++frame) Audio::Get().Update(clock += 0.016);
+  EXPECT_EQ(mixer.decodedFiles(), 0u) << "the first frames carry no decoding";
   Audio::Get().Update(clock += 0.016);
   EXPECT_EQ(mixer.decodedFiles(), 1u);
 
@@ -313,7 +315,7 @@ TEST_F(MixerAudioTest, OpenedAtOnceEffectsDecodeOneAFrameOrAtFirstUse) {
   ASSERT_TRUE(bank) << error;
   std::size_t files = 0;
   for (const auto& effect : bank->effects) files += effect.files.size();
-  for (std::size_t i = 0; i < files + 5; ++i) Audio::Get().Update(clock += 0.016);
+  for (std::size_t i = 0; i < files; ++i) Audio::Get().Update(clock += 0.016);
   EXPECT_EQ(mixer.decodedFiles(), files) << "each decoded once";
   for (const auto& line : engine::Log::TakeLines())
     EXPECT_NE(line.level, engine::LogLevel::Warning) << line.text;
