@@ -36,7 +36,11 @@ void WebDevice::Share(const std::string& title, const std::string& text) {
   skydart_share(title.c_str(), text.c_str());
 }
 
-bool WebDevice::TouchDevice() const { return PageTouched() || skydart_coarse_pointer() != 0; }
+bool WebDevice::TouchDevice() const {
+  // Asked every frame; the page's kind of pointer is asked once.
+  static const bool coarse = skydart_coarse_pointer() != 0;
+  return coarse || PageTouched();
+}
 
 void WebDevice::Shared(bool copied) {
   if (ui::Canvas* canvas = ui::Canvas::Find(world))
