@@ -273,7 +273,16 @@ void PrefStore::Impl::DropHeldWrites() {
 // advisory lock on a file of its own, which the system lets go of when the
 // process ends, however it ends. A folder the lock cannot be made in is
 // used as before: its writes fail anyway or it is not shared.
+#if !SKYDART_PREFS_WORKER
+// In a browser each tab has its own copy of the save in memory, so the
+// page's script settles which tab writes (web/pre.js), for the tab's life.
+extern "C" int skydart_store_owner();
+#endif
+
 PrefStore::Impl::Folder PrefStore::Impl::TakeFolder() {
+#if !SKYDART_PREFS_WORKER
+  if (!skydart_store_owner()) return Folder::Taken;
+#endif
   if (lockFd >= 0) return Folder::Ours;
   struct stat folder;
   if (::stat(dir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return Folder::Ours;
