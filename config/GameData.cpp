@@ -1,5 +1,10 @@
 #include "config/GameData.h"
 
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -36,6 +41,40 @@ BGAndParticleData ReadItem(const nlohmann::json& json) {
   if (json.contains("particleColor")) item.particleColor = ReadColor(json["particleColor"]);
   return item;
 }
+
+// A number of the optional tuning sections, read with its range checked:
+// a value the game cannot fly with (beyond a float, or a count that would
+// overflow the arithmetic it feeds) stops the load with a message naming
+// the field, rather than aborting a flight later.
+struct Section {
+  const nlohmann::json& json;
+  const char* name;
+
+  double Read(const char* field, double fallback, double low, double high, bool whole) const {
+    if (!json.contains(field)) return fallback;
+    const nlohmann::json& value = json.at(field);
+    const std::string full = std::string(name) + "." + field;
+    if (!value.is_number() || (whole && !value.is_number_integer()))
+      throw std::runtime_error(full + " is " + value.dump() + ", not " + (whole ? "a whole number" : "a number"));
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || number < low || number > high) {
+      std::ostringstream message;
+      message << full << " is " << value.dump() << ", outside " << low << " to " << high;
+      throw std::runtime_error(message.str());
+    }
+    return number;
+  }
+  float Float(const char* field, float fallback, double low, double high) const {
+    return static_cast<float>(Read(field, fallback, low, high, false));
+  }
+  int Int(const char* field, int fallback, int low, int high) const {
+    return static_cast<int>(Read(field, fallback, low, high, true));
+  }
+};
+
+// Distances and speeds in world units, times in seconds: far beyond any
+// tuning, well inside a float and the physics.
+constexpr double farLimit = 1.0e5;
 
 }  // namespace
 
@@ -74,33 +113,41 @@ void GameData::FromJson(const nlohmann::json& json) {
     particleData.push_back(ReadItem(entry));
   rocketSpawns = {};
   if (const auto spawns = json.value("rocketSpawns", nlohmann::json::object()); spawns.is_object()) {
-    for (const auto& point : spawns.value("points", nlohmann::json::array()))
-      rocketSpawns.points.emplace_back(point.at(0).get<float>(), point.at(1).get<float>());
-    rocketSpawns.distanceScale = spawns.value("distanceScale", rocketSpawns.distanceScale);
+    for (const auto& point : spawns.value("points", nlohmann::json::array())) {
+      const nlohmann::json xy = {{"x", point.at(0)}, {"y", point.at(1)}};
+      const Section at{xy, "rocketSpawns.points[]"};
+      rocketSpawns.points.emplace_back(at.Float("x", 0.0f, -farLimit, farLimit), at.Float("y", 0.0f, -farLimit, farLimit));
+    }
+    const Section section{spawns, "rocketSpawns"};
+    rocketSpawns.distanceScale = section.Float("distanceScale", rocketSpawns.distanceScale, 0.0, 1000.0);
     rocketSpawns.turnWithPlane = spawns.value("turnWithPlane", rocketSpawns.turnWithPlane);
     rocketSpawns.facePlane = spawns.value("facePlane", rocketSpawns.facePlane);
-    rocketSpawns.recycleSeconds = spawns.value("recycleSeconds", rocketSpawns.recycleSeconds);
+    rocketSpawns.recycleSeconds = section.Float("recycleSeconds", rocketSpawns.recycleSeconds, 0.0, farLimit);
   }
   bigEnemySpawns = {};
   if (const auto big = json.value("bigEnemySpawns", nlohmann::json::object()); big.is_object()) {
-    bigEnemySpawns.distance = big.value("distance", bigEnemySpawns.distance);
-    bigEnemySpawns.clearance = big.value("clearance", bigEnemySpawns.clearance);
-    bigEnemySpawns.spread = big.value("spread", bigEnemySpawns.spread);
+    const Section section{big, "bigEnemySpawns"};
+    bigEnemySpawns.distance = section.Float("distance", bigEnemySpawns.distance, 0.0, farLimit);
+    bigEnemySpawns.clearance = section.Float("clearance", bigEnemySpawns.clearance, 0.0, farLimit);
+    bigEnemySpawns.spread = section.Float("spread", bigEnemySpawns.spread, 0.0, farLimit);
     bigEnemySpawns.holdPosition = big.value("holdPosition", bigEnemySpawns.holdPosition);
   }
   risingThreat = {};
   if (const auto threat = json.value("risingThreat", nlohmann::json::object()); threat.is_object()) {
-    risingThreat.stepSeconds = threat.value("stepSeconds", risingThreat.stepSeconds);
-    risingThreat.rocketsPerStep = threat.value("rocketsPerStep", risingThreat.rocketsPerStep);
-    risingThreat.maxExtraRockets = threat.value("maxExtraRockets", risingThreat.maxExtraRockets);
-    risingThreat.speedPerStep = threat.value("speedPerStep", risingThreat.speedPerStep);
-    risingThreat.maxSpeedGain = threat.value("maxSpeedGain", risingThreat.maxSpeedGain);
+    // The counts stay small enough that no sum or product of them overflows.
+    const Section section{threat, "risingThreat"};
+    risingThreat.stepSeconds = section.Float("stepSeconds", risingThreat.stepSeconds, 0.0, farLimit);
+    risingThreat.rocketsPerStep = section.Int("rocketsPerStep", risingThreat.rocketsPerStep, 0, 1000);
+    risingThreat.maxExtraRockets = section.Int("maxExtraRockets", risingThreat.maxExtraRockets, 0, 1000);
+    risingThreat.speedPerStep = section.Float("speedPerStep", risingThreat.speedPerStep, 0.0, farLimit);
+    risingThreat.maxSpeedGain = section.Float("maxSpeedGain", risingThreat.maxSpeedGain, 0.0, farLimit);
   }
   coinAttraction = {};
   if (const auto pull = json.value("coinAttraction", nlohmann::json::object()); pull.is_object()) {
-    coinAttraction.radius = pull.value("radius", coinAttraction.radius);
-    coinAttraction.speed = pull.value("speed", coinAttraction.speed);
-    coinAttraction.maxSpeed = pull.value("maxSpeed", coinAttraction.maxSpeed);
+    const Section section{pull, "coinAttraction"};
+    coinAttraction.radius = section.Float("radius", coinAttraction.radius, 0.0, farLimit);
+    coinAttraction.speed = section.Float("speed", coinAttraction.speed, 0.0, farLimit);
+    coinAttraction.maxSpeed = section.Float("maxSpeed", coinAttraction.maxSpeed, 0.0, farLimit);
   }
   rocketPace = {};
   if (const auto pace = json.value("rocketPace", nlohmann::json::object()); pace.is_object()) {

@@ -3,6 +3,7 @@
 // read and change than these stubs.
 mergeInto(LibraryManager.library, {
   skydart_store_written: function (now) { Module.skydart.storeWritten(now !== 0); },
+  skydart_store_owner: function () { return Module.skydart.storeOwner() ? 1 : 0; },
   skydart_vibrate: function (milliseconds) { return Module.skydart.vibrate(milliseconds) ? 1 : 0; },
   skydart_keep_awake: function (awake) { Module.skydart.keepAwake(awake !== 0); },
   skydart_share: function (title, text) { Module.skydart.share(UTF8ToString(title), UTF8ToString(text)); },

@@ -25,6 +25,7 @@ Module.skydart = (function () {
     firstMenuFrameMs: null,
 
     saving: function () { return saving || saveTimer !== null; },
+    storeOwner: function () { return owner; },
 
     storeWritten: function (now) {
       if (now) return leaving ? persistAtOnce() : persist();
@@ -96,9 +97,11 @@ Module.skydart = (function () {
 
   function persist() {
     if (saveTimer !== null) { clearTimeout(saveTimer); saveTimer = null; }
+    if (!owner) return;
     if (saving) { saveAgain = true; return; }
     saving = true;
-    var started = Date.now();
+    writeGeneration();
+    var copied = generation;
     FS.syncfs(false, function (error) {
       saving = false;
       if (error) {
@@ -107,7 +110,7 @@ Module.skydart = (function () {
         if (saveTimer === null) saveTimer = setTimeout(function () { saveTimer = null; persist(); }, 1000);
       } else {
         page.saves++;
-        clearJournal(started);
+        clearJournal(copied);
       }
       if (saveAgain) { saveAgain = false; persist(); }
     });
@@ -120,9 +123,37 @@ Module.skydart = (function () {
   // The journal: leaving the page, IndexedDB may not finish its write before
   // the page is gone (a reload, a closed tab). So the folder's files are
   // also put in localStorage, which takes them at once, and read back on the
-  // next start wherever they are newer than IndexedDB's copy. A finished
-  // copy into IndexedDB clears the journal.
+  // next start when they are newer than IndexedDB's copy. A finished copy
+  // into IndexedDB clears the journal.
+  //
+  // Newer is told by a counter, not the clock (a clock set back, or a
+  // journal stamped in its future, would roll progress back): every journal
+  // and every copy into IndexedDB carries the folder's generation, kept in
+  // a small file of the folder itself, so IndexedDB's copy says which
+  // generation it holds.
   var journalKey = 'skydart-store-journal';
+  var generationFile = 'journal-generation';
+  var generation = 0;
+
+  function readGeneration() {
+    try {
+      var text = FS.readFile(storeFolder + '/' + generationFile, { encoding: 'utf8' });
+      var value = parseInt(text, 10);
+      return isFinite(value) && value > 0 ? value : 0;
+    } catch (error) {
+      return 0;
+    }
+  }
+
+  function writeGeneration() {
+    try { FS.writeFile(storeFolder + '/' + generationFile, String(generation)); } catch (error) {}
+  }
+
+  // A journal entry names one file of the save folder: a plain name, never
+  // a path.
+  function journalName(name) {
+    return typeof name === 'string' && /^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(name) && name.length <= 128;
+  }
 
   function toBase64(bytes) {
     var text = '';
@@ -152,7 +183,7 @@ Module.skydart = (function () {
 
   function writeJournal(files) {
     try {
-      var journal = { at: Date.now(), files: {} };
+      var journal = { generation: generation, files: {} };
       files.forEach(function (f) {
         journal.files[f.name] = { mtime: f.stat.mtime.getTime(), mode: f.stat.mode, data: toBase64(f.contents) };
       });
@@ -162,30 +193,68 @@ Module.skydart = (function () {
     }
   }
 
-  function clearJournal(before) {
+  // A copy of generation `copied` is in IndexedDB: a journal no newer goes.
+  function clearJournal(copied) {
     try {
       var journal = JSON.parse(localStorage.getItem(journalKey) || 'null');
-      if (journal && journal.at <= before) localStorage.removeItem(journalKey);
-    } catch (error) {}
+      if (!journal || typeof journal.generation !== 'number' || journal.generation <= copied)
+        localStorage.removeItem(journalKey);
+    } catch (error) {
+      localStorage.removeItem(journalKey);
+    }
   }
 
-  // At start, after IndexedDB's copy is in: the journal's newer files win.
+  // At start, after IndexedDB's copy is in: a journal of a newer generation
+  // wins. Each entry is checked before it is used; a bad one is skipped and
+  // said, and nothing in the journal can keep the game from starting.
   function replayJournal() {
-    var journal;
-    try { journal = JSON.parse(localStorage.getItem(journalKey) || 'null'); } catch (error) { return false; }
-    if (!journal || !journal.files) return false;
     var replayed = false;
-    Object.keys(journal.files).forEach(function (name) {
-      var entry = journal.files[name];
-      var file = storeFolder + '/' + name;
-      var current = null;
-      try { current = FS.stat(file).mtime.getTime(); } catch (error) {}
-      if (current !== null && current >= entry.mtime) return;
-      FS.writeFile(file, fromBase64(entry.data));
-      FS.chmod(file, entry.mode);
-      FS.utime(file, entry.mtime, entry.mtime);
-      replayed = true;
-    });
+    try {
+      var journal = JSON.parse(localStorage.getItem(journalKey) || 'null');
+      if (!journal || typeof journal !== 'object' || !journal.files || typeof journal.files !== 'object') {
+        if (journal !== null) console.warn('Sky Dart: the save journal is not one; it is ignored');
+        localStorage.removeItem(journalKey);
+        return false;
+      }
+      var stored = readGeneration();
+      // A journal of the earlier kind, stamped by the clock: only files it
+      // stamped no later than now and later than IndexedDB's copy.
+      var byClock = typeof journal.generation !== 'number';
+      if (!byClock && !(journal.generation > stored)) {
+        localStorage.removeItem(journalKey);
+        return false;
+      }
+      var now = Date.now();
+      var skipped = [];
+      Object.keys(journal.files).forEach(function (name) {
+        var entry = journal.files[name];
+        var bytes = null;
+        try {
+          if (journalName(name) && entry && typeof entry.data === 'string') bytes = fromBase64(entry.data);
+        } catch (error) {}
+        if (!bytes || name === generationFile) {
+          if (name !== generationFile) skipped.push(JSON.stringify(name));
+          return;
+        }
+        var file = storeFolder + '/' + name;
+        if (byClock) {
+          if (typeof entry.mtime !== 'number' || !(entry.mtime <= now)) { skipped.push(JSON.stringify(name)); return; }
+          var current = null;
+          try { current = FS.stat(file).mtime.getTime(); } catch (error) {}
+          if (current !== null && current >= entry.mtime) return;
+        }
+        FS.writeFile(file, bytes);
+        if (typeof entry.mode === 'number') FS.chmod(file, (entry.mode & 0x1ff) | 0x8000);
+        replayed = true;
+      });
+      if (skipped.length) console.warn('Sky Dart: the save journal has entries that cannot be used, skipped: ' +
+                                       skipped.join(', '));
+      if (!byClock) generation = Math.max(generation, journal.generation);
+      if (byClock) localStorage.removeItem(journalKey);
+    } catch (error) {
+      console.warn('Sky Dart: the save journal cannot be read (' + error + '); it is ignored');
+      try { localStorage.removeItem(journalKey); } catch (ignored) {}
+    }
     return replayed;
   }
 
@@ -194,8 +263,11 @@ Module.skydart = (function () {
   // write of every file in the folder as it is now, committed at once. The
   // next full copy tidies up after it.
   function persistAtOnce() {
+    if (!owner) return;
+    generation++;
+    writeGeneration();
     var files = storeFiles();
-    var started = Date.now();
+    var copied = generation;
     writeJournal(files);
     var db = IDBFS.dbs[storeFolder];
     if (!db) return persist();
@@ -205,7 +277,7 @@ Module.skydart = (function () {
       files.forEach(function (f) {
         entries.put({ timestamp: f.stat.mtime, mode: f.stat.mode, contents: f.contents }, f.path);
       });
-      tx.oncomplete = function () { page.saves++; clearJournal(started); };
+      tx.oncomplete = function () { page.saves++; clearJournal(copied); };
       tx.onerror = function () { page.saveErrors++; };
       // Commit now, not when this task ends: there may be no next task.
       if (tx.commit) tx.commit();
@@ -214,17 +286,37 @@ Module.skydart = (function () {
     }
   }
 
+  // One tab saves at a time: each tab has its own copy of the save in
+  // memory, and a second one copying its copy into the browser's storage
+  // would put back what the first has moved on from. The first tab holds the
+  // browser's lock for as long as it is open; a tab that finds it taken plays
+  // with saving off (the game says so) until it is reloaded.
+  var owner = true;
+  function settleOwner(then) {
+    if (!navigator.locks || !navigator.locks.request) return then();
+    var settled = false;
+    navigator.locks.request('skydart-save', { ifAvailable: true }, function (lock) {
+      owner = lock !== null;
+      settled = true;
+      then();
+      if (lock) return new Promise(function () {});
+    }).catch(function () {
+      if (!settled) then();
+    });
+  }
+
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     FS.mkdir(storeFolder);
     FS.mount(IDBFS, {}, storeFolder);
     addRunDependency('skydart-store');
-    FS.syncfs(true, function (error) {
+    settleOwner(function () { FS.syncfs(true, function (error) {
       if (error) console.warn('Sky Dart: the browser\'s storage cannot be read (' + error + '); progress will not be kept');
+      generation = readGeneration();
       // What the journal held goes into IndexedDB as soon as the game runs.
-      if (replayJournal()) Module.postRun = [persist].concat(Module.postRun || []);
+      if (owner && replayJournal()) Module.postRun = [persist].concat(Module.postRun || []);
       removeRunDependency('skydart-store');
-    });
+    }); });
   });
 
   // Leaving the page (hidden, closed, reloaded, or put away on a phone).

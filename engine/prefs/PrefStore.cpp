@@ -229,6 +229,7 @@ struct PrefStore::Impl {
   int ApplyUnsaved();
   bool Save();
   void Write(const std::string& key, std::optional<Value> value);
+  bool AsShown(const std::string& key, const std::optional<Value>& value);
   void RetryIfDue();
 };
 
@@ -273,7 +274,16 @@ void PrefStore::Impl::DropHeldWrites() {
 // advisory lock on a file of its own, which the system lets go of when the
 // process ends, however it ends. A folder the lock cannot be made in is
 // used as before: its writes fail anyway or it is not shared.
+#if !SKYDART_PREFS_WORKER
+// In a browser each tab has its own copy of the save in memory, so the
+// page's script settles which tab writes (web/pre.js), for the tab's life.
+extern "C" int skydart_store_owner();
+#endif
+
 PrefStore::Impl::Folder PrefStore::Impl::TakeFolder() {
+#if !SKYDART_PREFS_WORKER
+  if (!skydart_store_owner()) return Folder::Taken;
+#endif
   if (lockFd >= 0) return Folder::Ours;
   struct stat folder;
   if (::stat(dir.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return Folder::Ours;
@@ -805,13 +815,7 @@ void PrefStore::Impl::Write(const std::string& key, std::optional<Value> value) 
   // While nothing can be saved, a write of the value the game has just read
   // (the balance the first screen stores again, say) is no change the
   // player made, so holding it would only report a loss that is none.
-  if (state == State::Guest || state == State::Unread) {
-    const std::optional<Value> current = Read(key);
-    const auto shown = defaultsRead.find(key);
-    const bool same = current ? value && *current == *value
-                              : !value || (shown != defaultsRead.end() && shown->second == *value);
-    if (same) return;
-  }
+  if ((state == State::Guest || state == State::Unread) && AsShown(key, value)) return;
   unsaved.insert_or_assign(key, std::move(value));
   // A transaction saves its writes when it is committed; a guest never does.
   if (transactionDepth > 0 || state == State::Guest) return;
@@ -820,8 +824,23 @@ void PrefStore::Impl::Write(const std::string& key, std::optional<Value> value) 
     return;
   }
   if (Save()) return;
+  // The first write of a run may be the one that finds another copy writing.
+  if (state == State::Guest) {
+    std::optional<Value> held = std::move(unsaved[key]);
+    unsaved.erase(key);
+    if (!AsShown(key, held)) unsaved.emplace(key, std::move(held));
+    return;
+  }
   Log::Error("Could not save \"" + key + "\" (" + openFailure + "); it is kept for this run and saved " +
              (state == State::Unread ? "only if the file can be read first" : "as soon as it can be"));
+}
+
+// Whether `value` is what the game last read under key.
+bool PrefStore::Impl::AsShown(const std::string& key, const std::optional<Value>& value) {
+  const std::optional<Value> current = Read(key);
+  if (current) return value && *current == *value;
+  const auto shown = defaultsRead.find(key);
+  return !value || (shown != defaultsRead.end() && shown->second == *value);
 }
 
 void PrefStore::Impl::RetryIfDue() {

@@ -12,6 +12,7 @@
 #include "config/GameObjTags.h"
 #include "config/PrefsKey.h"
 #include "menus/GameOverAndCompleteManager.h"
+#include "session/Celebration.h"
 #include "session/GamePlayManager.h"
 
 namespace {
@@ -58,6 +59,7 @@ TEST_F(SoakTest, FreePlayRunsSessionAfterSessionWithinItsBounds) {
   int maxCoins = 0;
   int maxObjects = 0;
   int maxUnaccounted = 0;
+  int maxConfetti = 0;
   double oldestSmoke = 0.0;
   long long unexpectedErrors = 0;
   const double end = world.time().time + SoakMinutes() * 60.0;
@@ -91,10 +93,17 @@ TEST_F(SoakTest, FreePlayRunsSessionAfterSessionWithinItsBounds) {
     for (const Loose& l : looseSmoke) oldestSmoke = std::max(oldestSmoke, now - l.since);
     ASSERT_LE(oldestSmoke, 6.0 + 2.0 / 60.0) << "a smoke trail outlived its 6 s at " << now;
 
+    // A new best or a completion throws one celebration's confetti, which
+    // goes within two seconds; it never adds up over sessions.
+    int confetti = 0;
+    for (const auto& object : world.Objects()) confetti += object->name == "Confetti";
+    ASSERT_LE(confetti, session::Celebration().confetti) << "at " << now;
+    maxConfetti = std::max(maxConfetti, confetti);
+
     // Everything beyond the scene itself is a rocket or a red rocket with
-    // its trail, a coin, a loose trail, or a short-lived explosion.
+    // its trail, a coin, a loose trail, confetti, or a short-lived explosion.
     int accounted = baseline + 2 * (rockets + redRockets) + coins + static_cast<int>(looseSmoke.size()) +
-                    Count(GameObjTags::RED_ENEMY);
+                    Count(GameObjTags::RED_ENEMY) + confetti;
     maxUnaccounted = std::max(maxUnaccounted, objects - accounted);
     maxRockets = std::max(maxRockets, rockets);
     maxRedRockets = std::max(maxRedRockets, redRockets);
@@ -110,6 +119,7 @@ TEST_F(SoakTest, FreePlayRunsSessionAfterSessionWithinItsBounds) {
   RecordProperty("maxRockets", maxRockets);
   RecordProperty("maxCoins", maxCoins);
   RecordProperty("maxObjects", maxObjects);
+  RecordProperty("maxConfetti", maxConfetti);
   std::printf("soak: %.1f simulated minutes, %d sessions, at most %d rockets, %d red rockets, %d coins, %d objects "
               "(%d at the menu, %d in explosions), oldest loose trail %.2f s\n",
               SoakMinutes(), sessions, maxRockets, maxRedRockets, maxCoins, maxObjects, baseline, maxUnaccounted,

@@ -64,4 +64,30 @@ TEST(GameDataTest, AMalformedAdditionIsAnErrorNotAGuess) {
   EXPECT_THROW(data.FromJson(nlohmann::json::parse(R"({"risingThreat": {"stepSeconds": "soon"}})")), std::exception);
 }
 
+// Values the game cannot fly with are refused at load, naming the field:
+// beyond a float (a rocket launched at infinity aborts the physics), or a
+// count that overflows the arithmetic it feeds.
+TEST(GameDataTest, ANumberOutOfItsRangeIsRefusedNamingItsField) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"risingThreat": {"speedPerStep": 1e300}})", "risingThreat.speedPerStep"},
+      {R"({"risingThreat": {"rocketsPerStep": 3000000000}})", "risingThreat.rocketsPerStep"},
+      {R"({"risingThreat": {"maxExtraRockets": 2147483647}})", "risingThreat.maxExtraRockets"},
+      {R"({"risingThreat": {"maxExtraRockets": 2.5}})", "risingThreat.maxExtraRockets"},
+      {R"({"bigEnemySpawns": {"distance": 1e39}})", "bigEnemySpawns.distance"},
+      {R"({"bigEnemySpawns": {"spread": -1}})", "bigEnemySpawns.spread"},
+      {R"({"rocketSpawns": {"points": [[0, 1e39]]}})", "rocketSpawns.points[].y"},
+      {R"({"rocketSpawns": {"recycleSeconds": -5}})", "rocketSpawns.recycleSeconds"},
+      {R"({"coinAttraction": {"maxSpeed": 1e30}})", "coinAttraction.maxSpeed"},
+  };
+  for (const auto& [text, field] : cases) {
+    config::GameData data;
+    try {
+      data.FromJson(nlohmann::json::parse(text));
+      ADD_FAILURE() << text << " was taken";
+    } catch (const std::exception& error) {
+      EXPECT_NE(std::string(error.what()).find(field), std::string::npos) << error.what();
+    }
+  }
+}
+
 }  // namespace

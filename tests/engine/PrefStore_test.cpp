@@ -377,6 +377,13 @@ TEST(PrefStoreLock, StoringAgainWhatWasReadIsNoLossWhenItCannotBeSaved) {
   EXPECT_TRUE(SavingAgainWithin(std::chrono::seconds(5)));
   EXPECT_FALSE(store.ValuesLost());
   EXPECT_EQ(store.GetInt("COIN_KEY", 0), 4321);
+
+  // Also when that first write is the one that finds the folder taken.
+  StoreDir fresh;
+  OtherCopy owner(fresh.saves);
+  store.SetInt("COIN_KEY", store.GetInt("COIN_KEY", 0));
+  store.Close();
+  EXPECT_FALSE(store.ValuesLost());
 }
 
 TEST(PrefStoreLock, ALockLetGoWithinTheStartUpWaitIsWaitedFor) {

@@ -522,6 +522,41 @@ async function main() {
       'the visit after it starts the new build');
     next.clear();
 
+    // Save journals that are not well formed, or stamped in the clock's
+    // future: the game still starts, with the progress it had.
+    const journals = {
+      'a journal with bad entries': {
+        generation: 1e9,
+        files: { '../escape': { data: 'AAAA', mode: 384 }, '': { data: 'AAAA' }, 'a/b': { data: 'AAAA' },
+          'no-data': {}, 'empty': null, 'not-base64': { data: '%%%' } },
+      },
+      'a journal stamped in the future': {
+        at: Date.now() + 1e10,
+        files: { 'prefs.sqlite3': { mtime: Date.now() + 1e10, mode: 33152, data: Buffer.from('not a save').toString('base64') } },
+      },
+      'a journal that is not JSON': '{not json',
+    };
+    for (const [what, journal] of Object.entries(journals)) {
+      await page.evaluate((j) => localStorage.setItem('skydart-store-journal', typeof j === 'string' ? j : JSON.stringify(j)),
+        journal);
+      await page.reload();
+      await page.waitForFunction('Module.skydart && Module.skydart.firstMenuFrameMs !== null', { timeout: 60000 });
+      state = await dump(page);
+      check(state.screens.mainMenu && JSON.stringify(progress(state)) === JSON.stringify(kept),
+        what + ' starts the game with the progress kept', progress(state));
+    }
+
+    // A second tab on the same save plays with saving off and says so; the
+    // first one goes on saving.
+    const second = await openGame(browser, base);
+    const other = await dump(second);
+    check(other.save && !other.save.saving && /another copy of the game/.test(other.save.problem) &&
+      JSON.stringify(progress(other)) === JSON.stringify(kept), 'a second tab shows the save and saves nothing',
+      other.save);
+    await second.screenshot({ path: path.join(out, 'second-tab.png') });
+    await second.close();
+    check((await dump(page)).save.saving, 'the first tab goes on saving', (await dump(page)).save);
+
     // A damaged store: the game starts with defaults and says so.
     await page.goto(base + '/manifest.webmanifest');
     const damaged = await damageStore(page);
