@@ -245,21 +245,7 @@ void Physics2D::HandBack() {
   }
 }
 
-float Physics2D::StepFraction(double time) {
-  if (lastStep <= 0.0f) return 1.0f;
-  double gap = time - simulatedTime;
-  // More than a step behind after a frame's steps means the frame loop gave
-  // up catching up after a stall: the last step is now.
-  if (gap > lastStep + 1e-6) {
-    simulatedTime = time;
-    gap = 0.0;
-  }
-  return std::clamp(static_cast<float>(gap / lastStep), 0.0f, 1.0f);
-}
-
 void Physics2D::Step(float dt) {
-  simulatedTime += dt;
-  lastStep = dt;
   CatchUp();
   world->Step(dt, velocityIterations, positionIterations);
   HandBack();

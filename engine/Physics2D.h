@@ -72,10 +72,6 @@ class Physics2D final {
   glm::vec2 gravity() const;
   void SetGravity(glm::vec2 value);
 
-  // How far `time` (the frame's) is past the last step, in steps, 0 to 1:
-  // where an interpolating body shows itself between its last two poses.
-  float StepFraction(double time);
-
   // Pairs of colliders touching now (for tests and the curious).
   int TouchingPairCount() const { return static_cast<int>(touching.size()); }
   // The Box2D world itself, for the engine's bodies and colliders.
@@ -103,8 +99,6 @@ class Physics2D final {
   // numbers, lower first).
   std::map<std::pair<std::uint64_t, std::uint64_t>, int> touching;
   std::vector<Contact> began;
-  double simulatedTime = 0.0;  // the sum of the steps' times
-  float lastStep = 0.02f;
 };
 
 }  // namespace engine

@@ -12,6 +12,9 @@ class CameraFollow final : public engine::Component {
   engine::Ref<engine::GameObject> targetToFollow;
 
   void OnFrame() override;
+  // Straight to the plane, moving or not: a flight starts with the view
+  // where the plane starts, not where the last flight ended.
+  void Snap();
 };
 
 }  // namespace session

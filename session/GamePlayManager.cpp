@@ -20,7 +20,9 @@
 #include "menus/MainMenuManager.h"
 #include "menus/PlaneManager.h"
 #include "session/BigEnemyController.h"
+#include "session/CameraFollow.h"
 #include "session/FeedbackEffects.h"
+#include "session/FlightRecorder.h"
 #include "session/PlayerController.h"
 #include "session/RocketEnemyController.h"
 #include "session/RotationHandler.h"
@@ -169,11 +171,22 @@ engine::Routine GamePlayManager::OnPlay() {
   DestroyAllCoins();
   z.backgroundHandler->transform().localPosition = {0, 0, 108};
   z.player->gameObject().SetActive(false);
+  // The flight's own seed and a fresh start of what it reads; its record
+  // begins with this frame.
+  z.enemyPrefebCounter = FlightRecorder::Get().Begin(world(), z.enemyPrefebCounter);
+  // Nothing of the last flight's motion carries into the first step.
+  z.player->rigidbody2D->velocity = {0.0f, 0.0f};
+  z.player->rigidbody2D->angularVelocity = 0.0f;
   co_await engine::NextFrame{};
 
   z.player->gameObject().SetActive(false);
   z.player->IsShowParticle(true);
   z.player->ResetTransform();
+  // The bank of the last flight's last turn goes with it.
+  z.player->animator->Rebind();
+  z.player->chieldObj->transform().localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  z.backgroundHandler->ResetSteering();
+  if (auto* view = world().FindComponent<CameraFollow>()) view->Snap();
   ChangePlaneAndBGUI();
   DestroyAllEnemySmokes();
   co_await engine::WaitSeconds{0.1f};
@@ -277,6 +290,7 @@ void GamePlayManager::GameOver(bool isHidePlayer, bool isGameComplete) {
     Sounds::PlayBig(Sounds::Crash, 1.6f);
   if (!isHidePlayer && !isGameComplete)
     if (auto* feedback = FeedbackEffects::Find(world())) feedback->Crash(z.player->transform().position());
+  FlightRecorder::Get().NoteGameOver(world(), z.player->transform());
   z.openMenuRoutine = StartRoutine(OpenMenuScene(isGameComplete), "OpenMenuScene");
   Invoke("DestroyAllEnemies", 2.0f, [this] { DestroyAllEnemies(); });
 }
@@ -285,6 +299,10 @@ engine::Routine GamePlayManager::OpenMenuScene(bool isComplete) {
   co_await engine::WaitSeconds{3.0f};
   GamePlayZone& z = *mZone();
   GameData::Instance().isMovement = false;
+  FlightRecorder::Get().End(world(), {.score = z.sessionScore,
+                                      .kills = z.enemyKillCounter + z.bigEnemyKillCounter,
+                                      .coins = z.sessionCoinCounter,
+                                      .ending = isComplete ? FlightEnding::Completed : FlightEnding::Crashed});
   z.gameOverAndCompleteManager->SetData(isComplete, z.sessionCoinCounter, z.sessionScore);
   if (isComplete) SetCoinLevelData();
 }
@@ -293,6 +311,14 @@ void GamePlayManager::LeaveFlight() {
   GamePlayZone& z = *mZone();
   StopAllRoutines();
   CancelInvoke("DestroyAllEnemies");
+  FlightRecorder& recorder = FlightRecorder::Get();
+  if (recorder.Recording()) {
+    recorder.NoteGameOver(world(), z.player->transform());
+    recorder.End(world(), {.score = z.sessionScore,
+                           .kills = z.enemyKillCounter + z.bigEnemyKillCounter,
+                           .coins = z.sessionCoinCounter,
+                           .ending = FlightEnding::Left});
+  }
   StopRotateAndMovement();
   SetNormalSpeed();
   for (const char* tag : {GameObjTags::ROCKET_ENEMY, GameObjTags::BIG_ENEMY, GameObjTags::COIN_TAG,
