@@ -106,10 +106,10 @@ void FlightRecorder::NoteGameOver(engine::World& world, const engine::Transform&
   if (!active) return;
   StateHasher h;
   AddTransform(h, plane);
-  std::vector<engine::GameObject*> found;
   using Tags = config::GameObjTags;
-  for (const std::string& tag : {std::string(Tags::ROCKET_ENEMY), Tags::RED_ROCKET_ENEMY, Tags::RED_ENEMY,
-                                 std::string(Tags::BIG_ENEMY), std::string(Tags::COIN_TAG)}) {
+  static const std::string tags[] = {Tags::ROCKET_ENEMY, Tags::RED_ROCKET_ENEMY, Tags::RED_ENEMY, Tags::BIG_ENEMY,
+                                     Tags::COIN_TAG};
+  for (const std::string& tag : tags) {
     world.FindGameObjectsWithTag(tag, found);
     h.Add(found.size());
     for (engine::GameObject* object : found) AddTransform(h, object->transform());

@@ -18,12 +18,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "session/FlightRecord.h"
 
 namespace engine {
 class World;
 class Transform;
+class GameObject;
 }  // namespace engine
 
 namespace session {
@@ -79,6 +81,7 @@ class FlightRecorder final {
   bool replayOverrun = false;
   bool active = false;
   std::uint64_t gameOverHash = 0;
+  std::vector<engine::GameObject*> found;  // kept between game overs
   FlightRecord current;
   FlightRecord last;
   bool hasLast = false;
