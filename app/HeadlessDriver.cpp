@@ -337,7 +337,7 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
       std::string date = argc == 1 ? words[1] : session::TodayUtc();
       auto seed = argc <= 1 ? session::DailySeed(date) : std::nullopt;
       if (!seed) return Fail(lineNumber, "daily takes nothing (today, UTC) or a date, e.g. daily 2026-12-25");
-      recorder.RequestSky(*seed);
+      recorder.RequestSky(*seed, 0, "daily-" + date);
       config::GameData::Instance().currentGameMode = config::GameConstants::GameMode::None;
     } else {
       auto code = argc == 1 ? session::DecodeFlightCode(words[1], error) : std::nullopt;

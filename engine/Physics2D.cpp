@@ -85,6 +85,24 @@ Physics2D::~Physics2D() {
   world->SetContactListener(nullptr);
 }
 
+void Physics2D::Rebuild() {
+  for (Shape2D* collider : colliders) {
+    collider->Tear();
+    collider->dirty = true;
+  }
+  for (Body2D* body : bodies) {
+    if (body->body) world->DestroyBody(body->body);
+    body->body = nullptr;
+  }
+  touching.clear();
+  began.clear();
+  const b2Vec2 g = world->GetGravity();
+  world->SetContactListener(nullptr);
+  world = std::make_unique<b2World>(g);
+  world->SetContactListener(listener.get());
+  world->SetAllowSleeping(false);
+}
+
 glm::vec2 Physics2D::gravity() const {
   b2Vec2 g = world->GetGravity();
   return {g.x, g.y};

@@ -63,6 +63,11 @@ class Physics2D final {
 
   // One fixed step, as described above.
   void Step(float dt);
+  // A fresh Box2D world holding the same bodies and colliders, made again
+  // in the order they registered at the next step: what Box2D keeps of
+  // bodies long gone (its pools, its tree, the order it finds pairs in)
+  // is forgotten, so what follows plays as it would in a new process.
+  void Rebuild();
   // Contacts that began in the last step, each pair once.
   std::vector<Contact> TakeBeganContacts();
 

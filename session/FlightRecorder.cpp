@@ -8,7 +8,9 @@
 #include "config/GameObjTags.h"
 #include "config/ModeRules.h"
 #include "config/PrefsKey.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 
@@ -55,9 +57,12 @@ int FlightRecorder::Begin(engine::World& world, int spawnPoint) {
   const config::ModeRules& rules = config::RulesOf(data.currentGameMode);
   FlightSetup setup;
   setup.spawnPoint = spawnPoint;
+  keepAs.clear();
   if (requestedSeed) {
     setup.seed = *requestedSeed;
     setup.spawnPoint = requestedSpawnPoint;
+    keepAs = std::move(requestedKeep);
+    requestedKeep.clear();
     requestedSeed.reset();
   } else {
     if (!firstSeed) nextSeed = Mix(nextSeed) & seedMask;
@@ -133,9 +138,40 @@ void FlightRecorder::End(engine::World& world, const FlightResult& result) {
   h.Add(flown);
   h.Add(static_cast<std::uint8_t>(result.ending));
   current.result.stateHash = h.value();
+  const bool replayed = replaying != nullptr;
   replaying = nullptr;
   last = current;
   hasLast = true;
+  if (!replayed && result.ending != FlightEnding::Left) KeepIfBest();
+}
+
+std::filesystem::path FlightRecorder::KeptRecordFile() const {
+  std::filesystem::path dir = engine::PrefStore::Get().Directory();
+  if (dir.empty()) dir = engine::PrefStore::DefaultDirectory();
+  std::string name = keepAs.empty()
+                         ? std::string("best-") + config::GameConstants::ModeName(current.setup.mode)
+                         : keepAs;
+  return dir / "flights" / (name + ".skyflight");
+}
+
+void FlightRecorder::KeepIfBest() {
+  const std::filesystem::path file = KeptRecordFile();
+  FlightRecord kept;
+  std::string error;
+  std::error_code ec;
+  // A kept record that cannot be read (damaged, or from an older version)
+  // is beaten by any flight; it is set aside rather than lost.
+  if (std::filesystem::exists(file, ec)) {
+    if (LoadRecord(file, kept, error)) {
+      if (kept.result.score >= last.result.score) return;
+    } else {
+      auto aside = file;
+      aside += ".old";
+      std::filesystem::rename(file, aside, ec);
+      engine::Log::Warning("the kept flight ", error, "; it is kept as ", aside.string());
+    }
+  }
+  if (!SaveRecord(file, last, error)) engine::Log::Warning("cannot keep the best flight: ", error);
 }
 
 }  // namespace session

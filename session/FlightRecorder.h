@@ -17,7 +17,9 @@
 // nothing.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "session/FlightRecord.h"
@@ -40,10 +42,17 @@ class FlightRecorder final {
 
   // The next flight flies this seed, its first rocket from this spawn
   // point, instead of the game's own.
-  void RequestSky(std::uint64_t seed, int spawnPoint = 0) {
+  // `keptAs` names the file the flight's best record is kept in, beside
+  // the saves (the daily sky keeps one a day); empty: the mode's own.
+  void RequestSky(std::uint64_t seed, int spawnPoint = 0, std::string keptAs = {}) {
     requestedSeed = seed & seedMask;
     requestedSpawnPoint = spawnPoint;
+    requestedKeep = std::move(keptAs);
   }
+  // Where a finished flight's record is kept when it beats the one there:
+  // "flights/best-<mode>.skyflight" beside the saves, or a requested name.
+  // Replays and flights left for Home keep nothing.
+  std::filesystem::path KeptRecordFile() const;
   // The next flight replays these frames (its seed must be requested too).
   void RequestReplay(const FlightRecord* record) { replaySource = record; }
 
@@ -70,11 +79,14 @@ class FlightRecorder final {
  private:
   FlightRecorder();
   void OnInput(engine::World& world);
+  void KeepIfBest();
 
   std::uint64_t nextSeed;
   bool firstSeed = true;
   std::optional<std::uint64_t> requestedSeed;
   int requestedSpawnPoint = 0;
+  std::string requestedKeep;
+  std::string keepAs;
   const FlightRecord* replaySource = nullptr;
   const FlightRecord* replaying = nullptr;
   std::size_t replayAt = 0;

@@ -11,6 +11,7 @@
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/MathUtil.h"
+#include "engine/Physics2D.h"
 #include "engine/Random.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
@@ -191,6 +192,8 @@ engine::Routine GamePlayManager::OnPlay() {
   DestroyAllEnemySmokes();
   co_await engine::WaitSeconds{0.1f};
 
+  // The last flight's objects are gone by now; the physics forgets them.
+  world().physics().Rebuild();
   SetNormalSpeed();
   StartRotateAndMovement();
   switch (GameData::Instance().currentGameMode) {

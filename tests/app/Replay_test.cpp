@@ -88,7 +88,11 @@ TEST_F(ReplayTest, FlightsRecordedInOneProcessVerifyInAnother) {
   std::string script = "press OnPlayBtnClicked\n" + Steering(60) + "record save " + (dir / "one.skyflight").string() +
                        "\npress OnHomeBtnClicked\nadvance 1\nmode Waves\npress OnPlayBtnClicked\n" + Steering(60) +
                        "record save " + (dir / "two.skyflight").string() + "\nverify " +
-                       (dir / "two.skyflight").string() + "\n";
+                       (dir / "two.skyflight").string() +
+                       // A third, steered by the autopilot, after Replay: rockets have met and
+                       // blown up in the flights before it.
+                       "\nmode None\npress OnReplayBtnClicked\nautopilot on\nadvance 40\nautopilot off\nadvance 30\n"
+                       "record save " + (dir / "three.skyflight").string() + "\n";
   Result flown = Script(script);
   ASSERT_EQ(flown.status, 0) << flown.out;
   auto driverSays = JsonLines(flown.out);
@@ -98,7 +102,9 @@ TEST_F(ReplayTest, FlightsRecordedInOneProcessVerifyInAnother) {
                        "--seed 9 --fps 144");
   ASSERT_EQ(fast.status, 0) << fast.out;
 
-  for (const char* name : {"one", "two", "fast"}) {
+  // The best free-play flight is kept beside the saves, and verifies too.
+  fs::copy_file(dir / "prefs" / "flights" / "best-None.skyflight", dir / "kept.skyflight");
+  for (const char* name : {"one", "two", "three", "fast", "kept"}) {
     Result verified = Skydart("--verify " + (dir / (std::string(name) + ".skyflight")).string());
     EXPECT_EQ(verified.status, 0) << name << ": " << verified.out;
     auto lines = JsonLines(verified.out);
