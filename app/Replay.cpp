@@ -1,7 +1,9 @@
 #include "app/Replay.h"
 
+#ifndef __EMSCRIPTEN__
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <array>
@@ -27,7 +29,9 @@
 #include "session/FlightRecorder.h"
 #include "session/GamePlayManager.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace app {
 namespace {
@@ -117,6 +121,13 @@ int RunVerify(const std::string& file, bool dumpAtEnd, std::ostream& out, std::o
 }
 
 int VerifyInChild(const std::string& file, bool dumpAtEnd, std::string& output) {
+#ifdef __EMSCRIPTEN__
+  // A page has no processes to start: the page verifies in a fresh page.
+  (void)file;
+  (void)dumpAtEnd;
+  output = "replaying a record in a child process needs the desktop game\n";
+  return 1;
+#else
   std::error_code ec;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
   if (ec) {
@@ -160,6 +171,7 @@ int VerifyInChild(const std::string& file, bool dumpAtEnd, std::string& output) 
   while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 1;
+#endif
 }
 
 }  // namespace app
