@@ -37,6 +37,9 @@
 #include "menus/MainMenuManager.h"
 #include "scenes/SceneParts.h"
 #include "session/Celebration.h"
+#include "session/FlightCode.h"
+#include "session/FlightRecorder.h"
+#include "session/GamePlayManager.h"
 
 namespace app {
 namespace {
@@ -263,7 +266,10 @@ void NoteProcessStart() { processStart = Clock::now() - TimeBeforeMain(); }
 std::string StartGame(engine::World& world, const Options& options) {
   InstallIdentity();
   if (options.prefsDir) engine::PrefStore::Get().SetDirectory(*options.prefsDir);
-  if (options.seed) engine::Random::Seed(*options.seed);
+  if (options.seed) {
+    engine::Random::Seed(*options.seed);
+    session::FlightRecorder::Get().SetSeedSource(*options.seed);
+  }
   try {
     config::GameData& data = config::GameData::Instance();
     if (std::string missing = data.MissingCatalogue(); !missing.empty()) {
@@ -285,11 +291,40 @@ std::string StartGame(engine::World& world, const Options& options) {
   return {};
 }
 
+bool AskForSky(const Options& options, std::string& error) {
+  session::FlightRecorder& recorder = session::FlightRecorder::Get();
+  if (options.fly) {
+    auto code = session::DecodeFlightCode(*options.fly, error);
+    if (!code) return false;
+    recorder.RequestSky(code->setup.seed, code->setup.spawnPoint);
+    config::GameData::Instance().currentGameMode = code->setup.mode;
+  } else if (options.record) {
+    session::FlightRecord record;
+    if (!session::LoadRecord(*options.record, record, error)) {
+      error = "the flight record " + error;
+      return false;
+    }
+    recorder.RequestSky(record.setup.seed, record.setup.spawnPoint);
+    config::GameData::Instance().currentGameMode = record.setup.mode;
+  }
+  return true;
+}
+
+bool SkyAsked(const Options& options) { return options.fly || options.record; }
+
 int RunWindowGame(const Options& options) {
+  // A player's every launch flies new skies, unless --seed names them.
+  if (!options.seed)
+    session::FlightRecorder::Get().SetSeedSource(
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   engine::World world;
   if (std::string error = StartGame(world, options); !error.empty()) {
     std::cerr << "skydart: " << error << "\n";
     return 1;
+  }
+  if (std::string error; !AskForSky(options, error)) {
+    std::cerr << "skydart: " << error << "\n";
+    return 2;
   }
   engine::WindowOptions window;
   window.maxFrames = options.frames;
@@ -299,7 +334,15 @@ int RunWindowGame(const Options& options) {
   window.atRest = [&world] { return AtRest(world); };
   window.pictureCache = engine::PictureCache::DefaultFolder(engine::AppIdentity::Get().dataFolder);
   StartupReport report(world);
-  if (options.startupReport) window.afterPresent = [&report] { return report.AfterPresent(); };
+  bool skyWaiting = SkyAsked(options);
+  window.afterPresent = [&] {
+    // The sky a code or a record names is flown as soon as Play would take a tap.
+    if (skyWaiting && PlayTakesTap(world)) {
+      skyWaiting = false;
+      session::GamePlayManager::Instance()->OnPlayBtnClicked();
+    }
+    return options.startupReport ? report.AfterPresent() : true;
+  };
   InstallSound();
   const int status = engine::RunWindow(world, window, [](bool quitting) {
     if (quitting) {

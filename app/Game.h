@@ -51,6 +51,12 @@ void SaveWindowPlacement(const std::filesystem::path& file, const engine::Window
 // for good, with no device).
 void InstallSound();
 
+// A flight code (--fly) or a flight record (skydart FILE) names the sky of
+// the next flight: its seed and mode. False, with a message, when it does
+// not read.
+bool AskForSky(const Options& options, std::string& error);
+bool SkyAsked(const Options& options);
+
 // The window game. Returns the process exit status.
 int RunWindowGame(const Options& options);
 

@@ -14,6 +14,7 @@
 
 #include "app/Autopilot.h"
 #include "app/Game.h"
+#include "app/Replay.h"
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
 #include "engine/Button.h"
@@ -36,6 +37,8 @@
 #include "menus/PlaneManager.h"
 #include "session/Celebration.h"
 #include "session/FeedbackEffects.h"
+#include "session/FlightCode.h"
+#include "session/FlightRecorder.h"
 #include "session/GamePlayManager.h"
 #include "session/ImpactShake.h"
 #include "session/PlayerController.h"
@@ -99,6 +102,12 @@ bool ToInt(const std::string& text, long long& out) {
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return false;
   out = value;
   return true;
+}
+
+// A name in double quotes may hold blanks; the quotes are not part of it.
+std::string Unquoted(const std::string& word) {
+  if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return word.substr(1, word.size() - 2);
+  return word;
 }
 
 // Every object in layout order: roots in creation order, each followed by
@@ -310,10 +319,41 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
     out << DumpJson() << std::endl;
   } else if (command == "screenshot") {
     // A quoted name may hold blanks; the quotes are not part of it.
-    std::string path = argc == 1 ? words[1] : std::string();
-    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    std::string path = argc == 1 ? Unquoted(words[1]) : std::string();
     if (argc != 1 || path.empty()) return Fail(lineNumber, "screenshot takes a file name, e.g. screenshot menu.png");
     if (std::string error = backend->Screenshot(path); !error.empty()) return Fail(lineNumber, error);
+  } else if (command == "record") {
+    std::string path = argc == 2 && words[1] == "save" ? Unquoted(words[2]) : std::string();
+    if (path.empty()) return Fail(lineNumber, "record takes 'save FILE', e.g. record save best.skyflight");
+    const session::FlightRecord* record = session::FlightRecorder::Get().LastRecord();
+    if (!record) return Fail(lineNumber, "no flight has ended yet, so there is no record to save");
+    std::string error;
+    if (!session::SaveRecord(path, *record, error)) return Fail(lineNumber, error);
+  } else if (command == "verify" || command == "replay") {
+    // In a child process of its own, which has flown nothing before: the
+    // replay is re-simulated from the record alone and leaves this game's
+    // saves alone.
+    std::string path = argc == 1 ? Unquoted(words[1]) : std::string();
+    if (path.empty()) return Fail(lineNumber, command + " takes a flight record's file name");
+    std::string output;
+    VerifyInChild(path, command == "replay", output);
+    out << output;
+  } else if (command == "daily" || command == "fly") {
+    session::FlightRecorder& recorder = session::FlightRecorder::Get();
+    std::string error;
+    if (command == "daily") {
+      std::string date = argc == 1 ? words[1] : session::TodayUtc();
+      auto seed = argc <= 1 ? session::DailySeed(date) : std::nullopt;
+      if (!seed) return Fail(lineNumber, "daily takes nothing (today, UTC) or a date, e.g. daily 2026-12-25");
+      recorder.RequestSky(*seed, 0, "daily-" + date);
+      config::GameData::Instance().currentGameMode = config::GameConstants::GameMode::None;
+    } else {
+      auto code = argc == 1 ? session::DecodeFlightCode(words[1], error) : std::nullopt;
+      if (!code) return Fail(lineNumber, "fly takes a flight code" + (error.empty() ? "" : ": " + error));
+      recorder.RequestSky(code->setup.seed, code->setup.spawnPoint);
+      config::GameData::Instance().currentGameMode = code->setup.mode;
+    }
+    session::GamePlayManager::Instance()->OnPlayBtnClicked();
   } else if (command == "quit") {
     return false;
   } else {
@@ -422,6 +462,16 @@ std::string DumpState(engine::World& world, const ThreatLedger* ledger) {
   counters["assisted"] = config::GameData::Instance().isAssisted;
   counters["pace"] = Tidy(world.time().timeScale);
   dump["session"] = counters;
+  // The sky of the flight under way (or the last one): its seed and code.
+  {
+    const session::FlightRecorder& recorder = session::FlightRecorder::Get();
+    const session::FlightSetup& sky = recorder.CurrentSetup();
+    const session::FlightRecord* last = recorder.LastRecord();
+    dump["flight"] = {{"seed", sky.seed},
+                      {"code", session::EncodeFlightCode(sky)},
+                      {"recording", recorder.Recording()},
+                      {"recorded", last ? json(last->frames.size()) : json(nullptr)}};
+  }
 
   // The moments' effects as they stand, and whether motion is reduced.
   json effects = {{"reducedMotion", config::GameData::Instance().reducedMotion}};
@@ -469,6 +519,10 @@ int RunHeadless(const Options& options) {
   if (std::string error = StartGame(world, options); !error.empty()) {
     std::cerr << "skydart: " << error << "\n";
     return 1;
+  }
+  if (std::string error; !AskForSky(options, error)) {
+    std::cerr << "skydart: " << error << "\n";
+    return 2;
   }
   HeadlessDriver driver(world, options, std::cout, std::cerr);
   int status = 0;

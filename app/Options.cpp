@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "session/FlightCode.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -27,6 +29,10 @@ std::string UsageText() {
          "  --frames N          window: quit after N frames\n"
          "  --startup-report    window: print one JSON line of start-up times and peak memory,\n"
          "                      then quit as soon as the main menu takes a tap\n"
+         "  --verify FILE       replay a flight record (.skyflight) headless, print its verified\n"
+         "                      result and whether it matches what the record claims (status 0 or 1)\n"
+         "  --fly CODE          fly the sky a flight code names\n"
+         "  FILE.skyflight      fly the sky of a saved flight\n"
          "  --help              show this help\n"
          "  --version           show the version\n";
 }
@@ -79,6 +85,23 @@ Options ParseOptions(int argc, char** argv, std::string& error) {
         error = "--frames takes a non-negative whole number, not '" + *v + "'";
         return options;
       }
+    } else if (arg == "--verify") {
+      auto v = value("--verify");
+      if (!v) return options;
+      options.verify = *v;
+    } else if (arg == "--dump-at-end") {
+      options.dumpAtEnd = true;
+    } else if (arg == "--fly") {
+      auto v = value("--fly");
+      if (!v) return options;
+      std::string why;
+      if (!session::DecodeFlightCode(*v, why)) {
+        error = "--fly: " + why;
+        return options;
+      }
+      options.fly = *v;
+    } else if (!arg.empty() && arg[0] != '-' && !options.record) {
+      options.record = arg;
     } else if (arg == "--startup-report") {
       options.startupReport = true;
     } else if (arg == "--help" || arg == "-h") {

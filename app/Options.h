@@ -16,6 +16,10 @@ struct Options {
   bool version = false;
   int frames = 0;                     // window: stop after N frames (for smoke tests)
   bool startupReport = false;         // window: print start-up times and peak memory, then quit
+  std::optional<std::string> verify;  // replay a flight record headless and check its result
+  bool dumpAtEnd = false;             // --verify: print the replayed game's state line first
+  std::optional<std::string> fly;     // a flight code: the first flight flies its sky
+  std::optional<std::string> record;  // a flight record (skydart FILE): the first flight flies its sky
 };
 
 // Parses argv. On a bad flag, fills `error` with a message for the user.

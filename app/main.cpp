@@ -5,6 +5,7 @@
 #include "app/Game.h"
 #include "app/HeadlessDriver.h"
 #include "app/Options.h"
+#include "app/Replay.h"
 
 int main(int argc, char** argv) {
   app::NoteProcessStart();
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
     std::cout << "skydart " << SKYDART_VERSION << "\n";
     return 0;
   }
+  if (options.verify) return app::RunVerify(*options.verify, options.dumpAtEnd, std::cout, std::cerr);
   return options.headless ? app::RunHeadless(options) : app::RunWindowGame(options);
 }

@@ -224,6 +224,19 @@ AnimatorState& Animator::AddState(const std::string& name, std::shared_ptr<const
   return state;
 }
 
+void Animator::Rebind() {
+  for (Parameter& p : params) {
+    p.floatValue = 0.0f;
+    p.intValue = 0;
+    p.boolValue = false;
+  }
+  for (auto& layer : layers) {
+    layer->current = -1;
+    layer->time = 0.0f;
+    layer->blending = false;
+  }
+}
+
 void Animator::SetDefaultState(const std::string& name, int layer) {
   Layer& l = LayerAt(layer);
   int index = l.IndexOf(name);

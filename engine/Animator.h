@@ -145,6 +145,9 @@ class Animator final : public Component {
   AnimatorTransition& AddAnyStateTransition(const std::string& to, std::vector<AnimatorCondition> conditions,
                                             float duration = 0.0f, int layer = 0);
   bool IsInTransition(int layer) const;
+  // Back to how it started: every parameter cleared, every layer entering
+  // its default state at the next update.
+  void Rebind();
 
   // One step of playing, `deltaTime` seconds long (the late handler calls it
   // with the frame's time).

@@ -25,7 +25,7 @@ void Body2D::OnFrame() {
   // back at the start by a contact handler): that move stands, and the
   // next step takes it over.
   if (p != lastPosition) return;
-  glm::vec2 shown = stepFrom + (stepTo - stepFrom) * physics->StepFraction(world().time().time);
+  glm::vec2 shown = stepFrom + (stepTo - stepFrom) * world().StepFraction();
   if (p.x == shown.x && p.y == shown.y) return;
   t.SetPosition({shown.x, shown.y, p.z});
   // What the physics world wrote itself is no move by game code.

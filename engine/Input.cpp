@@ -183,6 +183,7 @@ void Input::ReleaseAll() {
 }
 
 float Input::Turn() const {
+  if (applied) return appliedTurn;
   auto keyHeld = [this](Key k) { return keys.test(static_cast<std::size_t>(k)); };
   auto padHeld = [this](PadButton b) { return pad.test(static_cast<std::size_t>(b)); };
   bool left = keyHeld(Key::Left) || keyHeld(bindings.keys[Bindings::TurnLeftKey]) || padHeld(PadButton::DpadLeft) ||
@@ -193,6 +194,7 @@ float Input::Turn() const {
 }
 
 std::optional<glm::vec2> Input::StickDirection() const {
+  if (applied) return appliedStick;
   float length = glm::length(stick);
   if (length < stickDeadZone) return std::nullopt;
   return stick / length;
@@ -200,12 +202,15 @@ std::optional<glm::vec2> Input::StickDirection() const {
 
 void Input::SetPointer(bool pressed, glm::vec2 screenPosition) {
   position = screenPosition;
+  reportedPosition = screenPosition;
   if (pressed && !pressedNow) pressedSinceLastFrame = true;
   if (!pressed && pressedNow) releasedSinceLastFrame = true;
   pressedNow = pressed;
 }
 
 void Input::BeginFrame() {
+  if (applied) position = reportedPosition;
+  applied = false;
   // A press and release between two frames still counts as a tap: it shows
   // as down and up in the same frame.
   down = pressedSinceLastFrame || (pressedNow && !pressedLastFrame);
@@ -232,6 +237,25 @@ void Input::ConsumeAll() {
   keyDown.reset();
   padDown.reset();
   ConsumePointer();
+}
+
+InputSample Input::Sample() const {
+  InputSample sample{.down = down, .held = held, .up = up, .position = position, .turn = Turn()};
+  if (auto direction = StickDirection()) {
+    sample.hasStick = true;
+    sample.stick = *direction;
+  }
+  return sample;
+}
+
+void Input::Apply(const InputSample& sample) {
+  down = sample.down;
+  held = sample.held;
+  up = sample.up;
+  position = sample.position;
+  applied = true;
+  appliedTurn = sample.turn;
+  appliedStick = sample.hasStick ? std::optional<glm::vec2>(sample.stick) : std::nullopt;
 }
 
 void Input::ConsumePointer() {

@@ -70,6 +70,21 @@ struct Bindings {
   bool operator==(const Bindings&) const = default;
 };
 
+// What steering reads from the input in one frame, after the user interface
+// has taken its presses: the pointer's edges and place, the keys' turn and
+// the stick's direction. A flight record keeps one per frame, and a replay
+// puts it back in place of the live input.
+struct InputSample {
+  bool down = false;
+  bool held = false;
+  bool up = false;
+  glm::vec2 position{0.0f};
+  float turn = 0.0f;
+  bool hasStick = false;
+  glm::vec2 stick{0.0f};
+  bool operator==(const InputSample&) const = default;
+};
+
 class Input final {
  public:
   bool PointerDown() const { return down; }
@@ -83,6 +98,12 @@ class Input final {
   void BeginFrame();
   // A tap that the user interface took is not seen by the game below it.
   void ConsumePointer();
+
+  // The frame's steering input as it stands, and the same put back: until
+  // the next frame begins, the pointer, the turn and the stick read as the
+  // sample says, whatever the backend reports.
+  InputSample Sample() const;
+  void Apply(const InputSample& sample);
 
   // Backends ask for "back" whenever the key comes; the game sees it as
   // BackPressed() during the next frame only, however many requests came
@@ -149,6 +170,12 @@ class Input final {
   Bindings bindings;
   std::optional<Key> keyRequested, keyDown;
   std::optional<PadButton> padRequested, padDown;
+  // Set by Apply for the rest of the frame.
+  bool applied = false;
+  float appliedTurn = 0.0f;
+  std::optional<glm::vec2> appliedStick;
+  // Where the backend last put the pointer, kept while a sample covers it.
+  glm::vec2 reportedPosition{0.0f};
 };
 
 }  // namespace engine

@@ -85,6 +85,24 @@ Physics2D::~Physics2D() {
   world->SetContactListener(nullptr);
 }
 
+void Physics2D::Rebuild() {
+  for (Shape2D* collider : colliders) {
+    collider->Tear();
+    collider->dirty = true;
+  }
+  for (Body2D* body : bodies) {
+    if (body->body) world->DestroyBody(body->body);
+    body->body = nullptr;
+  }
+  touching.clear();
+  began.clear();
+  const b2Vec2 g = world->GetGravity();
+  world->SetContactListener(nullptr);
+  world = std::make_unique<b2World>(g);
+  world->SetContactListener(listener.get());
+  world->SetAllowSleeping(false);
+}
+
 glm::vec2 Physics2D::gravity() const {
   b2Vec2 g = world->GetGravity();
   return {g.x, g.y};
@@ -245,21 +263,7 @@ void Physics2D::HandBack() {
   }
 }
 
-float Physics2D::StepFraction(double time) {
-  if (lastStep <= 0.0f) return 1.0f;
-  double gap = time - simulatedTime;
-  // More than a step behind after a frame's steps means the frame loop gave
-  // up catching up after a stall: the last step is now.
-  if (gap > lastStep + 1e-6) {
-    simulatedTime = time;
-    gap = 0.0;
-  }
-  return std::clamp(static_cast<float>(gap / lastStep), 0.0f, 1.0f);
-}
-
 void Physics2D::Step(float dt) {
-  simulatedTime += dt;
-  lastStep = dt;
   CatchUp();
   world->Step(dt, velocityIterations, positionIterations);
   HandBack();

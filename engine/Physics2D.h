@@ -63,6 +63,11 @@ class Physics2D final {
 
   // One fixed step, as described above.
   void Step(float dt);
+  // A fresh Box2D world holding the same bodies and colliders, made again
+  // in the order they registered at the next step: what Box2D keeps of
+  // bodies long gone (its pools, its tree, the order it finds pairs in)
+  // is forgotten, so what follows plays as it would in a new process.
+  void Rebuild();
   // Contacts that began in the last step, each pair once.
   std::vector<Contact> TakeBeganContacts();
 
@@ -71,10 +76,6 @@ class Physics2D final {
   // above).
   glm::vec2 gravity() const;
   void SetGravity(glm::vec2 value);
-
-  // How far `time` (the frame's) is past the last step, in steps, 0 to 1:
-  // where an interpolating body shows itself between its last two poses.
-  float StepFraction(double time);
 
   // Pairs of colliders touching now (for tests and the curious).
   int TouchingPairCount() const { return static_cast<int>(touching.size()); }
@@ -103,8 +104,6 @@ class Physics2D final {
   // numbers, lower first).
   std::map<std::pair<std::uint64_t, std::uint64_t>, int> touching;
   std::vector<Contact> began;
-  double simulatedTime = 0.0;  // the sum of the steps' times
-  float lastStep = 0.02f;
 };
 
 }  // namespace engine

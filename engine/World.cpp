@@ -384,6 +384,10 @@ void World::RunStarts() {
     }
 }
 
+float World::StepFraction() const {
+  return std::clamp(static_cast<float>(fixedAccumulator / Time::fixedDeltaTime), 0.0f, 1.0f);
+}
+
 void World::RunFixedStep() {
   ++clock.fixedStepCount;
   float frameDelta = clock.deltaTime;
@@ -419,6 +423,7 @@ void World::Frame(float unscaledDeltaTime) {
   for (std::size_t i = 0, count = pointerHooks.size(); i < count; ++i)
     if (PointerHook& hook = *pointerHooks[i]; !hook.ownerToken.expired() && hook.owner->isActiveAndEnabled())
       RunHandler(*hook.owner, "pointer", hook.call);
+  if (inputTap) inputTap(pointer);
 
   fixedAccumulator += clock.deltaTime;
   int steps = 0;

@@ -7,7 +7,9 @@
 //
 // One frame, in this order (Frame()):
 //   1. input: the pointer's down/up edges for this frame, then the pointer
-//      hooks (the user interface takes its presses before the game);
+//      hooks (the user interface takes its presses before the game), then
+//      the input tap (a flight's recorder reads what is left; a replay
+//      puts the recorded input in its place);
 //   2. fixed steps of 0.02 s, as many as the accumulated time holds (at most
 //      maxFixedStepsPerFrame), each running: fixed-step handlers; the physics
 //      step; trigger-contact handlers for the contacts that began in it;
@@ -117,6 +119,18 @@ class World final {
   const Time& time() const { return clock; }
   void SetTimeScale(float scale) { clock.timeScale = scale; }
   Input& input() { return pointer; }
+  // Called in every frame right after the pointer hooks (step 1), while set.
+  void SetInputTap(std::function<void(Input&)> tap) { inputTap = std::move(tap); }
+  // How far the frame time has run past the last fixed step, in seconds.
+  // A flight record notes it as the flight starts and a replay puts it
+  // back, so the fixed steps fall on the same frames as they did.
+  double FixedStepPhase() const { return fixedAccumulator; }
+  void SetFixedStepPhase(double seconds) { fixedAccumulator = seconds; }
+  // How far the frame is past the last fixed step, in steps, 0 to 1: where
+  // an interpolating body shows itself between its last two poses. It
+  // counts from the last step alone, so it reads the same however long
+  // the world has run.
+  float StepFraction() const;
   // Runs `hook` right after the input step of every frame while `owner` is
   // active and enabled, so the user interface can take (and consume) a press
   // before any game handler reads it. The hook ends with its owner.
@@ -186,6 +200,7 @@ class World final {
   std::vector<std::shared_ptr<RoutineState>> routines;
   std::vector<TimedCall> timedCalls;
   std::vector<std::unique_ptr<PointerHook>> pointerHooks;
+  std::function<void(Input&)> inputTap;
   std::map<std::string, std::function<void(World&)>> scenes;
   std::string activeScene;
   std::optional<std::string> sceneToLoad;

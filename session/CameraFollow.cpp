@@ -9,8 +9,12 @@
 namespace session {
 
 void CameraFollow::OnFrame() {
+  if (config::GameData::Instance().isMovement) Snap();
+}
+
+void CameraFollow::Snap() {
+  if (!targetToFollow) return;
   const config::GameData& data = config::GameData::Instance();
-  if (!data.isMovement) return;
   glm::vec3 target = targetToFollow->transform().position();
   transform().SetPosition({target.x, target.y - 1.0f, -10.0f});
   Widen(data);

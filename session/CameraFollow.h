@@ -18,6 +18,9 @@ class CameraFollow final : public engine::Component {
   engine::Ref<engine::GameObject> targetToFollow;
 
   void OnFrame() override;
+  // Straight to the plane, moving or not: a flight starts with the view
+  // where the plane starts, not where the last flight ended.
+  void Snap();
 
  private:
   void Widen(const config::GameData& data);

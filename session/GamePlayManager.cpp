@@ -12,6 +12,7 @@
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/MathUtil.h"
+#include "engine/Physics2D.h"
 #include "engine/Random.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
@@ -21,8 +22,10 @@
 #include "menus/MainMenuManager.h"
 #include "menus/PlaneManager.h"
 #include "session/BigEnemyController.h"
+#include "session/CameraFollow.h"
 #include "session/FeedbackEffects.h"
 #include "session/MomentText.h"
+#include "session/FlightRecorder.h"
 #include "session/PlayerController.h"
 #include "session/RocketEnemyController.h"
 #include "session/RotationHandler.h"
@@ -185,15 +188,28 @@ engine::Routine GamePlayManager::OnPlay() {
   DestroyAllCoins();
   z.backgroundHandler->transform().localPosition = {0, 0, 108};
   z.player->gameObject().SetActive(false);
+  // The flight's own seed and a fresh start of what it reads; its record
+  // begins with this frame.
+  z.enemyPrefebCounter = FlightRecorder::Get().Begin(world(), z.enemyPrefebCounter);
+  // Nothing of the last flight's motion carries into the first step.
+  z.player->rigidbody2D->velocity = {0.0f, 0.0f};
+  z.player->rigidbody2D->angularVelocity = 0.0f;
   co_await engine::NextFrame{};
 
   z.player->gameObject().SetActive(false);
   z.player->IsShowParticle(true);
   z.player->ResetTransform();
+  // The bank of the last flight's last turn goes with it.
+  z.player->animator->Rebind();
+  z.player->chieldObj->transform().localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  z.backgroundHandler->ResetSteering();
+  if (auto* view = world().FindComponent<CameraFollow>()) view->Snap();
   ChangePlaneAndBGUI();
   DestroyAllEnemySmokes();
   co_await engine::WaitSeconds{0.1f};
 
+  // The last flight's objects are gone by now; the physics forgets them.
+  world().physics().Rebuild();
   SetNormalSpeed();
   StartRotateAndMovement();
   GameData::Instance().isAssisted = false;
@@ -299,6 +315,7 @@ void GamePlayManager::GameOver(bool isHidePlayer, bool isGameComplete) {
     Sounds::PlayBig(Sounds::Crash, 1.6f);
   if (!isHidePlayer && !isGameComplete)
     if (auto* feedback = FeedbackEffects::Find(world())) feedback->Crash(z.player->transform().position());
+  FlightRecorder::Get().NoteGameOver(world(), z.player->transform());
   z.openMenuRoutine = StartRoutine(OpenMenuScene(isGameComplete), "OpenMenuScene");
   Invoke("DestroyAllEnemies", 2.0f, [this] { DestroyAllEnemies(); });
 }
@@ -308,6 +325,10 @@ engine::Routine GamePlayManager::OpenMenuScene(bool isComplete) {
   GamePlayZone& z = *mZone();
   GameData::Instance().isMovement = false;
   ApplyPace();
+  FlightRecorder::Get().End(world(), {.score = z.sessionScore,
+                                      .kills = z.enemyKillCounter + z.bigEnemyKillCounter,
+                                      .coins = z.sessionCoinCounter,
+                                      .ending = isComplete ? FlightEnding::Completed : FlightEnding::Crashed});
   z.gameOverAndCompleteManager->SetData(isComplete, z.sessionCoinCounter, z.sessionScore);
 }
 
@@ -315,6 +336,14 @@ void GamePlayManager::LeaveFlight() {
   GamePlayZone& z = *mZone();
   StopAllRoutines();
   CancelInvoke("DestroyAllEnemies");
+  FlightRecorder& recorder = FlightRecorder::Get();
+  if (recorder.Recording()) {
+    recorder.NoteGameOver(world(), z.player->transform());
+    recorder.End(world(), {.score = z.sessionScore,
+                           .kills = z.enemyKillCounter + z.bigEnemyKillCounter,
+                           .coins = z.sessionCoinCounter,
+                           .ending = FlightEnding::Left});
+  }
   StopRotateAndMovement();
   SetNormalSpeed();
   ApplyPace();

@@ -100,6 +100,15 @@ void RotationHandler::RotateByKeysAndPad(engine::Input& input, engine::Transform
   steeringByKeys = turning;
 }
 
+void RotationHandler::ResetSteering() {
+  screenPos = glm::vec3(0.0f);
+  angleOffset = 0.0f;
+  lastAngle = 0.0f;
+  wasSteering = false;
+  steeringByKeys = false;
+  CancelInvoke("OutAnimation");
+}
+
 void RotationHandler::OutAnimation() {
   if (ChildRoll() >= 5.0f) playerController->PlayOutAnimation();
 }

@@ -49,6 +49,9 @@ class RotationHandler final : public engine::Component {
 
   void OnStart() override;
   void OnFrame() override;
+  // A flight starts with nothing of the last one's steering: no anchor,
+  // no last finger angle, no return cue pending.
+  void ResetSteering();
 
  private:
   // Degrees a second that a held turn key gives: a brisk finger sweep.

@@ -29,12 +29,12 @@ engine::Routine ShakeCamera::process() {
       isShakeRunning = false;
       co_return;
     }
-    if (shakePosition) transform().SetPosition(OriginalPos + engine::Random::InsideUnitSphere() * i);
+    if (shakePosition) transform().SetPosition(OriginalPos + engine::Random::Cosmetic().InsideUnitSphere() * i);
     if (shakeRotation) {
-      float qx = OriginalRot.x + engine::Random::Range(-i, i) * 0.2f;
-      float qy = OriginalRot.y + engine::Random::Range(-i, i) * 0.2f;
-      float qz = OriginalRot.z + engine::Random::Range(-i, i) * 0.2f;
-      float qw = OriginalRot.w + engine::Random::Range(-i, i) * 0.2f;
+      float qx = OriginalRot.x + engine::Random::Cosmetic().Range(-i, i) * 0.2f;
+      float qy = OriginalRot.y + engine::Random::Cosmetic().Range(-i, i) * 0.2f;
+      float qz = OriginalRot.z + engine::Random::Cosmetic().Range(-i, i) * 0.2f;
+      float qw = OriginalRot.w + engine::Random::Cosmetic().Range(-i, i) * 0.2f;
       // A rotation is a unit quaternion; the jittered one is scaled back to
       // length 1, or the object would grow and shrink with the shake.
       transform().SetRotation(glm::normalize(glm::quat(qw, qx, qy, qz)));

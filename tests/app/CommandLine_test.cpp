@@ -49,11 +49,11 @@ TEST(CommandLine, BadFlagsAndBadScriptLinesStopWithAClearMessage) {
   fs::path prefs = TempDir("flags");
   std::string headless = "--headless --prefs-dir " + prefs.string();
   const Case cases[] = {
-      {"--fly", "", 2, "unknown option '--fly'"},
+      {"--fly", "", 2, "--fly needs a value"},
       {"--fps zero", "", 2, "--fps takes a whole number"},
       {"--seed", "", 2, "--seed needs a value"},
       {headless, "frames 2\nadvance soon\n", 2, "script line 2: advance takes a number of seconds"},
-      {headless, "frames 1\nfly away\n", 2, "script line 2: unknown command 'fly'"},
+      {headless, "frames 1\nfly away\n", 2, "script line 2: fly takes a flight code: a flight code has 14 characters"},
       {headless, "press OnNothingClicked\n", 2, "script line 1: no active button is bound to OnNothingClicked"},
       {headless, "pref-set COIN_KEY lots\n", 2, "pref-set value must be a 32-bit integer"},
       // Numbers a line cannot mean: no frames at all used to run, with status 0.
