@@ -112,9 +112,8 @@ void FlightRecorder::NoteGameOver(engine::World& world, const engine::Transform&
   StateHasher h;
   AddTransform(h, plane);
   using Tags = config::GameObjTags;
-  static const std::string tags[] = {Tags::ROCKET_ENEMY, Tags::RED_ROCKET_ENEMY, Tags::RED_ENEMY, Tags::BIG_ENEMY,
-                                     Tags::COIN_TAG};
-  for (const std::string& tag : tags) {
+  for (std::string_view tag :
+       {Tags::ROCKET_ENEMY, Tags::RED_ROCKET_ENEMY, Tags::RED_ENEMY, Tags::BIG_ENEMY, Tags::COIN_TAG}) {
     world.FindGameObjectsWithTag(tag, found);
     h.Add(found.size());
     for (engine::GameObject* object : found) AddTransform(h, object->transform());
