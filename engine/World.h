@@ -33,6 +33,7 @@
 
 #include "engine/Input.h"
 #include "engine/Object.h"
+#include "engine/Resources.h"
 #include "engine/Routine.h"
 
 namespace engine {
@@ -116,6 +117,10 @@ class World final {
   void Frame(float unscaledDeltaTime);
   const Time& time() const { return clock; }
   void SetTimeScale(float scale) { clock.timeScale = scale; }
+  // What fills the bars beside the logical screen when the window's shape is
+  // not the screen's (full screen on a wide display): a picture tiled at the
+  // screen's scale and dimmed. None leaves the bars black.
+  Texture letterboxFill;
   Input& input() { return pointer; }
   // Runs `hook` right after the input step of every frame while `owner` is
   // active and enabled, so the user interface can take (and consume) a press

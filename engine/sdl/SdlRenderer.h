@@ -49,6 +49,7 @@ class SdlRenderer final : public Renderer {
   SDL_Renderer* target() const { return sdl; }
 
  private:
+  void FillLetterbox(const World& world);
   void DrawWorld(World& world);
   void DrawUi(World& world);
   void DrawText(const Text& text);
