@@ -496,7 +496,10 @@ std::string DumpState(engine::World& world, const ThreatLedger* ledger) {
     dump["device"] = {{"vibrations", quiet->vibrations}, {"screenAwake", quiet->screenAwake},
                       {"lastShareTitle", quiet->lastShareTitle}, {"lastShareText", quiet->lastShareText}};
 
+  // A dump reads the played names (the driver's, or the browser test's
+  // through the page): from the first one on they are kept for the next.
   engine::audio::Audio& audio = engine::audio::Audio::Get();
+  audio.KeepPlayed(true);
   json played = json::array();
   for (const std::string& name : audio.TakePlayed()) played.push_back(name);
   dump["audio"] = {{"sound", audio.soundOn()}, {"music", audio.musicOn()}, {"played", played},

@@ -35,6 +35,7 @@
 
 #include "engine/Input.h"
 #include "engine/Object.h"
+#include "engine/Resources.h"
 #include "engine/Routine.h"
 
 namespace engine {
@@ -118,6 +119,10 @@ class World final {
   void Frame(float unscaledDeltaTime);
   const Time& time() const { return clock; }
   void SetTimeScale(float scale) { clock.timeScale = scale; }
+  // What fills the bars beside the logical screen when the window's shape is
+  // not the screen's (full screen on a wide display): a picture tiled at the
+  // screen's scale and dimmed. None leaves the bars black.
+  Texture letterboxFill;
   Input& input() { return pointer; }
   // Called in every frame right after the pointer hooks (step 1), while set.
   void SetInputTap(std::function<void(Input&)> tap) { inputTap = std::move(tap); }

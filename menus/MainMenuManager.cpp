@@ -59,6 +59,8 @@ void MainMenuManager::SetData() {
   ShowBalance(z);
   auto bg = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_BG_KEY));
   z.bgIMG->texture = data.bgData.at(bg).gameTexture;
+  // Full screen on a wide display: the bars beside the game show the same sky.
+  world().letterboxFill = data.bgData.at(bg).gameTexture;
   auto plane = static_cast<std::size_t>(PrefsKey::GetInt(PrefsKey::SELECTED_PLANE_KEY));
   z.planeIMG->sprite = data.planeData.at(plane).gamePaneSprite;
   ShowPlayMode();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the game's window on a virtual X screen, with no window manager and
 # with openbox: full screen and back leave a correctly letterboxed picture
-# (menu and flight), the window's size and place are remembered across runs
+# (menu and flight, the bars filled with the dimmed background), the window's size and place are remembered across runs
 # (and stay put over ten starts in a row),
 # and the window cannot be made smaller than its minimum.
 # Screenshots go to $SHOTS (default: a temporary folder, kept on failure).
@@ -35,10 +35,11 @@ for wm in none openbox; do
   import -window root "$shots/$wm-1-window.png"
   xdotool key --window "$win" F11; sleep 1.5
   import -window root "$shots/$wm-2-full.png"
-  # The portrait picture fills the height in the middle, black bars beside.
+  # The portrait picture fills the height in the middle; the bars beside it
+  # show the background, dimmed, not black.
   lit "$(mean "$shots/$wm-2-full.png" 200x60+540+10)" || fail "no picture at the top in full screen"
   lit "$(mean "$shots/$wm-2-full.png" 200x60+540+950)" || fail "no picture at the bottom in full screen"
-  dark "$(mean "$shots/$wm-2-full.png" 200x1024+0+0)" || fail "no black bar left of the picture in full screen"
+  lit "$(mean "$shots/$wm-2-full.png" 200x1024+0+0)" || fail "the bar left of the picture in full screen is black"
   # Play (its middle at 640,760 of the full screen), then a look at the flight.
   xdotool mousemove 640 760 click 1; sleep 2.5
   import -window root "$shots/$wm-3-full-flight.png"

@@ -236,8 +236,51 @@ void SdlRenderer::Render(World& world) {
   if (!firstFrameRasterised) firstFrameRasterised = RasteriseFirstFrame(world);
   SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
   SDL_RenderClear(sdl);
+  FillLetterbox(world);
   DrawWorld(world);
   DrawUi(world);
+}
+
+// The bars beside the letterboxed screen show the world's fill picture,
+// tiled at the size it takes on the screen itself and dimmed, so the game
+// sits in its own sky rather than in black. The logical size is set aside
+// while they are drawn (it keeps drawing inside the screen) and put back.
+void SdlRenderer::FillLetterbox(const World& world) {
+  if (world.letterboxFill.empty() || gathering) return;
+  int ow = 0;
+  int oh = 0;
+  if (SDL_GetRendererOutputSize(sdl, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+  const float scale = std::min(static_cast<float>(ow) / Screen::width, static_cast<float>(oh) / Screen::height);
+  const int sw = static_cast<int>(std::lround(Screen::width * scale));
+  const int sh = static_cast<int>(std::lround(Screen::height * scale));
+  const SDL_Rect bars[] = {{0, 0, (ow - sw) / 2, oh},
+                           {(ow + sw) / 2, 0, ow - (ow + sw) / 2, oh},
+                           {0, 0, ow, (oh - sh) / 2},
+                           {0, (oh + sh) / 2, ow, oh - (oh + sh) / 2}};
+  const int tile = std::max(1, sw / 2);
+  SDL_Texture* picture = PictureTexture(world.letterboxFill.path, tile, tile);
+  if (!picture) return;
+  SDL_RenderSetLogicalSize(sdl, 0, 0);
+  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(sdl, 0, 0, 0, 90);
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w <= 0 || bar.h <= 0) continue;
+    SDL_RenderSetClipRect(sdl, &bar);
+    // Tiles line up with the screen's own left and top edges.
+    const int left = (ow - sw) / 2;
+    const int top = (oh - sh) / 2;
+    const int x0 = left - ((left + tile - 1) / tile) * tile;
+    const int y0 = top - ((top + tile - 1) / tile) * tile;
+    for (int y = y0; y < bar.y + bar.h; y += tile)
+      for (int x = x0; x < bar.x + bar.w; x += tile) {
+        if (x + tile <= bar.x || y + tile <= bar.y) continue;
+        SDL_Rect to{x, y, tile, tile};
+        SDL_RenderCopy(sdl, picture, nullptr, &to);
+      }
+    SDL_RenderFillRect(sdl, &bar);
+  }
+  SDL_RenderSetClipRect(sdl, nullptr);
+  SDL_RenderSetLogicalSize(sdl, Screen::width, Screen::height);
 }
 
 void SdlRenderer::DrawWorld(World& world) {

@@ -75,6 +75,7 @@ class SdlRenderer final : public Renderer {
   void TakeMadePictures(std::future<MadePictures> made);
 
  private:
+  void FillLetterbox(const World& world);
   void DrawWorld(World& world);
   void DrawUi(World& world);
   void DrawText(const Text& text);

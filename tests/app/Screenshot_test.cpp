@@ -247,4 +247,21 @@ TEST_F(ScreenshotTest, TheFocusRingStandsOutOnTheLightMenu) {
   EXPECT_GE(best, 4.5);
 }
 
+// Full screen on a wide display: the bars beside the portrait screen show
+// the selected background, dimmed, not black.
+TEST_F(ScreenshotTest, TheLetterboxBarsShowTheBackground) {
+  Canvas wide(1280, 720);
+  SDL_Surface* picture = wide.Draw(world);
+  ASSERT_TRUE(picture) << SDL_GetError();
+  long long sum = 0;
+  int count = 0;
+  for (int y = 0; y < picture->h; y += 7)
+    for (int x : {10, 120, 1160, 1270}) {
+      const auto* p = static_cast<const Uint8*>(picture->pixels) + y * picture->pitch + x * 4;
+      sum += (p[0] * 3 + p[1] * 6 + p[2]) / 10;
+      ++count;
+    }
+  EXPECT_GT(sum / count, 60) << "the bars are (nearly) black";
+}
+
 }  // namespace
