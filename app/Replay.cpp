@@ -21,6 +21,7 @@
 #include "app/HeadlessDriver.h"
 #include "config/GameData.h"
 #include "config/ModeRules.h"
+#include "config/PlayerSettings.h"
 #include "config/PrefsKey.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -83,6 +84,8 @@ int RunVerify(const std::string& file, bool dumpAtEnd, std::ostream& out, std::o
       config::PrefsKey::SetInt(sky.plane, config::PrefsKey::SELECTED_PLANE_KEY);
       if (rules.goalKey) config::PrefsKey::SetInt(sky.goal, rules.goalKey);
       if (rules.levelKey) config::PrefsKey::SetInt(sky.level, rules.levelKey);
+      config::PlayerSettings::SetRate(config::PrefsKey::STEERING_SENSITIVITY_KEY, sky.steeringPercent);
+      config::PlayerSettings::SetRate(config::PrefsKey::KEY_TURN_RATE_KEY, sky.keyTurnPercent);
       config::GameData::Instance().currentGameMode = sky.mode;
       session::FlightRecorder& recorder = session::FlightRecorder::Get();
       recorder.RequestSky(sky.seed, sky.spawnPoint);

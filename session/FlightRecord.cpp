@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "config/PlayerSettings.h"
+
 namespace session {
 namespace {
 
@@ -148,6 +150,8 @@ std::vector<std::uint8_t> EncodeRecord(const FlightRecord& record) {
   w.U8(static_cast<std::uint8_t>(record.setup.plane));
   w.U8(static_cast<std::uint8_t>(record.setup.spawnPoint));
   w.F64(record.setup.fixedPhase);
+  w.U8(static_cast<std::uint8_t>(record.setup.steeringPercent));
+  w.U8(static_cast<std::uint8_t>(record.setup.keyTurnPercent));
   w.U32(static_cast<std::uint32_t>(record.frames.size()));
   FlightFrame previous{};
   for (std::size_t i = 0; i < record.frames.size();) {
@@ -230,10 +234,16 @@ bool DecodeRecord(std::span<const std::uint8_t> bytes, FlightRecord& record, std
   read.setup.plane = r.U8();
   read.setup.spawnPoint = r.U8();
   read.setup.fixedPhase = r.F64();
+  read.setup.steeringPercent = r.U8();
+  read.setup.keyTurnPercent = r.U8();
   std::uint32_t frameCount = r.U32();
   if (read.setup.seed > seedMask || mode > static_cast<int>(config::GameConstants::GameMode::None) ||
       read.setup.level < 1 || read.setup.goal < 0 || read.setup.plane > 63 ||
-      read.setup.spawnPoint > 63 || !(read.setup.fixedPhase >= 0.0 && read.setup.fixedPhase < 1.0)) {
+      read.setup.spawnPoint > 63 || !(read.setup.fixedPhase >= 0.0 && read.setup.fixedPhase < 1.0) ||
+      read.setup.steeringPercent < config::PlayerSettings::minRate ||
+      read.setup.steeringPercent > config::PlayerSettings::maxRate ||
+      read.setup.keyTurnPercent < config::PlayerSettings::minRate ||
+      read.setup.keyTurnPercent > config::PlayerSettings::maxRate) {
     error = "names a sky the game does not have";
     return false;
   }

@@ -47,6 +47,10 @@ struct FlightSetup {
   int spawnPoint = 0;
   // The frame time already gathered towards the next fixed step.
   double fixedPhase = 0.0;
+  // The player's steering rates (percent): the same finger and keys turn
+  // the plane by these shares, so a replay must steer with them too.
+  int steeringPercent = 100;
+  int keyTurnPercent = 100;
   bool operator==(const FlightSetup&) const = default;
 };
 

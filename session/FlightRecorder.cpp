@@ -7,6 +7,7 @@
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
 #include "config/ModeRules.h"
+#include "config/PlayerSettings.h"
 #include "config/PrefsKey.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -73,6 +74,8 @@ int FlightRecorder::Begin(engine::World& world, int spawnPoint) {
   setup.level = rules.levelKey ? std::max(1, config::PrefsKey::GetInt(rules.levelKey)) : 1;
   setup.goal = rules.goalKey ? std::max(0, config::PrefsKey::GetInt(rules.goalKey)) : 0;
   setup.plane = config::PrefsKey::GetInt(config::PrefsKey::SELECTED_PLANE_KEY);
+  setup.steeringPercent = config::PlayerSettings::SteeringSensitivityPercent();
+  setup.keyTurnPercent = config::PlayerSettings::KeyTurnRatePercent();
 
   // A replay's fixed steps fall where the flight's fell.
   if (replaySource) world.SetFixedStepPhase(replaySource->setup.fixedPhase);

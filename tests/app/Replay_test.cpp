@@ -116,6 +116,19 @@ TEST_F(ReplayTest, FlightsRecordedInOneProcessVerifyInAnother) {
   EXPECT_EQ(JsonLines(Skydart("--verify " + (dir / "two.skyflight").string()).out)[0]["mode"], "Waves");
 }
 
+// The player's own steering rates travel with the flight: one steered at
+// 60 % verifies in a fresh process, whose saves hold the usual rates.
+TEST_F(ReplayTest, AFlightSteeredAtThePlayersOwnRatesVerifies) {
+  Result flown = Script("pref-set STEERING_SENSITIVITY_KEY 60\npref-set KEY_TURN_RATE_KEY 140\npress OnPlayBtnClicked\n" +
+                        Steering(60) + "record save " + (dir / "rates.skyflight").string() + "\n");
+  ASSERT_EQ(flown.status, 0) << flown.out;
+  Result verified = Skydart("--verify " + (dir / "rates.skyflight").string());
+  EXPECT_EQ(verified.status, 0) << verified.out;
+  auto lines = JsonLines(verified.out);
+  ASSERT_EQ(lines.size(), 1u) << verified.out;
+  EXPECT_EQ(lines[0]["matches"], true) << verified.out;
+}
+
 // A record whose claim was changed (and resealed, as a forger would) or
 // whose bytes were damaged is not believed: status 1 and a clear answer.
 TEST_F(ReplayTest, AChangedClaimOrADamagedFileIsNotBelieved) {

@@ -20,7 +20,8 @@ using Mode = config::GameConstants::GameMode;
 // stick, a frame rate that changes, and long runs of quiet frames.
 FlightRecord Sample() {
   FlightRecord r;
-  r.setup = {.seed = 0xAB'CDEF'0123ull, .mode = Mode::Waves, .level = 3, .goal = 15, .plane = 2, .spawnPoint = 4, .fixedPhase = 0.0125};
+  r.setup = {.seed = 0xAB'CDEF'0123ull, .mode = Mode::Waves, .level = 3, .goal = 15, .plane = 2, .spawnPoint = 4, .fixedPhase = 0.0125,
+             .steeringPercent = 70, .keyTurnPercent = 130};
   auto frame = [&](float dt, engine::InputSample in, int count = 1) {
     for (int i = 0; i < count; ++i) r.frames.push_back({dt, in});
   };
@@ -126,14 +127,16 @@ TEST(FlightRecord, HostileButWellSealedRecordsAreRefused) {
     std::vector<std::uint8_t> bytes;
     const char* message;
   };
-  // magic 8, format 1, simulation 2, seed 8, mode 1, level 4, goal 4, plane 1, spawn point 1, phase 8, frames 4
+  // magic 8, format 1, simulation 2, seed 8, mode 1, level 4, goal 4, plane 1, spawn point 1, phase 8,
+  // steering rate 1, key turn rate 1, frames 4
   const std::vector<Case> cases = {
       {"an older simulation", 9, {0, 0}, "was made with an older version of the game, whose flights fly differently"},
       {"a newer format", 8, {9}, "has a record format (9) this version of the game cannot read"},
       {"a mode past the last", 19, {5}, "names a sky the game does not have"},
       {"level 0", 20, {0, 0, 0, 0}, "names a sky the game does not have"},
-      {"two million frames", 38, {0x80, 0x84, 0x1E, 0x00}, "holds more frames (2000000) than any flight"},
-      {"more frames than its runs hold", 38, {0x00, 0x00, 0x0F, 0x00}, nullptr},
+      {"a steering rate past the slider", 38, {200}, "names a sky the game does not have"},
+      {"two million frames", 40, {0x80, 0x84, 0x1E, 0x00}, "holds more frames (2000000) than any flight"},
+      {"more frames than its runs hold", 40, {0x00, 0x00, 0x0F, 0x00}, nullptr},
   };
   const std::vector<std::uint8_t> good = session::EncodeRecord(Sample());
   for (const Case& c : cases) {
