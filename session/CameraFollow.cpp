@@ -5,6 +5,7 @@
 #include "config/GameConstants.h"
 #include "config/GameData.h"
 #include "engine/Camera.h"
+#include "engine/MeshRenderer.h"
 
 namespace session {
 
@@ -25,13 +26,27 @@ void CameraFollow::Widen(const config::GameData& data) {
   if (!camera) return;
   if (designSize <= 0.0f) designSize = camera->orthographicSize;
   const config::CameraViewData& view = data.cameraView;
-  if (view.widen <= 0.0f || data.planeData.empty()) {
-    camera->orthographicSize = designSize;
-    return;
+  float scale = 1.0f;
+  if (view.widen > 0.0f && !data.planeData.empty()) {
+    // A faster plane covers more ground a second: it sees further to match.
+    float faster = config::GameConstants::GetPlayerSpeed() - data.planeData.front().playerSpeed;
+    scale = view.widen * std::max(0.5f, 1.0f + view.widenPerSpeed * faster);
   }
-  // A faster plane covers more ground a second: it sees further to match.
-  float faster = config::GameConstants::GetPlayerSpeed() - data.planeData.front().playerSpeed;
-  camera->orthographicSize = designSize * view.widen * std::max(0.5f, 1.0f + view.widenPerSpeed * faster);
+  camera->orthographicSize = designSize * scale;
+  // The background rides under the camera at the view's size: it grows with
+  // the view, its tiles kept at their size.
+  for (engine::Transform* child : transform().Children()) {
+    auto* quad = child->gameObject().GetComponent<engine::MeshRenderer>();
+    if (!quad) continue;
+    if (!background) {
+      background = quad;
+      backgroundScale = child->localScale;
+      tileScale = quad->drawnMaterial().mainTextureScale;
+    }
+    if (quad != background.get()) continue;
+    child->localScale = {backgroundScale.x * scale, backgroundScale.y * scale, backgroundScale.z};
+    quad->material()->mainTextureScale = tileScale * scale;
+  }
 }
 
 }  // namespace session

@@ -5,10 +5,15 @@
 // data's camera view, the view is wider than the design's (and wider still
 // for a faster plane), so a rocket coming in from the side is seen sooner.
 
+#include <glm/glm.hpp>
+
 #include "engine/Object.h"
 
 namespace config {
 class GameData;
+}
+namespace engine {
+class MeshRenderer;
 }
 
 namespace session {
@@ -25,6 +30,11 @@ class CameraFollow final : public engine::Component {
  private:
   void Widen(const config::GameData& data);
   float designSize = 0.0f;  // the scene's own half-height of the view
+  // The background quad under the camera, and its size and tiling as the
+  // scene made them.
+  engine::Ref<engine::MeshRenderer> background;
+  glm::vec3 backgroundScale{1.0f};
+  glm::vec2 tileScale{1.0f};
 };
 
 }  // namespace session
