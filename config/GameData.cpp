@@ -149,27 +149,34 @@ void GameData::FromJson(const nlohmann::json& json) {
     coinAttraction.speed = section.Float("speed", coinAttraction.speed, 0.0, farLimit);
     coinAttraction.maxSpeed = section.Float("maxSpeed", coinAttraction.maxSpeed, 0.0, farLimit);
   }
+  // The flight's fairness levers: shares of the plane's pace and of the
+  // design's view and turn (a hundred times is far beyond any tuning),
+  // times and distances as above, and a count of spare red rockets.
   rocketPace = {};
   if (const auto pace = json.value("rocketPace", nlohmann::json::object()); pace.is_object()) {
-    rocketPace.ofPlane = pace.value("ofPlane", rocketPace.ofPlane);
-    rocketPace.redOfPlane = pace.value("redOfPlane", rocketPace.redOfPlane);
-    rocketPace.turn = pace.value("turn", rocketPace.turn);
+    const Section section{pace, "rocketPace"};
+    rocketPace.ofPlane = section.Float("ofPlane", rocketPace.ofPlane, 0.0, 100.0);
+    rocketPace.redOfPlane = section.Float("redOfPlane", rocketPace.redOfPlane, 0.0, 100.0);
+    rocketPace.turn = section.Float("turn", rocketPace.turn, 0.0, 100.0);
   }
   cameraView = {};
   if (const auto view = json.value("cameraView", nlohmann::json::object()); view.is_object()) {
-    cameraView.widen = view.value("widen", cameraView.widen);
-    cameraView.widenPerSpeed = view.value("widenPerSpeed", cameraView.widenPerSpeed);
+    const Section section{view, "cameraView"};
+    cameraView.widen = section.Float("widen", cameraView.widen, 0.0, 100.0);
+    cameraView.widenPerSpeed = section.Float("widenPerSpeed", cameraView.widenPerSpeed, -100.0, 100.0);
   }
   bigEnemyBays = {};
   if (const auto bays = json.value("bigEnemyBays", nlohmann::json::object()); bays.is_object()) {
-    bigEnemyBays.armSeconds = bays.value("armSeconds", bigEnemyBays.armSeconds);
-    bigEnemyBays.launchReach = bays.value("launchReach", bigEnemyBays.launchReach);
-    bigEnemyBays.returnSeconds = bays.value("returnSeconds", bigEnemyBays.returnSeconds);
+    const Section section{bays, "bigEnemyBays"};
+    bigEnemyBays.armSeconds = section.Float("armSeconds", bigEnemyBays.armSeconds, 0.0, farLimit);
+    bigEnemyBays.launchReach = section.Float("launchReach", bigEnemyBays.launchReach, 0.0, farLimit);
+    bigEnemyBays.returnSeconds = section.Float("returnSeconds", bigEnemyBays.returnSeconds, 0.0, farLimit);
   }
   counterRules = {};
   if (const auto counter = json.value("counterRules", nlohmann::json::object()); counter.is_object()) {
-    counterRules.spareRedRockets = counter.value("spareRedRockets", counterRules.spareRedRockets);
-    counterRules.mineClearance = counter.value("mineClearance", counterRules.mineClearance);
+    const Section section{counter, "counterRules"};
+    counterRules.spareRedRockets = section.Int("spareRedRockets", counterRules.spareRedRockets, 0, 1000);
+    counterRules.mineClearance = section.Float("mineClearance", counterRules.mineClearance, 0.0, farLimit);
   }
 }
 

@@ -78,6 +78,13 @@ TEST(GameDataTest, ANumberOutOfItsRangeIsRefusedNamingItsField) {
       {R"({"rocketSpawns": {"points": [[0, 1e39]]}})", "rocketSpawns.points[].y"},
       {R"({"rocketSpawns": {"recycleSeconds": -5}})", "rocketSpawns.recycleSeconds"},
       {R"({"coinAttraction": {"maxSpeed": 1e30}})", "coinAttraction.maxSpeed"},
+      {R"({"rocketPace": {"ofPlane": 1e39}})", "rocketPace.ofPlane"},
+      {R"({"rocketPace": {"turn": -1}})", "rocketPace.turn"},
+      {R"({"cameraView": {"widen": 1e30}})", "cameraView.widen"},
+      {R"({"bigEnemyBays": {"armSeconds": 1e300}})", "bigEnemyBays.armSeconds"},
+      {R"({"bigEnemyBays": {"launchReach": "near"}})", "bigEnemyBays.launchReach"},
+      {R"({"counterRules": {"spareRedRockets": 3000000000}})", "counterRules.spareRedRockets"},
+      {R"({"counterRules": {"mineClearance": -2}})", "counterRules.mineClearance"},
   };
   for (const auto& [text, field] : cases) {
     config::GameData data;
