@@ -1,11 +1,9 @@
 #include "session/GoalBanner.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "config/GameData.h"
 #include "engine/World.h"
 #include "session/ChallengeGoals.h"
+#include "session/PopInLook.h"
 
 namespace session {
 
@@ -67,17 +65,8 @@ void GoalBanner::OnLateFrame() {
     bannerObj->SetActive(false);
     return;
   }
-  if (age < popSeconds) {
-    // Overshoots a little, then settles.
-    float t = age / popSeconds;
-    float back = 1.0f + 2.2f * std::pow(t - 1.0f, 3.0f) + 1.2f * std::pow(t - 1.0f, 2.0f);
-    Place(std::min(1.0f, t * 1.6f), 0.7f + 0.3f * back);
-  } else if (age < popSeconds + holdSeconds) {
-    Place(1.0f, 1.0f);
-  } else {
-    float t = (age - popSeconds - holdSeconds) / fadeSeconds;
-    Place(1.0f - t, 1.0f - 0.06f * t);
-  }
+  const PopInLook look = PopInAt(age, popSeconds, holdSeconds, fadeSeconds, -0.06f);
+  Place(look.alpha, look.scale);
 }
 
 }  // namespace session
