@@ -60,19 +60,21 @@ void BuildGoalBanner(World& world, GameObject& hud) {
   banner.counterSprite = {"art/challenge_counter.svg"};
   banner.waveSprite = {"art/challenge_waves.svg"};
   banner.enemiesSprite = {"art/challenge_enemies.svg"};
-  auto& panel = Panel(world, "Banner", holder, top, {0.0f, -180.0f}, {640.0f, 180.0f}, true);
+  auto& panel = Panel(world, "Banner", holder, top, {0.0f, -180.0f}, {640.0f, 220.0f}, true);
   panel.sliceScale = 0.6f;
   GameObject& face = panel.gameObject();
   banner.bannerObj = &face;
   banner.challengeIMG =
-      &Picture(world, "Picture", face, "art/challenge_trail.svg", {0.0f, 0.5f}, {20.0f, 0.0f}, {140.0f, 140.0f});
+      &Picture(world, "Picture", face, "art/challenge_trail.svg", {0.0f, 0.5f}, {20.0f, 20.0f}, {140.0f, 140.0f});
   const LabelStyle title{.size = 26, .color = colors::gold, .align = engine::Text::Align::Left, .shadow = false};
   banner.titleText = &Label(world, "Title", face, "", topLeft, {180.0f, -20.0f}, {420.0f, 36.0f}, title);
   const LabelStyle goal{.size = 50, .align = engine::Text::Align::Left};
   banner.goalText = &Label(world, "Goal", face, "", topLeft, {180.0f, -56.0f}, {440.0f, 64.0f}, goal);
-  const LabelStyle how{.size = 28, .bold = false, .color = colors::muted, .align = engine::Text::Align::Left,
+  // How it is done, on a line of its own under the picture: the longest
+  // words still read at a size a player can.
+  const LabelStyle how{.size = 26, .bold = false, .color = colors::muted, .align = engine::Text::Align::Left,
                        .shadow = false};
-  banner.howText = &Label(world, "How", face, "", topLeft, {180.0f, -122.0f}, {440.0f, 40.0f}, how);
+  banner.howText = &Label(world, "How", face, "", topLeft, {24.0f, -172.0f}, {592.0f, 36.0f}, how);
 }
 
 // A word for a big moment, in the middle of the screen.
@@ -99,11 +101,13 @@ void BuildHud(World& world, GameObject& canvas, MenuObjects& out) {
   out.scoreText = &Label(world, "ScoreText", hud, "", top, {0.0f, -46.0f}, {236.0f, 120.0f}, big);
   out.coinText = &CoinFigure(world, hud, "CoinText", topRight, {-24.0f, -48.0f}, {200.0f, 72.0f}, 40);
   BuildSteeringHint(world, hud);
-  BuildGoalBanner(world, hud);
   BuildMomentText(world, hud);
   // Threats chasing from outside the view show at the screen's edge, over
-  // everything else in flight.
+  // everything else in flight but the challenge's goal: that banner stands
+  // for its few seconds at a flight's start and must read whole, even with
+  // a mothership's badge behind it.
   Element(world, "ThreatMarkers", hud).AddComponent<session::ThreatMarkers>();
+  BuildGoalBanner(world, hud);
   // A kill's points (over the markers: they last a moment and must read),
   // coins flying to the counter, the crash's blast.
   auto& feedback = Element(world, "Feedback", hud).AddComponent<session::FeedbackEffects>();
