@@ -1,5 +1,6 @@
 // The main menu: the settings button, the balance, the logo, the selected
-// plane and the three ways on: play, the challenges and the hangar.
+// plane and the ways on: play, today's daily sky, the challenges and the
+// hangar.
 
 #include "menus/MainMenuManager.h"
 #include "menus/MainMenuZone.h"
@@ -41,6 +42,9 @@ void BuildMainMenu(World& world, GameObject& canvas, MenuObjects& out) {
 
   Bind(MainButton(world, "PlayButton", screen, "PLAY", "art/icon_play.svg", bottom, {0.0f, 330.0f}, {500.0f, 140.0f}),
        manager, &menus::MainMenuManager::OnPlayBtnClicked, "OnPlayBtnClicked");
+  // Beside Play, today's sky: the same rockets for every player today.
+  Bind(RoundButton(world, "DailyButton", screen, "art/icon_star.svg", bottom, {390.0f, 350.0f}, 120.0f, "DAILY"),
+       manager, &menus::MainMenuManager::OnDailyBtnClicked, "OnDailyBtnClicked");
   // Just over Play, what it starts when that is a challenge.
   auto& playMode = Pill(world, "PlayMode", screen, bottom, {0.0f, 474.0f}, {440.0f, 38.0f});
   playMode.raycastTarget = false;
