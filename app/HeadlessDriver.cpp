@@ -343,9 +343,8 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
     std::string error;
     if (command == "daily") {
       std::string date = argc == 1 ? words[1] : session::TodayUtc();
-      auto seed = argc <= 1 ? session::DailySeed(date) : std::nullopt;
-      if (!seed) return Fail(lineNumber, "daily takes nothing (today, UTC) or a date, e.g. daily 2026-12-25");
-      recorder.RequestSky(*seed, 0, "daily-" + date);
+      if (argc > 1 || !recorder.RequestDailySky(date))
+        return Fail(lineNumber, "daily takes nothing (today, UTC) or a date, e.g. daily 2026-12-25");
       config::GameData::Instance().currentGameMode = config::GameConstants::GameMode::None;
     } else {
       auto code = argc == 1 ? session::DecodeFlightCode(words[1], error) : std::nullopt;

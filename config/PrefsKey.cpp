@@ -127,6 +127,8 @@ constexpr IntDefault intDefaults[] = {
     {PrefsKey::STEERING_SENSITIVITY_KEY, 100},
     {PrefsKey::KEY_TURN_RATE_KEY, 100},
     {PrefsKey::ASSISTED_BEST_SCORE, 0},
+    {PrefsKey::DAILY_BEST_KEY, 0},
+    {PrefsKey::DAILY_STREAK_KEY, 0},
 };
 
 // Why a stored integer cannot be played with, or nothing when it can. A
@@ -152,6 +154,8 @@ std::optional<std::string> Unplayable(const std::string& key, int value) {
                                  PrefsKey::WAVES_COIN_COUNTER_KEY, PrefsKey::ENEMIES_COIN_COUNTER_KEY};
   for (const char* counter : neverNegative)
     if (key == counter && value < 0) return key + " holds " + std::to_string(value) + ", which cannot be negative";
+  if ((key == PrefsKey::DAILY_BEST_KEY || key == PrefsKey::DAILY_STREAK_KEY) && value < 0)
+    return key + " holds " + std::to_string(value) + ", which cannot be negative";
   // The gentler speed is one of three paces; the two steering rates are
   // the settings' sliders, 50 to 150 %.
   if (key == PrefsKey::GENTLE_SPEED_KEY && value != 100 && value != 80 && value != 65)

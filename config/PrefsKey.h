@@ -51,6 +51,13 @@ class PrefsKey final {
   // The player's keys and pad buttons, as short names joined by "|", in the
   // slot order of engine::Bindings; empty (the default) for the usual ones.
   static constexpr const char* KEY_BINDINGS_KEY = "KEY_BINDINGS_KEY";
+  // The daily sky: the best score of the day DAILY_DATE_KEY ("YYYY-MM-DD",
+  // UTC; empty by default), and the streak of days flown, whose last day is
+  // DAILY_LAST_KEY. A date that does not read starts both afresh.
+  static constexpr const char* DAILY_BEST_KEY = "DAILY_BEST_KEY";
+  static constexpr const char* DAILY_DATE_KEY = "DAILY_DATE_KEY";
+  static constexpr const char* DAILY_STREAK_KEY = "DAILY_STREAK_KEY";
+  static constexpr const char* DAILY_LAST_KEY = "DAILY_LAST_KEY";
   static constexpr const char* PAD_BINDINGS_KEY = "PAD_BINDINGS_KEY";
 
   // While one is alive, the writes made reach the saved progress together or

@@ -16,6 +16,9 @@
 #include "menus/SettingsManager.h"
 #include "menus/ShareSettings.h"
 #include "session/ChallengeGoals.h"
+#include "session/DailySky.h"
+#include "session/FlightCode.h"
+#include "session/FlightRecorder.h"
 #include "session/Sounds.h"
 
 namespace menus {
@@ -77,6 +80,8 @@ void GameOverAndCompleteZone::VisitFields(framework::ZoneFieldVisitor& visitor) 
   visitor.Text("unlockText", unlockText.get());
   visitor.Object("assistedObj", assistedObj.get());
   visitor.Text("assistedText", assistedText.get());
+  visitor.Object("dailyObj", dailyObj.get());
+  visitor.Text("dailyText", dailyText.get());
 }
 
 void GameOverAndCompleteManager::OnShown() { SetBadge(); }
@@ -106,6 +111,9 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
   if (auto* text = z.assistedText.get())
     text->text = levelKey ? "ASSISTED FLIGHT: GENTLER SPEED" : "ASSISTED FLIGHT: ITS OWN BEST";
   const char* bestKey = assisted ? PrefsKey::ASSISTED_BEST_SCORE : PrefsKey::BEST_SCORE;
+  const std::string daily = levelKey ? std::string() : session::FlightRecorder::Get().DailyDate();
+  if (auto* mark = z.dailyObj.get()) mark->SetActive(!daily.empty());
+  lastScore = score;
   if (levelKey) {
     const engine::Sprite* pictures[] = {&z.trialSprite, &z.counterSprite, &z.waveSprite, &z.enemiesSprite};
     const char* names[] = {"TRIAL", "COUNTER", "WAVES", "ENEMIES"};
@@ -123,7 +131,17 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
     z.bestScoreObj->SetActive(true);
     int best = PrefsKey::GetInt(bestKey);
     newBest = best < score;
-    if (newBest) {
+    if (!daily.empty()) {
+      // The daily sky keeps its own best of the day and the streak; the
+      // free-play best and the planes' unlocks stay as they were.
+      const session::DailyStanding standing = session::CountDailyFlight(daily, score, assisted);
+      best = standing.best;
+      newBest = standing.newBest;
+      if (newBest) session::Sounds::PlayBig(session::Sounds::NewBest, 1.5f);
+      if (auto* line = z.dailyText.get())
+        line->text = daily + (assisted ? "  NOT COUNTED" : "  STREAK " + std::to_string(standing.streak) +
+                                                               (standing.streak == 1 ? " DAY" : " DAYS"));
+    } else if (newBest) {
       if (bestKey == PrefsKey::BEST_SCORE) ShowUnlocks(PlanesReached(best, score));
       PrefsKey::SetInt(score, bestKey);
       best = score;
@@ -140,7 +158,7 @@ void GameOverAndCompleteManager::SetData(bool isComplete, int earnedCoins, int s
   const int reward = paid ? SessionZone().completionReward : 0;
   const int balanceBefore = PrefsKey::GetCoins() - (paid ? SessionZone().completionPaid : 0);
   z.totalCoinText->text = std::to_string(balanceBefore);
-  z.gameStatus->text = isComplete ? "COMPLETED" : "FAILED";
+  z.gameStatus->text = !daily.empty() ? "DAILY SKY" : isComplete ? "COMPLETED" : "FAILED";
   Celebrate(newBest, isComplete && levelKey);
   if (!isComplete && levelKey) session::Sounds::PlayUi(session::Sounds::Fail);
   gameObject().SetActive(true);
@@ -181,6 +199,9 @@ void GameOverAndCompleteManager::OnPlaneBtnClicked() {
 
 void GameOverAndCompleteManager::OnReplayBtnClicked() {
   gameObject().SetActive(false);
+  // Again after the daily sky flies the same day's sky.
+  session::FlightRecorder& recorder = session::FlightRecorder::Get();
+  if (const std::string daily = recorder.DailyDate(); !daily.empty()) recorder.RequestDailySky(daily);
   session::GamePlayManager& manager = Session();
   manager.StartRoutine(manager.OnPlay(), "OnPlay");
 }
@@ -273,6 +294,12 @@ void GameOverAndCompleteManager::SetmusicStatus(int isOn) {
 
 void GameOverAndCompleteManager::OnShareBtnClicked() {
   engine::Device& device = engine::Device::Get();
+  const session::FlightRecorder& recorder = session::FlightRecorder::Get();
+  if (const std::string daily = recorder.DailyDate(); !daily.empty()) {
+    device.Share(ShareSettings::Title,
+                 session::DailyShareText(daily, lastScore, session::EncodeFlightCode(recorder.CurrentSetup())));
+    return;
+  }
   std::string link = std::string(ShareSettings::StoreBaseAddress) + device.ApplicationIdentifier();
   device.Share(ShareSettings::Title, ShareSettings::TextBeforeLink + link);
 }

@@ -49,6 +49,7 @@ class GameOverAndCompleteManager final : public engine::Component {
   void ShowUnlocks(const std::vector<std::size_t>& planes);
 
   framework::ZoneCache<GameOverAndCompleteZone> zone;
+  int lastScore = 0;  // the score shown, for the daily sky's share text
 };
 
 }  // namespace menus

@@ -53,6 +53,9 @@ class GameOverAndCompleteZone final : public engine::Component, public framework
   // The mark of a flight flown at a gentler speed, and what it says.
   engine::Ref<engine::GameObject> assistedObj;
   engine::Ref<engine::Text> assistedText;
+  // The daily sky's line: its date and the streak of days flown.
+  engine::Ref<engine::GameObject> dailyObj;
+  engine::Ref<engine::Text> dailyText;
 
   const char* ZoneName() const override { return "GameOverAndCompleteZone"; }
   void VisitFields(framework::ZoneFieldVisitor& visitor) override;

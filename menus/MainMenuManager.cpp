@@ -13,6 +13,8 @@
 #include "menus/MenuSupport.h"
 #include "menus/PlaneManager.h"
 #include "session/ChallengeGoals.h"
+#include "session/FlightCode.h"
+#include "session/FlightRecorder.h"
 
 namespace menus {
 namespace {
@@ -100,6 +102,15 @@ bool MainMenuManager::SessionStarting() const {
 
 void MainMenuManager::OnPlayBtnClicked() {
   if (SessionStarting()) return;
+  NoteSessionStarting();
+  Session().OnPlayBtnClicked();
+}
+
+void MainMenuManager::OnDailyBtnClicked() {
+  if (SessionStarting()) return;
+  if (!session::FlightRecorder::Get().RequestDailySky(session::TodayUtc())) return;
+  config::GameData::Instance().currentGameMode = config::GameConstants::GameMode::None;
+  ShowPlayMode();
   NoteSessionStarting();
   Session().OnPlayBtnClicked();
 }

@@ -23,6 +23,8 @@ class MainMenuManager final : public engine::Component {
   void ShowControls();
 
   void OnPlayBtnClicked();
+  // Free play in today's daily sky (UTC).
+  void OnDailyBtnClicked();
   void OnPlaneBtnCLicked();
   void OnChallangeBtnClicked();
   void OnSettingBtnCLicked();

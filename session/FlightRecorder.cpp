@@ -14,6 +14,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "session/FlightCode.h"
 
 namespace session {
 namespace {
@@ -145,6 +146,13 @@ void FlightRecorder::End(engine::World& world, const FlightResult& result) {
   last = current;
   hasLast = true;
   if (!replayed && result.ending != FlightEnding::Left) KeepIfBest();
+}
+
+bool FlightRecorder::RequestDailySky(const std::string& date) {
+  const auto seed = DailySeed(date);
+  if (!seed) return false;
+  RequestSky(*seed, 0, "daily-" + date);
+  return true;
 }
 
 std::filesystem::path FlightRecorder::KeptRecordFile() const {

@@ -53,6 +53,11 @@ class FlightRecorder final {
   // "flights/best-<mode>.skyflight" beside the saves, or a requested name.
   // Replays and flights left for Home keep nothing.
   std::filesystem::path KeptRecordFile() const;
+  // The date (YYYY-MM-DD) of the daily sky the current or last flight
+  // flies, or empty when it flies another.
+  std::string DailyDate() const { return keepAs.rfind("daily-", 0) == 0 ? keepAs.substr(6) : std::string(); }
+  // The next flight flies the daily sky of `date`; false if it is no date.
+  bool RequestDailySky(const std::string& date);
   // The next flight replays these frames (its seed must be requested too).
   void RequestReplay(const FlightRecord* record) { replaySource = record; }
 

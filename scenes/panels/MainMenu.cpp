@@ -1,5 +1,6 @@
 // The main menu: the settings button, the balance, the logo, the selected
-// plane and the three ways on: play, the challenges and the hangar.
+// plane and the ways on: play, today's daily sky, the challenges and the
+// hangar.
 
 #include "menus/MainMenuManager.h"
 #include "menus/MainMenuZone.h"
@@ -41,6 +42,15 @@ void BuildMainMenu(World& world, GameObject& canvas, MenuObjects& out) {
 
   Bind(MainButton(world, "PlayButton", screen, "PLAY", "art/icon_play.svg", bottom, {0.0f, 330.0f}, {500.0f, 140.0f}),
        manager, &menus::MainMenuManager::OnPlayBtnClicked, "OnPlayBtnClicked");
+  // Beside the plane, today's sky: the same rockets for every player today.
+  // Its name sits on a dark pill, to read on every background.
+  Bind(RoundButton(world, "DailyButton", screen, "art/icon_star.svg", bottom, {265.0f, 580.0f}, 100.0f), manager,
+       &menus::MainMenuManager::OnDailyBtnClicked, "OnDailyBtnClicked");
+  auto& dailyName = Pill(world, "DailyName", screen, bottom, {265.0f, 540.0f}, {112.0f, 36.0f});
+  dailyName.raycastTarget = false;
+  const LabelStyle dailyWords{.size = 22, .color = colors::gold, .shadow = false};
+  Label(world, "Words", dailyName.gameObject(), "DAILY", middle, {0.0f, 1.0f}, {104.0f, 32.0f}, dailyWords)
+      .raycastTarget = false;
   // Just over Play, what it starts when that is a challenge.
   auto& playMode = Pill(world, "PlayMode", screen, bottom, {0.0f, 474.0f}, {440.0f, 38.0f});
   playMode.raycastTarget = false;

@@ -55,6 +55,13 @@ void BuildResult(World& world, GameObject& canvas, MenuObjects& out, menus::Game
                              {520.0f, 44.0f}, assistedLabel);
   zone.assistedObj = &assisted.gameObject();
   zone.assistedObj->SetActive(false);
+  // The daily sky's date and streak.
+  auto& daily = Pill(world, "Daily", panel, top, {0.0f, 0.0f}, {560.0f, 58.0f});
+  const LabelStyle dailyLabel{.size = 28, .color = colors::gold};
+  zone.dailyText =
+      &Label(world, "Label", daily.gameObject(), "", middle, {0.0f, 0.0f}, {520.0f, 44.0f}, dailyLabel);
+  zone.dailyObj = &daily.gameObject();
+  zone.dailyObj->SetActive(false);
 
   // A challenge: its picture and name, with its level under them.
   GameObject& challenge = Element(world, "Challenge", panel);

@@ -13,6 +13,7 @@
 #include "engine/ui/UiRect.h"
 #include "menus/GameOverAndCompleteZone.h"
 #include "menus/MainMenuZone.h"
+#include "session/FlightCode.h"
 #include "session/GamePlayManager.h"
 
 namespace {
@@ -384,6 +385,123 @@ TEST_F(MenusTest, TheLineOverPlayNamesTheChallengeItWillStart) {
   Run("press OnPlayBtnClicked");
   Advance(0.5);
   EXPECT_EQ(Dump()["mode"], "Waves") << "and Play starts just that";
+}
+
+}  // namespace
+
+namespace {
+
+// The daily sky: its own best of the day, beside the free-play best, and
+// the streak of days flown; an assisted flight counts for neither.
+class DailyTest : public MenusTest {
+ protected:
+  json FlyDaily(const std::string& date, int score) {
+    Run("daily " + date);
+    Advance(0.5);
+    Kills(score);
+    Crash();
+    // At a gentler speed the result screen comes later.
+    for (int i = 0; i < 300 && !Dump()["screens"]["result"]; ++i) Advance(1.0 / 60);
+    json d = Dump();
+    EXPECT_TRUE(d["screens"]["result"]) << date;
+    Run("press OnHomeBtnClicked\nframes 2");
+    return d;
+  }
+  static std::string PrefText(const json& d, const std::string& key) {
+    return d["prefs"].contains(key) && d["prefs"][key].is_string() ? d["prefs"][key].get<std::string>() : "";
+  }
+};
+
+TEST_F(DailyTest, TheStreakGrowsOnTheNextDayAndStartsAgainAfterAGap) {
+  struct Case {
+    const char* date;
+    bool assisted;
+    int streak;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"2026-12-30", false, 1, "the first day flown"},
+      {"2026-12-31", false, 2, "the next day, across a month's end"},
+      {"2026-12-31", false, 2, "the same day twice"},
+      {"2027-01-01", true, 2, "an assisted flight counts for nothing"},
+      {"2027-01-01", false, 3, "the next day, across a year's end"},
+      {"2027-01-03", false, 1, "a gap of a day"},
+      {"2027-01-04", false, 2, "the next day again"},
+  };
+  for (const Case& c : cases) {
+    Run(std::string("pref-set GENTLE_SPEED_KEY ") + (c.assisted ? "80" : "100"));
+    json d = FlyDaily(c.date, 2);
+    EXPECT_EQ(Pref(d, "DAILY_STREAK_KEY"), c.streak) << c.what;
+    EXPECT_EQ(Text(d, "GameOverAndCompleteZone.gameStatus"), "DAILY SKY") << c.what;
+    EXPECT_TRUE(Shown(d, "GameOverAndCompleteZone.dailyObj")) << c.what;
+    const std::string line = Text(d, "GameOverAndCompleteZone.dailyText");
+    EXPECT_EQ(line, std::string(c.date) + (c.assisted ? "  NOT COUNTED"
+                                                     : "  STREAK " + std::to_string(c.streak) +
+                                                           (c.streak == 1 ? " DAY" : " DAYS")))
+        << c.what;
+  }
+  // A last day that does not read starts the streak again.
+  Run("pref-set DAILY_LAST_KEY \"yesterday\"\npref-set DAILY_STREAK_KEY 9");
+  EXPECT_EQ(Pref(FlyDaily("2027-01-05", 1), "DAILY_STREAK_KEY"), 1);
+}
+
+TEST_F(DailyTest, TheDaysBestIsKeptApartFromTheFreePlayBest) {
+  Run("pref-set BEST_SCORE 5");
+  json d = FlyDaily("2026-12-25", 9);
+  EXPECT_EQ(Pref(d, "BEST_SCORE"), 5) << "a daily flight leaves the free-play best alone";
+  EXPECT_EQ(Pref(d, "DAILY_BEST_KEY"), 9);
+  EXPECT_EQ(PrefText(d, "DAILY_DATE_KEY"), "2026-12-25");
+  EXPECT_EQ(Text(d, "GameOverAndCompleteZone.bestScoreText"), "9");
+  EXPECT_TRUE(Shown(d, "GameOverAndCompleteZone.newBestObj"));
+
+  d = FlyDaily("2026-12-25", 4);
+  EXPECT_EQ(Pref(d, "DAILY_BEST_KEY"), 9) << "a lower score the same day keeps the day's best";
+  EXPECT_EQ(Text(d, "GameOverAndCompleteZone.bestScoreText"), "9");
+  EXPECT_FALSE(Shown(d, "GameOverAndCompleteZone.newBestObj"));
+
+  d = FlyDaily("2026-12-26", 3);
+  EXPECT_EQ(Pref(d, "DAILY_BEST_KEY"), 3) << "a new day starts its own best";
+  EXPECT_EQ(PrefText(d, "DAILY_DATE_KEY"), "2026-12-26");
+
+  Run("pref-set GENTLE_SPEED_KEY 80");
+  d = FlyDaily("2026-12-26", 20);
+  EXPECT_EQ(Pref(d, "DAILY_BEST_KEY"), 3) << "an assisted flight is not the day's best";
+  EXPECT_FALSE(d["prefs"].contains("ASSISTED_BEST_SCORE")) << "nor the assisted free-play best";
+  Run("pref-set GENTLE_SPEED_KEY 100");
+
+  // Free play afterwards is free play again: its own best, its own words.
+  Run("press OnPlayBtnClicked");
+  Advance(0.5);
+  Kills(7);
+  Crash();
+  d = ToResult();
+  EXPECT_EQ(Pref(d, "BEST_SCORE"), 7);
+  EXPECT_EQ(Pref(d, "DAILY_BEST_KEY"), 3);
+  EXPECT_EQ(Text(d, "GameOverAndCompleteZone.gameStatus"), "FAILED");
+  EXPECT_FALSE(Shown(d, "GameOverAndCompleteZone.dailyObj"));
+}
+
+TEST_F(DailyTest, ShareNamesTheDayTheScoreAndTheFlightCode) {
+  Run("daily 2026-12-25");
+  Advance(0.5);
+  const std::string code = Dump()["flight"]["code"];
+  Kills(6);
+  Crash();
+  ToResult();
+  Run("press OnShareBtnClicked");
+  EXPECT_EQ(Dump()["device"]["lastShareText"], "Sky Dart daily 2026-12-25: 6 " + code);
+  // Again flies the same day's sky.
+  Run("press OnReplayBtnClicked");
+  Advance(0.5);
+  EXPECT_EQ(Dump()["flight"]["code"], code);
+}
+
+TEST_F(DailyTest, TheMainMenuButtonFliesTodaysSkyInFreePlay) {
+  Run("mode Waves\npress OnDailyBtnClicked");
+  Advance(0.5);
+  json d = Dump();
+  EXPECT_EQ(d["mode"], "None");
+  EXPECT_EQ(d["flight"]["seed"], *session::DailySeed(session::TodayUtc()));
 }
 
 }  // namespace
