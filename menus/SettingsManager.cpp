@@ -6,9 +6,11 @@
 #include "config/PrefsKey.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "menus/GameOverAndCompleteManager.h"
 #include "menus/MainMenuManager.h"
 #include "menus/MenuSupport.h"
 #include "session/GamePlayManager.h"
+#include "session/Sounds.h"
 
 namespace menus {
 namespace {
@@ -48,6 +50,8 @@ void SettingsZone::VisitFields(framework::ZoneFieldVisitor& visitor) {
                                                    "padBackText", "padPauseText"};
   for (std::size_t i = 0; i < padTexts.size(); ++i) visitor.Text(padFields[i], padTexts[i].get());
   visitor.Text("controlsHintText", controlsHintText.get());
+  visitor.Text("progressText", progressText.get());
+  visitor.Object("importConfirmObj", importConfirmObj.get());
 }
 
 void SettingsManager::OnCreate() {
@@ -194,6 +198,52 @@ void SettingsManager::HandleChoice() {
     choosing = Choice::None;
     ShowControls();
   }
+}
+
+void SettingsManager::OnExportProgressBtnClicked() {
+  if (SettingsZone* z = zone.get()) {
+    if (z->importConfirmObj) z->importConfirmObj->SetActive(false);
+    const auto result = config::ProgressFile::Export(config::ProgressFile::DefaultPath());
+    if (z->progressText) z->progressText->text = result.message;
+  }
+}
+
+void SettingsManager::OnImportProgressBtnClicked() {
+  if (SettingsZone* z = zone.get()) {
+    if (z->importConfirmObj) z->importConfirmObj->SetActive(true);
+    if (z->progressText) z->progressText->text = "From " + config::ProgressFile::DefaultPath().string();
+  }
+}
+
+void SettingsManager::OnImportCancelBtnClicked() {
+  if (SettingsZone* z = zone.get()) {
+    if (z->importConfirmObj) z->importConfirmObj->SetActive(false);
+    if (z->progressText) z->progressText->text = "Nothing was changed.";
+  }
+}
+
+void SettingsManager::OnImportConfirmBtnClicked() {
+  SettingsZone* z = zone.get();
+  if (z && z->importConfirmObj) z->importConfirmObj->SetActive(false);
+  const auto result = ImportProgress(config::ProgressFile::DefaultPath());
+  if (z && z->progressText) z->progressText->text = result.message;
+}
+
+config::ProgressFile::Result SettingsManager::ImportProgress(const std::filesystem::path& path) {
+  auto result = config::ProgressFile::Import(path);
+  if (!result.ok) return result;
+  // Everything the game shows or plays by follows the new values.
+  PlayerSettings::Apply(&world().input());
+  session::Sounds::ApplySwitches();
+  if (world().time().timeScale > 0.0f)
+    if (session::GamePlayManager* manager = session::GamePlayManager::Instance()) manager->ApplyPace();
+  if (auto* screens = world().FindComponent<GameOverAndCompleteManager>();
+      screens && screens->mZone() && screens->mZone()->settingObj && screens->mZone()->settingObj->activeSelf())
+    screens->OnSettingBtnClicked();
+  else
+    Refresh();
+  if (auto* menu = world().FindComponent<MainMenuManager>()) menu->SetData();
+  return result;
 }
 
 }  // namespace menus

@@ -11,6 +11,7 @@
 // While it waits, the key it gets does nothing else. It sits on the canvas
 // ahead of the back and menu keys, so it hears the key first.
 
+#include "config/ProgressFile.h"
 #include "engine/Object.h"
 #include "menus/SettingsZone.h"
 
@@ -38,6 +39,16 @@ class SettingsManager final : public engine::Component {
   // slot of engine::Bindings.
   void ChooseKey(int slot);
   void ChoosePadButton(int slot);
+
+  // Export writes the saved progress to the player's folder and says where;
+  // Import asks first, then replaces the progress with that file's (keeping
+  // a copy of the old one) and shows the new values at once.
+  void OnExportProgressBtnClicked();
+  void OnImportProgressBtnClicked();
+  void OnImportConfirmBtnClicked();
+  void OnImportCancelBtnClicked();
+  // Imports the file at path and makes the game follow the new values.
+  config::ProgressFile::Result ImportProgress(const std::filesystem::path& path);
 
   bool Choosing() const { return choosing != Choice::None; }
 

@@ -28,6 +28,10 @@ class SettingsZone final : public engine::Component, public framework::Described
   std::array<engine::Ref<engine::Text>, engine::Bindings::keySlotCount> keyTexts;
   std::array<engine::Ref<engine::Text>, engine::Bindings::padSlotCount> padTexts;
   engine::Ref<engine::Text> controlsHintText;
+  // The progress rows: what Export or Import last did, and the question
+  // Import asks before it replaces anything.
+  engine::Ref<engine::Text> progressText;
+  engine::Ref<engine::GameObject> importConfirmObj;
 
   const char* ZoneName() const override { return "SettingsZone"; }
   void VisitFields(framework::ZoneFieldVisitor& visitor) override;

@@ -78,7 +78,7 @@ void Stepper(World& world, GameObject& line, menus::SettingsManager& manager, vo
 // The settings dialog: sound, music and vibration (the result screen's
 // switches), then the settings every player can tune the game with. It sits
 // over every screen, since the main menu and the pause panel open it too.
-// The lowest two rows' room is left free for the save's own rows.
+// The lowest two rows carry the saved progress to a file and back.
 void BuildSettings(World& world, GameObject& canvas, menus::GameOverAndCompleteManager& manager,
                    menus::GameOverAndCompleteZone& zone, menus::SettingsManager& settings) {
   using Manager = menus::GameOverAndCompleteManager;
@@ -129,6 +129,38 @@ void BuildSettings(World& world, GameObject& canvas, menus::GameOverAndCompleteM
       Line(world, panel, "Controls", "art/icon_keys.svg", "CONTROLS", "Keys and pad buttons", next());
   Bind(SecondaryButton(world, "Open", controls, "CHANGE", "", {1.0f, 0.5f}, {0.0f, 0.0f}, {150.0f, 70.0f}),
        settings, &Rows::OnControlsBtnClicked, "OnControlsBtnClicked");
+
+  // The save's own rows: carry progress to another computer or the browser.
+  GameObject& exportRow = Line(world, panel, "ExportProgress", "art/icon_share.svg", "EXPORT PROGRESS",
+                               "Save it to a file", next());
+  Bind(SecondaryButton(world, "Export", exportRow, "EXPORT", "", {1.0f, 0.5f}, {0.0f, 0.0f}, {150.0f, 70.0f}),
+       settings, &Rows::OnExportProgressBtnClicked, "OnExportProgressBtnClicked");
+  GameObject& importRow = Line(world, panel, "ImportProgress", "art/icon_replay.svg", "IMPORT PROGRESS",
+                               "Replace it from a file", next());
+  Bind(SecondaryButton(world, "Import", importRow, "IMPORT", "", {1.0f, 0.5f}, {0.0f, 0.0f}, {150.0f, 70.0f}),
+       settings, &Rows::OnImportProgressBtnClicked, "OnImportProgressBtnClicked");
+  const LabelStyle note{.size = 22, .bold = false, .color = colors::muted, .shadow = false};
+  rows.progressText = &Label(world, "ProgressNote", panel, "", bottom, {0.0f, 18.0f}, {580.0f, 30.0f}, note);
+
+  // Import asks first: the question covers both rows until it is answered.
+  GameObject& ask = Element(world, "ImportConfirm", panel);
+  Rect(ask).At(middle, {0.0f, -418.0f}, {rowWidth + 40.0f, rowHeight * 2.0f});
+  auto& cover = ask.AddComponent<engine::ui::Image>();
+  cover.color = colors::screenVeil;
+  Label(world, "Question", ask, "Replace your progress with the file's?", top, {0.0f, -10.0f},
+        {rowWidth, 50.0f}, rowLabel);
+  Bind(MainButton(world, "Replace", ask, "REPLACE", "", bottom, {-140.0f, 16.0f}, {240.0f, 76.0f}), settings,
+       &Rows::OnImportConfirmBtnClicked, "OnImportConfirmBtnClicked");
+  Bind(SecondaryButton(world, "Cancel", ask, "CANCEL", "", bottom, {140.0f, 16.0f}, {240.0f, 76.0f}), settings,
+       &Rows::OnImportCancelBtnClicked, "OnImportCancelBtnClicked");
+  rows.importConfirmObj = &ask;
+  ask.SetActive(false);
+#ifdef __EMSCRIPTEN__
+  // A page has no folder of the player's to write to: no download or file
+  // picker yet, so no rows.
+  exportRow.SetActive(false);
+  importRow.SetActive(false);
+#endif
 
   // The controls dialog, over the settings: a row for each action a player
   // may give a key of their own, and each a pad button.
