@@ -189,12 +189,14 @@ ProgressFile::Result ProgressFile::Export(const fs::path& path) {
   std::string why;
   if (!WritePrivate(path, Document(entries).dump(1, '\t', false, json::error_handler_t::replace) + "\n", why)) {
     result.message = "Could not save your progress to " + path.string() + " (" + why + ")";
+    result.note = "Could not save your progress (" + why + ")\nto " + path.string();
     engine::Log::Error(result.message);
     return result;
   }
   result.ok = true;
   result.values = static_cast<int>(entries.size());
   result.message = "Progress saved to " + path.string();
+  result.note = "Progress saved to\n" + path.string();
   engine::Log::Info(result.message);
   return result;
 }
@@ -208,6 +210,7 @@ ProgressFile::Result ProgressFile::Import(const fs::path& path) {
   Result result;
   auto refuse = [&](const std::string& why) {
     result.message = "Progress not imported: " + why + ". Nothing was changed.";
+    result.note = "Progress not imported: " + why + ".\nNothing was changed.";
     engine::Log::Warning(result.message);
     return result;
   };
@@ -246,6 +249,8 @@ ProgressFile::Result ProgressFile::Import(const fs::path& path) {
   result.values = static_cast<int>(entries.size());
   result.message = "Progress imported (" + std::to_string(entries.size()) + " values); the old one is kept as " +
                    copy.filename().string();
+  result.note = "Progress imported: " + std::to_string(entries.size()) +
+                " values.\nYour old progress is kept in the save folder.";
   engine::Log::Info(result.message + " in " + folder.string());
   return result;
 }

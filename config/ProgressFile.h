@@ -30,7 +30,8 @@ class ProgressFile final {
 
   struct Result {
     bool ok = false;
-    std::string message;  // what happened, in the player's words
+    std::string message;  // what happened, in the player's words, on one line
+    std::string note;     // the same in two short lines, for a dialog
     std::filesystem::path copy;  // import: where the replaced progress was kept
     int values = 0;
   };

@@ -50,8 +50,10 @@ void SettingsZone::VisitFields(framework::ZoneFieldVisitor& visitor) {
                                                    "padBackText", "padPauseText"};
   for (std::size_t i = 0; i < padTexts.size(); ++i) visitor.Text(padFields[i], padTexts[i].get());
   visitor.Text("controlsHintText", controlsHintText.get());
+  visitor.Object("progressObj", progressObj.get());
   visitor.Text("progressText", progressText.get());
   visitor.Object("importConfirmObj", importConfirmObj.get());
+  visitor.Object("progressDoneObj", progressDoneObj.get());
 }
 
 void SettingsManager::OnCreate() {
@@ -200,33 +202,31 @@ void SettingsManager::HandleChoice() {
   }
 }
 
+void SettingsManager::ShowProgressBox(const std::string& text, bool asking) {
+  SettingsZone* z = zone.get();
+  if (!z) return;
+  if (z->progressText) z->progressText->text = text;
+  if (z->importConfirmObj) z->importConfirmObj->SetActive(asking);
+  if (z->progressDoneObj) z->progressDoneObj->SetActive(!asking);
+  if (z->progressObj) z->progressObj->SetActive(true);
+}
+
 void SettingsManager::OnExportProgressBtnClicked() {
-  if (SettingsZone* z = zone.get()) {
-    if (z->importConfirmObj) z->importConfirmObj->SetActive(false);
-    const auto result = config::ProgressFile::Export(config::ProgressFile::DefaultPath());
-    if (z->progressText) z->progressText->text = result.message;
-  }
+  ShowProgressBox(config::ProgressFile::Export(config::ProgressFile::DefaultPath()).note, false);
 }
 
 void SettingsManager::OnImportProgressBtnClicked() {
-  if (SettingsZone* z = zone.get()) {
-    if (z->importConfirmObj) z->importConfirmObj->SetActive(true);
-    if (z->progressText) z->progressText->text = "From " + config::ProgressFile::DefaultPath().string();
-  }
+  ShowProgressBox("Replace your progress with the file's?\n" + config::ProgressFile::DefaultPath().string(), true);
 }
 
 void SettingsManager::OnImportCancelBtnClicked() {
-  if (SettingsZone* z = zone.get()) {
-    if (z->importConfirmObj) z->importConfirmObj->SetActive(false);
-    if (z->progressText) z->progressText->text = "Nothing was changed.";
-  }
+  if (SettingsZone* z = zone.get(); z && z->progressObj) z->progressObj->SetActive(false);
 }
 
+void SettingsManager::OnProgressOkBtnClicked() { OnImportCancelBtnClicked(); }
+
 void SettingsManager::OnImportConfirmBtnClicked() {
-  SettingsZone* z = zone.get();
-  if (z && z->importConfirmObj) z->importConfirmObj->SetActive(false);
-  const auto result = ImportProgress(config::ProgressFile::DefaultPath());
-  if (z && z->progressText) z->progressText->text = result.message;
+  ShowProgressBox(ImportProgress(config::ProgressFile::DefaultPath()).note, false);
 }
 
 config::ProgressFile::Result SettingsManager::ImportProgress(const std::filesystem::path& path) {

@@ -47,6 +47,7 @@ class SettingsManager final : public engine::Component {
   void OnImportProgressBtnClicked();
   void OnImportConfirmBtnClicked();
   void OnImportCancelBtnClicked();
+  void OnProgressOkBtnClicked();
   // Imports the file at path and makes the game follow the new values.
   config::ProgressFile::Result ImportProgress(const std::filesystem::path& path);
 
@@ -57,6 +58,8 @@ class SettingsManager final : public engine::Component {
   void HandleChoice();
   void Store(const engine::Bindings& bindings);
   void ShowControls();
+  // Shows the progress box with text, asking (Replace / Cancel) or telling (OK).
+  void ShowProgressBox(const std::string& text, bool asking);
   void ChangeRate(const char* key, int step);
   Choice choosing = Choice::None;
   int slot = 0;

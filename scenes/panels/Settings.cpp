@@ -139,22 +139,26 @@ void BuildSettings(World& world, GameObject& canvas, menus::GameOverAndCompleteM
                                "Replace it from a file", next());
   Bind(SecondaryButton(world, "Import", importRow, "IMPORT", "", {1.0f, 0.5f}, {0.0f, 0.0f}, {150.0f, 70.0f}),
        settings, &Rows::OnImportProgressBtnClicked, "OnImportProgressBtnClicked");
-  const LabelStyle note{.size = 22, .bold = false, .color = colors::muted, .shadow = false};
-  rows.progressText = &Label(world, "ProgressNote", panel, "", bottom, {0.0f, 18.0f}, {580.0f, 30.0f}, note);
 
-  // Import asks first: the question covers both rows until it is answered.
-  GameObject& ask = Element(world, "ImportConfirm", panel);
-  Rect(ask).At(middle, {0.0f, -418.0f}, {rowWidth + 40.0f, rowHeight * 2.0f});
-  auto& cover = ask.AddComponent<engine::ui::Image>();
-  cover.color = colors::screenVeil;
-  Label(world, "Question", ask, "Replace your progress with the file's?", top, {0.0f, -10.0f},
-        {rowWidth, 50.0f}, rowLabel);
-  Bind(MainButton(world, "Replace", ask, "REPLACE", "", bottom, {-140.0f, 16.0f}, {240.0f, 76.0f}), settings,
+  // The box over both rows: Import's question and its answers, or what
+  // Export or Import did and an OK. It takes every press under it.
+  GameObject& progressBox = Element(world, "ProgressBox", panel);
+  Rect(progressBox).At(middle, {0.0f, -418.0f}, {rowWidth + 40.0f, rowHeight * 2.0f});
+  progressBox.AddComponent<engine::ui::Image>().color = colors::screenVeil;
+  const LabelStyle note{.size = 26, .align = engine::Text::Align::Center};
+  rows.progressText = &Label(world, "Note", progressBox, "", top, {0.0f, -12.0f}, {rowWidth, 76.0f}, note);
+  GameObject& answers = Element(world, "Answers", progressBox);
+  Bind(MainButton(world, "Replace", answers, "REPLACE", "", bottom, {-140.0f, 14.0f}, {240.0f, 76.0f}), settings,
        &Rows::OnImportConfirmBtnClicked, "OnImportConfirmBtnClicked");
-  Bind(SecondaryButton(world, "Cancel", ask, "CANCEL", "", bottom, {140.0f, 16.0f}, {240.0f, 76.0f}), settings,
+  Bind(SecondaryButton(world, "Cancel", answers, "CANCEL", "", bottom, {140.0f, 14.0f}, {240.0f, 76.0f}), settings,
        &Rows::OnImportCancelBtnClicked, "OnImportCancelBtnClicked");
-  rows.importConfirmObj = &ask;
-  ask.SetActive(false);
+  GameObject& done = Element(world, "Done", progressBox);
+  Bind(SecondaryButton(world, "Ok", done, "OK", "", bottom, {0.0f, 14.0f}, {200.0f, 76.0f}), settings,
+       &Rows::OnProgressOkBtnClicked, "OnProgressOkBtnClicked");
+  rows.progressObj = &progressBox;
+  rows.importConfirmObj = &answers;
+  rows.progressDoneObj = &done;
+  progressBox.SetActive(false);
 #ifdef __EMSCRIPTEN__
   // A page has no folder of the player's to write to: no download or file
   // picker yet, so no rows.

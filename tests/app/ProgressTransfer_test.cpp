@@ -102,7 +102,10 @@ class ProgressRows : public DriverFixture {
     DriverFixture::TearDown();
   }
   std::string Note() { return world.FindComponent<menus::SettingsManager>()->zone->progressText->text; }
-  bool Asking() { return world.FindComponent<menus::SettingsManager>()->zone->importConfirmObj->activeSelf(); }
+  bool Asking() {
+    const auto& z = world.FindComponent<menus::SettingsManager>()->zone;
+    return z->progressObj->activeSelf() && z->importConfirmObj->activeSelf();
+  }
   std::string Balance() { return world.FindComponent<menus::MainMenuManager>()->mZone()->coinsText->text; }
   fs::path docs;
   bool hadDocs = false;
@@ -126,6 +129,7 @@ TEST_F(ProgressRows, ExportThenImportAsksFirstAndTheGameShowsTheFilesValues) {
   Run("press OnImportProgressBtnClicked\nframes 1\npress OnImportConfirmBtnClicked\nframes 1");
   EXPECT_FALSE(Asking());
   EXPECT_NE(Note().find("Progress imported"), std::string::npos) << Note();
+  Run("press OnProgressOkBtnClicked");
   EXPECT_EQ(config::PrefsKey::GetCoins(), 250);
   EXPECT_EQ(Balance(), "250") << "the menu shows the new balance";
   EXPECT_TRUE(Dump()["effects"]["reducedMotion"].get<bool>()) << "the game follows the imported settings";
