@@ -187,6 +187,11 @@ ProgressFile::Result ProgressFile::Export(const fs::path& path) {
   Result result;
   const std::vector<PrefStore::Entry> entries = PrefStore::Get().All();
   std::string why;
+  // On a fresh install with no documents folder the save folder is not made
+  // yet: make it, as the first save would.
+  std::error_code ec;
+  if (path.has_parent_path() && path.parent_path() == PrefStore::Get().Directory())
+    fs::create_directories(path.parent_path(), ec);
   if (!WritePrivate(path, Document(entries).dump(1, '\t', false, json::error_handler_t::replace) + "\n", why)) {
     result.message = "Could not save your progress to " + path.string() + " (" + why + ")";
     result.note = "Could not save your progress (" + why + ")\nto " + path.string();
@@ -251,6 +256,10 @@ ProgressFile::Result ProgressFile::Import(const fs::path& path) {
                    copy.filename().string();
   result.note = "Progress imported: " + std::to_string(entries.size()) +
                 " values.\nYour old progress is kept in the save folder.";
+  if (const auto status = store.Status(); !status.saving) {
+    result.message += "; it is not saved yet (" + status.problem + ")";
+    result.note = "Progress imported, but not saved yet:\n" + status.problem + ".";
+  }
   engine::Log::Info(result.message + " in " + folder.string());
   return result;
 }

@@ -153,6 +153,11 @@ TEST_F(ProgressFileTest, RefusesABadFileWholeAndChangesNothing) {
   EXPECT_FALSE(ProgressFile::Import(dir.root).ok) << "a folder is not a file";
 }
 
+TEST_F(ProgressFileTest, ExportMakesTheSaveFolderOfAFreshInstallButNoOtherFolder) {
+  ASSERT_FALSE(fs::exists(dir.saves));
+  EXPECT_TRUE(ProgressFile::Export(dir.saves / ProgressFile::FileName).ok);
+}
+
 TEST_F(ProgressFileTest, ExportIntoAFolderThatCannotBeWrittenSaysSoAndLeavesTheOldFile) {
   PrefsKey::SetCoins(1);
   ASSERT_TRUE(ProgressFile::Export(file).ok);
