@@ -30,9 +30,12 @@ int main(int argc, char** argv) {
     if (options.prefsDir) engine::PrefStore::Get().SetDirectory(*options.prefsDir);
     const auto result = options.exportProgress ? config::ProgressFile::Export(*options.exportProgress)
                                                : config::ProgressFile::Import(*options.importProgress);
+    // Held in memory only (another copy of the game has the save): quitting
+    // now would drop them, so that is a failure here.
+    const bool done = result.ok && result.saved;
     engine::PrefStore::Get().Close();
-    (result.ok ? std::cout : std::cerr) << "skydart: " << result.message << "\n";
-    return result.ok ? 0 : 1;
+    (done ? std::cout : std::cerr) << "skydart: " << result.message << "\n";
+    return done ? 0 : 1;
   }
   if (options.verify) return app::RunVerify(*options.verify, options.dumpAtEnd, std::cout, std::cerr);
   return options.headless ? app::RunHeadless(options) : app::RunWindowGame(options);

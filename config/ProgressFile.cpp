@@ -257,6 +257,7 @@ ProgressFile::Result ProgressFile::Import(const fs::path& path) {
   result.note = "Progress imported: " + std::to_string(entries.size()) +
                 " values.\nYour old progress is kept in the save folder.";
   if (const auto status = store.Status(); !status.saving) {
+    result.saved = false;
     result.message += "; it is not saved yet (" + status.problem + ")";
     result.note = "Progress imported, but not saved yet:\n" + status.problem + ".";
   }

@@ -34,6 +34,7 @@ class ProgressFile final {
     std::string note;     // the same in two short lines, for a dialog
     std::filesystem::path copy;  // import: where the replaced progress was kept
     int values = 0;
+    bool saved = true;  // import: false while the new values are held in memory only
   };
 
   // The store's values as the file's text.
