@@ -17,6 +17,7 @@
 #include "app/Replay.h"
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
+#include "config/ProgressFile.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
 #include "engine/Device.h"
@@ -35,6 +36,7 @@
 #include "menus/MenuKeys.h"
 #include "menus/PauseManager.h"
 #include "menus/PlaneManager.h"
+#include "menus/SettingsManager.h"
 #include "session/Celebration.h"
 #include "session/FeedbackEffects.h"
 #include "session/FlightCode.h"
@@ -313,6 +315,18 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
     answer[words[1]] = nullptr;
     for (const auto& entry : engine::PrefStore::Get().All())
       if (entry.key == words[1]) std::visit([&](const auto& v) { answer[words[1]] = v; }, entry.value);
+    out << answer.dump() << std::endl;
+  } else if (command == "progress") {
+    std::string path = argc == 2 ? Unquoted(words[2]) : std::string();
+    if (path.empty() || (words[1] != "export" && words[1] != "import"))
+      return Fail(lineNumber, "progress takes 'export FILE' or 'import FILE', e.g. progress export mine.json");
+    // An import goes through the settings rows, as the dialog's does, so
+    // the game shows the new values at once.
+    auto* settings = world.FindComponent<menus::SettingsManager>();
+    const auto result = words[1] == "export" ? config::ProgressFile::Export(path)
+                        : settings           ? settings->ImportProgress(path)
+                                             : config::ProgressFile::Import(path);
+    json answer = {{"progress", words[1]}, {"ok", result.ok}, {"message", result.message}};
     out << answer.dump() << std::endl;
   } else if (command == "dump") {
     if (argc != 0) return Fail(lineNumber, "dump takes no arguments");

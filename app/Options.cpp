@@ -33,6 +33,9 @@ std::string UsageText() {
          "                      result and whether it matches what the record claims (status 0 or 1)\n"
          "  --fly CODE          fly the sky a flight code names\n"
          "  FILE.skyflight      fly the sky of a saved flight\n"
+         "  --export-progress FILE  write your saved progress to FILE, then quit\n"
+         "  --import-progress FILE  replace your saved progress with FILE's (a copy of the old\n"
+         "                      one is kept beside the saves), then quit (status 0 or 1)\n"
          "  --help              show this help\n"
          "  --version           show the version\n";
 }
@@ -100,6 +103,14 @@ Options ParseOptions(int argc, char** argv, std::string& error) {
         return options;
       }
       options.fly = *v;
+    } else if (arg == "--export-progress" || arg == "--import-progress") {
+      auto v = value(arg.c_str());
+      if (!v) return options;
+      if (v->empty()) {
+        error = arg + " needs a file";
+        return options;
+      }
+      (arg == "--export-progress" ? options.exportProgress : options.importProgress) = *v;
     } else if (!arg.empty() && arg[0] != '-' && !options.record) {
       options.record = arg;
     } else if (arg == "--startup-report") {

@@ -20,6 +20,8 @@ struct Options {
   bool dumpAtEnd = false;             // --verify: print the replayed game's state line first
   std::optional<std::string> fly;     // a flight code: the first flight flies its sky
   std::optional<std::string> record;  // a flight record (skydart FILE): the first flight flies its sky
+  std::optional<std::string> exportProgress;  // write the saved progress to a file, then quit
+  std::optional<std::string> importProgress;  // replace the saved progress with a file's, then quit
 };
 
 // Parses argv. On a bad flag, fills `error` with a message for the user.

@@ -221,6 +221,7 @@ void GameOverAndCompleteManager::OnSettingBtnClicked() {
   // The rows beside them, the controls dialog closed.
   if (auto* rows = world().FindComponent<SettingsManager>()) {
     rows->OnHideControlsBtnClicked();
+    rows->OnProgressOkBtnClicked();
     rows->Refresh();
   }
 }

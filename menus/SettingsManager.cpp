@@ -6,9 +6,11 @@
 #include "config/PrefsKey.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "menus/GameOverAndCompleteManager.h"
 #include "menus/MainMenuManager.h"
 #include "menus/MenuSupport.h"
 #include "session/GamePlayManager.h"
+#include "session/Sounds.h"
 
 namespace menus {
 namespace {
@@ -48,6 +50,10 @@ void SettingsZone::VisitFields(framework::ZoneFieldVisitor& visitor) {
                                                    "padBackText", "padPauseText"};
   for (std::size_t i = 0; i < padTexts.size(); ++i) visitor.Text(padFields[i], padTexts[i].get());
   visitor.Text("controlsHintText", controlsHintText.get());
+  visitor.Object("progressObj", progressObj.get());
+  visitor.Text("progressText", progressText.get());
+  visitor.Object("importConfirmObj", importConfirmObj.get());
+  visitor.Object("progressDoneObj", progressDoneObj.get());
 }
 
 void SettingsManager::OnCreate() {
@@ -194,6 +200,50 @@ void SettingsManager::HandleChoice() {
     choosing = Choice::None;
     ShowControls();
   }
+}
+
+void SettingsManager::ShowProgressBox(const std::string& text, bool asking) {
+  SettingsZone* z = zone.get();
+  if (!z) return;
+  if (z->progressText) z->progressText->text = text;
+  if (z->importConfirmObj) z->importConfirmObj->SetActive(asking);
+  if (z->progressDoneObj) z->progressDoneObj->SetActive(!asking);
+  if (z->progressObj) z->progressObj->SetActive(true);
+}
+
+void SettingsManager::OnExportProgressBtnClicked() {
+  ShowProgressBox(config::ProgressFile::Export(config::ProgressFile::DefaultPath()).note, false);
+}
+
+void SettingsManager::OnImportProgressBtnClicked() {
+  ShowProgressBox("Replace your progress with the file's?\n" + config::ProgressFile::DefaultPath().string(), true);
+}
+
+void SettingsManager::OnImportCancelBtnClicked() {
+  if (SettingsZone* z = zone.get(); z && z->progressObj) z->progressObj->SetActive(false);
+}
+
+void SettingsManager::OnProgressOkBtnClicked() { OnImportCancelBtnClicked(); }
+
+void SettingsManager::OnImportConfirmBtnClicked() {
+  ShowProgressBox(ImportProgress(config::ProgressFile::DefaultPath()).note, false);
+}
+
+config::ProgressFile::Result SettingsManager::ImportProgress(const std::filesystem::path& path) {
+  auto result = config::ProgressFile::Import(path);
+  if (!result.ok) return result;
+  // Everything the game shows or plays by follows the new values.
+  PlayerSettings::Apply(&world().input());
+  session::Sounds::ApplySwitches();
+  if (world().time().timeScale > 0.0f)
+    if (session::GamePlayManager* manager = session::GamePlayManager::Instance()) manager->ApplyPace();
+  if (auto* screens = world().FindComponent<GameOverAndCompleteManager>();
+      screens && screens->mZone() && screens->mZone()->settingObj && screens->mZone()->settingObj->activeSelf())
+    screens->OnSettingBtnClicked();
+  else
+    Refresh();
+  if (auto* menu = world().FindComponent<MainMenuManager>()) menu->SetData();
+  return result;
 }
 
 }  // namespace menus

@@ -11,6 +11,7 @@
 // While it waits, the key it gets does nothing else. It sits on the canvas
 // ahead of the back and menu keys, so it hears the key first.
 
+#include "config/ProgressFile.h"
 #include "engine/Object.h"
 #include "menus/SettingsZone.h"
 
@@ -39,6 +40,17 @@ class SettingsManager final : public engine::Component {
   void ChooseKey(int slot);
   void ChoosePadButton(int slot);
 
+  // Export writes the saved progress to the player's folder and says where;
+  // Import asks first, then replaces the progress with that file's (keeping
+  // a copy of the old one) and shows the new values at once.
+  void OnExportProgressBtnClicked();
+  void OnImportProgressBtnClicked();
+  void OnImportConfirmBtnClicked();
+  void OnImportCancelBtnClicked();
+  void OnProgressOkBtnClicked();
+  // Imports the file at path and makes the game follow the new values.
+  config::ProgressFile::Result ImportProgress(const std::filesystem::path& path);
+
   bool Choosing() const { return choosing != Choice::None; }
 
  private:
@@ -46,6 +58,8 @@ class SettingsManager final : public engine::Component {
   void HandleChoice();
   void Store(const engine::Bindings& bindings);
   void ShowControls();
+  // Shows the progress box with text, asking (Replace / Cancel) or telling (OK).
+  void ShowProgressBox(const std::string& text, bool asking);
   void ChangeRate(const char* key, int step);
   Choice choosing = Choice::None;
   int slot = 0;

@@ -28,6 +28,13 @@ class SettingsZone final : public engine::Component, public framework::Described
   std::array<engine::Ref<engine::Text>, engine::Bindings::keySlotCount> keyTexts;
   std::array<engine::Ref<engine::Text>, engine::Bindings::padSlotCount> padTexts;
   engine::Ref<engine::Text> controlsHintText;
+  // The progress rows' box, over both rows while it shows: the question
+  // Import asks before it replaces anything (with its two answers), or what
+  // Export or Import did (with an OK).
+  engine::Ref<engine::GameObject> progressObj;
+  engine::Ref<engine::Text> progressText;
+  engine::Ref<engine::GameObject> importConfirmObj;
+  engine::Ref<engine::GameObject> progressDoneObj;
 
   const char* ZoneName() const override { return "SettingsZone"; }
   void VisitFields(framework::ZoneFieldVisitor& visitor) override;

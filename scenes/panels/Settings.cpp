@@ -78,7 +78,7 @@ void Stepper(World& world, GameObject& line, menus::SettingsManager& manager, vo
 // The settings dialog: sound, music and vibration (the result screen's
 // switches), then the settings every player can tune the game with. It sits
 // over every screen, since the main menu and the pause panel open it too.
-// The lowest two rows' room is left free for the save's own rows.
+// The lowest two rows carry the saved progress to a file and back.
 void BuildSettings(World& world, GameObject& canvas, menus::GameOverAndCompleteManager& manager,
                    menus::GameOverAndCompleteZone& zone, menus::SettingsManager& settings) {
   using Manager = menus::GameOverAndCompleteManager;
@@ -129,6 +129,42 @@ void BuildSettings(World& world, GameObject& canvas, menus::GameOverAndCompleteM
       Line(world, panel, "Controls", "art/icon_keys.svg", "CONTROLS", "Keys and pad buttons", next());
   Bind(SecondaryButton(world, "Open", controls, "CHANGE", "", {1.0f, 0.5f}, {0.0f, 0.0f}, {150.0f, 70.0f}),
        settings, &Rows::OnControlsBtnClicked, "OnControlsBtnClicked");
+
+  // The save's own rows: carry progress to another computer or the browser.
+  GameObject& exportRow = Line(world, panel, "ExportProgress", "art/icon_share.svg", "EXPORT PROGRESS",
+                               "Save it to a file", next());
+  Bind(SecondaryButton(world, "Export", exportRow, "EXPORT", "", {1.0f, 0.5f}, {0.0f, 0.0f}, {150.0f, 70.0f}),
+       settings, &Rows::OnExportProgressBtnClicked, "OnExportProgressBtnClicked");
+  GameObject& importRow = Line(world, panel, "ImportProgress", "art/icon_replay.svg", "IMPORT PROGRESS",
+                               "Replace it from a file", next());
+  Bind(SecondaryButton(world, "Import", importRow, "IMPORT", "", {1.0f, 0.5f}, {0.0f, 0.0f}, {150.0f, 70.0f}),
+       settings, &Rows::OnImportProgressBtnClicked, "OnImportProgressBtnClicked");
+
+  // The box over both rows: Import's question and its answers, or what
+  // Export or Import did and an OK. It takes every press under it.
+  GameObject& progressBox = Element(world, "ProgressBox", panel);
+  Rect(progressBox).At(middle, {0.0f, -418.0f}, {rowWidth + 40.0f, rowHeight * 2.0f});
+  progressBox.AddComponent<engine::ui::Image>().color = colors::screenVeil;
+  const LabelStyle note{.size = 26, .align = engine::Text::Align::Center};
+  rows.progressText = &Label(world, "Note", progressBox, "", top, {0.0f, -12.0f}, {rowWidth, 76.0f}, note);
+  GameObject& answers = Element(world, "Answers", progressBox);
+  Bind(MainButton(world, "Replace", answers, "REPLACE", "", bottom, {-140.0f, 14.0f}, {240.0f, 76.0f}), settings,
+       &Rows::OnImportConfirmBtnClicked, "OnImportConfirmBtnClicked");
+  Bind(SecondaryButton(world, "Cancel", answers, "CANCEL", "", bottom, {140.0f, 14.0f}, {240.0f, 76.0f}), settings,
+       &Rows::OnImportCancelBtnClicked, "OnImportCancelBtnClicked");
+  GameObject& done = Element(world, "Done", progressBox);
+  Bind(SecondaryButton(world, "Ok", done, "OK", "", bottom, {0.0f, 14.0f}, {200.0f, 76.0f}), settings,
+       &Rows::OnProgressOkBtnClicked, "OnProgressOkBtnClicked");
+  rows.progressObj = &progressBox;
+  rows.importConfirmObj = &answers;
+  rows.progressDoneObj = &done;
+  progressBox.SetActive(false);
+#ifdef __EMSCRIPTEN__
+  // A page has no folder of the player's to write to: no download or file
+  // picker yet, so no rows.
+  exportRow.SetActive(false);
+  importRow.SetActive(false);
+#endif
 
   // The controls dialog, over the settings: a row for each action a player
   // may give a key of their own, and each a pad button.
