@@ -8,10 +8,10 @@
 #   1. gives a fresh save folder 200 coins through the headless driver;
 #   2. starts the window game on that folder, clicks PLAY, and drags the mouse
 #      in circles around the plane until a rocket hits it (the result screen);
-#   3. clicks HANGAR on the result screen, buys background 1 ("Ocean", 50
-#      coins), clicks the back arrow, clicks PLAY, flies for a few seconds;
+#   3. clicks HANGAR on the result screen, buys background 1 ("Ocean", priced
+#      in assets/GameData.json), clicks the back arrow, clicks PLAY, flies for a few seconds;
 #   4. saves a screenshot of the window (450x800) as OUT.png and checks the
-#      save folder: 150 coins, background 1 unlocked and selected.
+#      save folder: 200 coins less that price, background 1 unlocked and selected.
 #
 # Usage: bash scripts/xloop.sh [SKYDART_BINARY] [OUT.png]
 set -euo pipefail
@@ -139,7 +139,8 @@ trap - EXIT
 saved=$(printf 'pref-get COIN_KEY\npref-get LOCKED_BG_KEY\npref-get SELECTED_BG_KEY\nquit\n' |
   "$bin" --headless --prefs-dir "$prefs")
 echo "$saved"
-expected='{"COIN_KEY":150}
+price=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["bgData"][1]["points"])' "$here/../assets/GameData.json")
+expected='{"COIN_KEY":'$((200 - price))'}
 {"LOCKED_BG_KEY":"[false,false,true,true,true]"}
 {"SELECTED_BG_KEY":1}'
 [[ "$saved" == "$expected" ]] || { echo "xloop: the save folder does not show the purchase" >&2; exit 1; }
