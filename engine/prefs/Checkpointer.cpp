@@ -1,6 +1,7 @@
 #include "engine/prefs/Checkpointer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -153,6 +154,7 @@ Checkpointer::Outcome Checkpointer::Checkpoint(bool forSync) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_exec(db, "PRAGMA trusted_schema=OFF; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   }
+  SyncLogId();
   int frames = 0, copied = 0;
   int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
   // Busy: another process is checkpointing the same file right now.
@@ -193,6 +195,27 @@ void Checkpointer::EmptyLog() {
     ::fsync(fd);
     ::close(fd);
   }
+  // The log that was being written is gone: a log of its name found later is
+  // an old copy. (Killed before this, the note names a log that is empty.)
+  if (LogSize() == 0) RecordLogId(file, LogIdText(nullptr));
+}
+
+// The note naming the log reaches the disk before the log it names does:
+// the checkpoint that follows syncs the log.
+void Checkpointer::SyncLogId() {
+  struct stat info;
+  const std::filesystem::path note = LogIdPath(file);
+  if (::stat(note.c_str(), &info) != 0 || info.st_ino == syncedLogId) return;
+  const int fd = ::open(note.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  const int dir = ::open(note.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  if (synced) syncedLogId = info.st_ino;
 }
 
 std::uintmax_t Checkpointer::LogSize() const {

@@ -57,6 +57,7 @@ class Checkpointer final {
   void EmptyLogIfIdle(std::uint64_t commitsAtCopy);
   void EmptyLog();
   void EmptyLogHoldingStore();
+  void SyncLogId();
   std::uintmax_t LogSize() const;
   void Failed(const std::string& why);
 
@@ -64,6 +65,7 @@ class Checkpointer final {
   std::mutex& storeMutex;
   sqlite3* db = nullptr;  // used by the worker thread only
   bool failing = false;   // worker thread only
+  std::uintmax_t syncedLogId = 0;  // the inode of the log's note last synced
   std::atomic<std::uint64_t> commits{0};
   std::mutex mutex;
   std::condition_variable wake;

@@ -3,7 +3,12 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
+#include <string>
+
+#include "engine/prefs/Survey.h"
 
 namespace engine::prefs {
 
@@ -29,6 +34,7 @@ struct ShimFile {
   bool game;           // opened by the game's connection
   bool wal;
   bool headerOnEmptyLog;  // the game just wrote a log header into an empty file
+  const char* name;       // the file's path (SQLite keeps it until the file closes)
 };
 
 ShimFile* Shim(sqlite3_file* file) { return reinterpret_cast<ShimFile*>(file); }
@@ -40,6 +46,17 @@ int ShimWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset
   if (shim->game && shim->wal && offset == 0 && amount == walHeaderSize) {
     sqlite3_int64 size = -1;
     shim->headerOnEmptyLog = Real(f)->pMethods->xFileSize(Real(f), &size) == SQLITE_OK && size == 0;
+  }
+  // A new log is named beside the store before its header is written, so a
+  // log on disk is never newer than the note. If the note cannot be written
+  // the log is not begun either, and the write is held like any other.
+  if (shim->wal && offset == 0 && amount == walHeaderSize && shim->name) {
+    std::string store = shim->name;
+    if (store.size() > 4 && store.compare(store.size() - 4, 4, "-wal") == 0) {
+      store.resize(store.size() - 4);
+      if (!RecordLogId(store, LogIdText(static_cast<const unsigned char*>(buf))))
+        return errno == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+    }
   }
   return Real(f)->pMethods->xWrite(Real(f), buf, amount, offset);
 }
@@ -95,6 +112,7 @@ int ShimOpen(bool game, const char* name, sqlite3_file* file, int flags, int* ou
   shim->game = game;
   shim->wal = (flags & SQLITE_OPEN_WAL) != 0;
   shim->headerOnEmptyLog = false;
+  shim->name = name;
   int rc = baseVfs->xOpen(baseVfs, name, shim->real, flags, outFlags);
   shim->base.pMethods = shim->real->pMethods ? &shimMethods : nullptr;
   return rc;

@@ -160,6 +160,7 @@ struct PrefStore::Impl {
   sqlite3_stmt* removeAll = nullptr;
   sqlite3_stmt* dataVersion = nullptr;
   std::unique_ptr<Checkpointer> checkpointer;
+  bool logFollowed = false;  // taking over from another copy: its log is the one this copy read
   // The folder's lock, held while this copy of the game writes the folder.
   int lockFd = -1;
   // What SQLite said the file's version was when this run last read it or
@@ -373,7 +374,10 @@ void PrefStore::Impl::TakeOverIfFree() {
   problem.clear();
   openFailure.clear();
   read = false;
+  // The log the other copy leaves is the one this copy has been following.
+  logFollowed = true;
   Look();
+  logFollowed = false;
 }
 
 sqlite3_int64 PrefStore::Impl::DataVersion() {
@@ -551,10 +555,11 @@ bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
   // database for an empty one.
   std::string damage;
   bool hadLog = false;
+  LogCheck log;
   if (!fresh) {
     const fs::path wal = WithSuffix(file, "-wal");
     hadLog = FileSize(wal) > 0;
-    const LogCheck log = CheckLog(wal, PageSize(file));
+    log = CheckLog(wal, PageSize(file), logFollowed ? std::nullopt : RecordedLogId(file));
     const std::uintmax_t size = FileSize(file);
     if (!log.damage.empty())
       damage = log.damage;
@@ -598,7 +603,10 @@ bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
   // aside exactly as it was found.
   Survey survey;
   if (!fresh) {
-    survey = SurveyFile(db);
+    // Another save's log, or an older one of this save, would put its pages
+    // over this file's: what this file holds is read without it.
+    survey = log.foreign ? SurveyWithoutLog(file) : SurveyFile(db);
+    if (log.foreign) survey.damage = survey.damage.empty() ? damage : damage + "; " + survey.damage;
     if (survey.failure != SQLITE_OK) return unread(survey.failureText, survey.failure);
     if (wasUnread) DropHeldWrites();
     // A log from another database can make the file look damaged as SQLite
@@ -721,6 +729,9 @@ void PrefStore::Impl::CloseConnection(bool checkpointOnClose) {
     if (!checkpointOnClose) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(db);
     db = nullptr;
+    // Closed cleanly, the last connection removes the log: none is expected.
+    if (checkpointOnClose && state == State::Open && !Exists(WithSuffix(File(), "-wal")))
+      RecordLogId(File(), LogIdText(nullptr));
   }
   knownVersion = -1;
   state = State::Closed;

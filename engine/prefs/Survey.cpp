@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -338,7 +339,7 @@ std::uint32_t PageSize(const fs::path& file) {
 
 // The log is read a frame at a time: a log grown huge (a writer that never
 // let the worker empty it) costs time here, never memory.
-LogCheck CheckLog(const fs::path& wal, std::uint32_t databasePageSize) {
+LogCheck CheckLog(const fs::path& wal, std::uint32_t databasePageSize, const std::optional<std::string>& recorded) {
   LogCheck check;
   const int fd = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return check;
@@ -381,6 +382,12 @@ LogCheck CheckLog(const fs::path& wal, std::uint32_t databasePageSize) {
     check.damage = "its write-ahead log belongs to another database";
     return check;
   }
+  if (recorded && *recorded != LogIdText(reinterpret_cast<const unsigned char*>(header.data()))) {
+    ::close(fd);
+    check.foreign = true;
+    check.damage = "its write-ahead log belongs to another save or is older than it";
+    return check;
+  }
   const std::uint32_t salt1 = BigEndian32(header, 16), salt2 = BigEndian32(header, 20);
   bool chainBroken = false;
   std::string frame;
@@ -411,6 +418,56 @@ LogCheck CheckLog(const fs::path& wal, std::uint32_t databasePageSize) {
   }
   ::close(fd);
   return check;
+}
+
+fs::path LogIdPath(const fs::path& file) { return WithSuffix(file, ".logid"); }
+
+std::string LogIdText(const unsigned char* header) {
+  if (!header) return "none\n";
+  auto word = [&](int at) {
+    return static_cast<unsigned>(header[at]) << 24 | static_cast<unsigned>(header[at + 1]) << 16 |
+           static_cast<unsigned>(header[at + 2]) << 8 | static_cast<unsigned>(header[at + 3]);
+  };
+  char text[40];
+  std::snprintf(text, sizeof text, "log %08x %08x %08x\n", word(12), word(16), word(20));
+  return text;
+}
+
+bool RecordLogId(const fs::path& file, const std::string& text) {
+  if (DiskFull()) {
+    errno = ENOSPC;
+    return false;
+  }
+  const fs::path note = LogIdPath(file), made = WithSuffix(note, ".new");
+  const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::fchmod(fd, 0600);
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const int writeError = errno;
+  ::close(fd);
+  if (!written || ::rename(made.c_str(), note.c_str()) != 0) {
+    const int error = written ? errno : writeError;
+    ::unlink(made.c_str());
+    errno = error ? error : EIO;
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> RecordedLogId(const fs::path& file) {
+  const int fd = ::open(LogIdPath(file).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  char text[64];
+  const ssize_t got = ::read(fd, text, sizeof text);
+  ::close(fd);
+  if (got <= 0) return std::nullopt;
+  std::string note(text, static_cast<std::size_t>(got));
+  unsigned a, b, c;
+  char end;
+  if (note == "none\n" || (note.size() == 31 && std::sscanf(note.c_str(), "log %8x %8x %8x%c", &a, &b, &c, &end) == 4 &&
+                           end == '\n'))
+    return note;
+  return std::nullopt;
 }
 
 }  // namespace engine::prefs

@@ -87,11 +87,32 @@ Survey SurveyWithoutLog(const fs::path& file);
 // transaction was never acknowledged); a committed frame beyond a broken one,
 // a broken header or a log of another page size means saved writes would be
 // dropped, and the log is damaged.
+//
+// With `recorded` (the store's note of the log it is writing, see LogIdText),
+// a log whose header does not match it was not begun by this save after its
+// last look: it belongs to another save, or it is an older log of this one.
 struct LogCheck {
   bool commits = false;  // the chain holds at least one commit
+  bool foreign = false;  // another save's log, or an older one of this save
   std::string damage;    // empty when the log is sound (or empty, or absent)
 };
-LogCheck CheckLog(const fs::path& wal, std::uint32_t databasePageSize);
+LogCheck CheckLog(const fs::path& wal, std::uint32_t databasePageSize,
+                  const std::optional<std::string>& recorded = std::nullopt);
+
+// Beside the store, prefs.sqlite3.logid names the log the store is writing:
+// its checkpoint sequence and salts, which SQLite draws afresh each time it
+// starts a log, or "none" once the log has been emptied. It is written just
+// before a log's header reaches the disk and after the log is emptied, so a
+// log a kill leaves behind always matches it.
+fs::path LogIdPath(const fs::path& file);
+// The note for a log with this 32-byte header; "none\n" without one.
+std::string LogIdText(const unsigned char* header);
+// Writes the note under a temporary name and moves it into place (0600);
+// false, with errno set, when it could not.
+bool RecordLogId(const fs::path& file, const std::string& text);
+// The note as it stands; nothing when there is none (a save an older game
+// wrote) or it is not a note this game writes.
+std::optional<std::string> RecordedLogId(const fs::path& file);
 
 // The page size in a database file's header; 0 when the file is too short to
 // have one.

@@ -614,6 +614,45 @@ void FlipByte(const fs::path& path, std::size_t at) {
   WriteBytes(path, bytes);
 }
 
+// What a kill of the game right after `write` leaves in `into`: the file as
+// the last sync left it, then the log and its note as the write left them.
+void KilledAfter(const fs::path& from, const fs::path& into, const std::function<void()>& write) {
+  auto& store = PrefStore::Get();
+  store.SyncNow();
+  fs::create_directories(into);
+  const auto copy = [&](const char* suffix) {
+    fs::copy_file(WithSuffix(from / PrefStore::FileName, suffix), WithSuffix(into / PrefStore::FileName, suffix),
+                  fs::copy_options::overwrite_existing);
+  };
+  copy("");
+  write();
+  copy(".logid");
+  copy("-wal");
+}
+
+// Puts a left-behind save in place: its file and note from `save`, the log
+// from `log`.
+void LeaveBehind(const StoreDir& dir, const fs::path& save, const fs::path& log) {
+  auto& store = PrefStore::Get();
+  store.Close();
+  for (const auto& [from, suffix] : {std::pair{save, ""}, {save, ".logid"}, {log, "-wal"}})
+    fs::copy_file(WithSuffix(from / PrefStore::FileName, suffix), WithSuffix(dir.File(), suffix),
+                  fs::copy_options::overwrite_existing);
+  std::error_code ec;
+  fs::remove(WithSuffix(dir.File(), "-shm"), ec);
+  store.SetDirectory(dir.saves);
+}
+
+// 5,000 coins and a best of 90 in the file, then a kill right after the waves
+// were written: what is left is in `into`.
+void NewerSaveKilled(const StoreDir& dir, const fs::path& into) {
+  auto& store = PrefStore::Get();
+  store.SetDirectory(dir.saves);
+  store.SetInt("COIN_KEY", 5000);
+  store.SetInt("BEST_SCORE", 90);
+  KilledAfter(dir.saves, into, [&] { store.SetInt("WAVES_KEY", 3); });
+}
+
 const DamageCase damageCases[] = {
     {"Garbage",
      [](const StoreDir& dir) {
@@ -762,6 +801,54 @@ const DamageCase damageCases[] = {
      {"COIN_KEY", "WAVES_KEY"},
      0,
      false},
+    {"LogOfAnotherSave",
+     [](const StoreDir& dir) {
+       auto& store = PrefStore::Get();
+       const fs::path other = dir.root / "other";
+       store.SetDirectory(other);
+       store.SetInt("COIN_KEY", 1);
+       KilledAfter(other, dir.root / "other-left", [&] { store.SetInt("COIN_KEY", 999999); });
+       store.Close();
+       NewerSaveKilled(dir, dir.root / "ours");
+       LeaveBehind(dir, dir.root / "ours", dir.root / "other-left");
+     },
+     {{"COIN_KEY", 5000}, {"BEST_SCORE", 90}},
+     {"WAVES_KEY"},
+     0,
+     false},
+    {"OlderLogOfThisSave",
+     [](const StoreDir& dir) {
+       auto& store = PrefStore::Get();
+       store.SetInt("COIN_KEY", 1);
+       KilledAfter(dir.saves, dir.root / "old", [&] {
+         store.SetInt("COIN_KEY", 4321);
+         store.SetInt("BEST_SCORE", 77);
+       });
+       NewerSaveKilled(dir, dir.root / "new");
+       LeaveBehind(dir, dir.root / "new", dir.root / "old");
+     },
+     {{"COIN_KEY", 5000}, {"BEST_SCORE", 90}},
+     {"WAVES_KEY"},
+     0,
+     false},
+    {"OlderLogBesideAClosedSave",
+     [](const StoreDir& dir) {
+       auto& store = PrefStore::Get();
+       store.SetInt("COIN_KEY", 1);
+       KilledAfter(dir.saves, dir.root / "old", [&] {
+         store.SetInt("COIN_KEY", 4321);
+         store.SetInt("BEST_SCORE", 77);
+       });
+       store.SetInt("COIN_KEY", 5000);
+       store.SetInt("BEST_SCORE", 90);
+       store.Close();
+       fs::copy_file(WithSuffix(dir.root / "old" / PrefStore::FileName, "-wal"), WithSuffix(dir.File(), "-wal"));
+       store.SetDirectory(dir.saves);
+     },
+     {{"COIN_KEY", 5000}, {"BEST_SCORE", 90}},
+     {},
+     0,
+     false},
 };
 
 void PrintTo(const DamageCase& damage, std::ostream* out) { *out << damage.name; }
@@ -836,6 +923,25 @@ TEST_P(DamagedStore, KeepsWhatIsReadableAndTheDamagedFileAside) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedStore, testing::ValuesIn(damageCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A log a kill of this very save left behind is this save's latest writes.
+TEST(PrefStoreLogOwner, ALogLeftByAKillOfThisSaveIsApplied) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 4321);
+  store.SetInt("BEST_SCORE", 77);
+  KilledAfter(dir.saves, dir.root / "killed", [&] {
+    store.SetInt("COIN_KEY", 5000);
+    store.SetInt("BEST_SCORE", 90);
+  });
+  LeaveBehind(dir, dir.root / "killed", dir.root / "killed");
+  StoreDir::Take(LogLevel::Info);
+  EXPECT_EQ(store.GetInt("COIN_KEY", -1), 5000);
+  EXPECT_EQ(store.GetInt("BEST_SCORE", -1), 90);
+  EXPECT_TRUE(StoreDir::Take(LogLevel::Warning).empty());
+  EXPECT_TRUE(dir.FilesNamed("damaged").empty());
+  EXPECT_EQ(Mode(WithSuffix(dir.File(), ".logid")), 0600u);
+}
 
 // ---------------------------------------------------------------------------
 // A full disk (simulated at SQLite's file layer: every write to the store's
