@@ -116,6 +116,9 @@ void WatchController::Finish(bool toResult) {
   engine::PrefStore::Get().EndScratch();
   recorder.RestoreLast(record);
   config::GameData::Instance().currentGameMode = record.setup.mode;
+  // The balance shown in flight counted the replay's coins: it shows the
+  // stored one again.
+  if (auto* coins = z.coinText.get()) coins->text = std::to_string(PrefsKey::GetCoins() - z.completionPaid);
   if (auto* bar = barObj.get()) bar->SetActive(false);
   if (toResult) {
     // The flight's result screen, as it was filled, comes back.

@@ -47,6 +47,8 @@ TEST_F(WatchTest, AReplayWatchedEndsAsTheFlightDidAndSavesNothing) {
   const std::string keptBytes = FileBytes(kept);
   ASSERT_FALSE(keptBytes.empty());
   const nlohmann::json before = Dump()["prefs"];
+  const nlohmann::json balanceShown = Dump()["texts"]["GamePlayZone.coinText"];
+  ASSERT_TRUE(balanceShown.is_string());
 
   Run("press OnWatchBtnClicked\nframes 2");
   nlohmann::json d = Dump();
@@ -64,6 +66,7 @@ TEST_F(WatchTest, AReplayWatchedEndsAsTheFlightDidAndSavesNothing) {
   EXPECT_FALSE(d["screens"]["mainMenu"]);
   EXPECT_FALSE(d["flight"]["watching"]);
   EXPECT_EQ(d["prefs"], before);
+  EXPECT_EQ(d["texts"]["GamePlayZone.coinText"], balanceShown);
   EXPECT_EQ(FileBytes(kept), keptBytes);
   // The last flight is still the one flown: saving it saves that record.
   EXPECT_EQ(session::FlightRecorder::Get().LastRecord()->result, flown.result);
