@@ -41,6 +41,9 @@ void WatchController::OnWatchBtnClicked() {
 void WatchController::Start() {
   starting = false;
   session::GamePlayZone& z = SessionZone();
+  kept = {z.enemyKillCounter, z.enemyPrefebCounter, z.sessionCoinCounter, z.timerCounter, z.bigEnemyKillCounter,
+          z.sessionScore, z.completedLevel, z.completionReward, z.completionPaid,
+          z.scoreText.get() ? z.scoreText.get()->text : std::string()};
   engine::PrefStore::Get().BeginScratch();
   // The flight's own settings, in the scratch run only.
   const session::FlightSetup& sky = record.setup;
@@ -116,6 +119,16 @@ void WatchController::Finish(bool toResult) {
   engine::PrefStore::Get().EndScratch();
   recorder.RestoreLast(record);
   config::GameData::Instance().currentGameMode = record.setup.mode;
+  z.enemyKillCounter = kept.kills;
+  z.enemyPrefebCounter = kept.spawnPoint;
+  z.sessionCoinCounter = kept.coins;
+  z.timerCounter = kept.timer;
+  z.bigEnemyKillCounter = kept.bigKills;
+  z.sessionScore = kept.score;
+  z.completedLevel = kept.level;
+  z.completionReward = kept.reward;
+  z.completionPaid = kept.paid;
+  if (auto* score = z.scoreText.get()) score->text = kept.scoreText;
   // The balance shown in flight counted the replay's coins: it shows the
   // stored one again.
   if (auto* coins = z.coinText.get()) coins->text = std::to_string(PrefsKey::GetCoins() - z.completionPaid);

@@ -10,6 +10,7 @@
 // back to the flight's result screen.
 
 #include <optional>
+#include <string>
 
 #include "engine/Object.h"
 #include "engine/Ref.h"
@@ -48,6 +49,12 @@ class WatchController final : public engine::Component {
   void ShowBar();
 
   session::FlightRecord record;
+  // The session's counters and score line as the flight left them: a
+  // replay left early must not leave its own behind.
+  struct Kept {
+    int kills, spawnPoint, coins, timer, bigKills, score, level, reward, paid;
+    std::string scoreText;
+  } kept{};
   std::optional<session::FlightResult> watchedResult;
   bool starting = false;  // the replay begins before the next frame
   bool watching = false;

@@ -76,6 +76,8 @@ TEST_F(WatchTest, AReplayWatchedEndsAsTheFlightDidAndSavesNothing) {
 TEST_F(WatchTest, PauseDoubleSpeedAndLeave) {
   FlyToResult();
   const nlohmann::json before = Dump()["prefs"];
+  const nlohmann::json session = Dump()["session"];
+  const nlohmann::json scoreShown = Dump()["texts"]["GamePlayZone.scoreText"];
   const int flownFrames = static_cast<int>(session::FlightRecorder::Get().LastRecord()->frames.size());
   Run("press OnWatchBtnClicked\nframes 60");
   const auto replayed = [] { return session::FlightRecorder::Get().ReplayedFrames(); };
@@ -101,6 +103,9 @@ TEST_F(WatchTest, PauseDoubleSpeedAndLeave) {
   EXPECT_TRUE(d["screens"]["result"]);
   EXPECT_FALSE(d["flight"]["recording"]);
   EXPECT_FALSE(Watch().WatchedResult().has_value());
+  // Left early, the replay leaves the flight's score and counters shown.
+  EXPECT_EQ(d["session"], session);
+  EXPECT_EQ(d["texts"]["GamePlayZone.scoreText"], scoreShown);
   EXPECT_EQ(d["prefs"], before);
   EXPECT_EQ(static_cast<int>(session::FlightRecorder::Get().LastRecord()->frames.size()), flownFrames);
 }
