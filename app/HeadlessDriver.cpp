@@ -40,6 +40,7 @@
 #include "session/Celebration.h"
 #include "session/FeedbackEffects.h"
 #include "session/FlightCode.h"
+#include "menus/WatchController.h"
 #include "session/FlightRecorder.h"
 #include "session/GamePlayManager.h"
 #include "session/ImpactShake.h"
@@ -480,10 +481,15 @@ std::string DumpState(engine::World& world, const ThreatLedger* ledger) {
     const session::FlightRecorder& recorder = session::FlightRecorder::Get();
     const session::FlightSetup& sky = recorder.CurrentSetup();
     const session::FlightRecord* last = recorder.LastRecord();
+    // A replay watched from the result screen: playing, and at what speed
+    // (0 while paused).
+    auto* watch = world.FindComponent<menus::WatchController>();
     dump["flight"] = {{"seed", sky.seed},
                       {"code", session::EncodeFlightCode(sky)},
                       {"recording", recorder.Recording()},
-                      {"recorded", last ? json(last->frames.size()) : json(nullptr)}};
+                      {"recorded", last ? json(last->frames.size()) : json(nullptr)},
+                      {"watching", watch && watch->Watching()},
+                      {"watchSpeed", !watch || !watch->Watching() ? 0 : watch->Paused() ? 0 : watch->Fast() ? 2 : 1}};
   }
 
   // The moments' effects as they stand, and whether motion is reduced.

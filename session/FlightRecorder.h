@@ -73,6 +73,14 @@ class FlightRecorder final {
   void End(engine::World& world, const FlightResult& result);
 
   bool Recording() const { return active; }
+  // Whether the flight under way replays a record.
+  bool Replaying() const { return active && replaying != nullptr; }
+  // A replay watched in the game leaves the flight it replayed as the last
+  // one (its record is what "record save" and the result screen speak of).
+  void RestoreLast(const FlightRecord& record) {
+    last = record;
+    hasLast = true;
+  }
   const FlightSetup& CurrentSetup() const { return current.setup; }
   // The last finished flight, if any.
   const FlightRecord* LastRecord() const { return hasLast ? &last : nullptr; }

@@ -329,6 +329,7 @@ engine::Routine GamePlayManager::OpenMenuScene(bool isComplete) {
                                       .kills = z.enemyKillCounter + z.bigEnemyKillCounter,
                                       .coins = z.sessionCoinCounter,
                                       .ending = isComplete ? FlightEnding::Completed : FlightEnding::Crashed});
+  if (isWatching) co_return;
   z.gameOverAndCompleteManager->SetData(isComplete, z.sessionCoinCounter, z.sessionScore);
 }
 

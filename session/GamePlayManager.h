@@ -27,6 +27,11 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
 
   GamePlayZone* mZone() { return zone.Get(*this); }
 
+  // A replay watched from the result screen is flying: its end fills no
+  // result screen of its own (the watch controller goes back to the one of
+  // the flight it replayed).
+  bool isWatching = false;
+
   void OnStart() override;
 
   // Lifecycle.

@@ -1,5 +1,7 @@
 #include "engine/headless/Headless.h"
 
+#include "engine/FramePacer.h"
+
 #include <cmath>
 
 #include <SDL.h>
@@ -29,7 +31,7 @@ Headless::~Headless() = default;
 void Headless::Frames(int count) {
   for (int i = 0; i < count; ++i) {
     world.input().SetPointer(pressed, {position.x, static_cast<float>(Screen::height) - position.y});
-    world.Frame(step);
+    for (float frameTime : FramePacer::Times(step)) world.Frame(frameTime);
   }
 }
 

@@ -174,6 +174,9 @@ struct PrefStore::Impl {
   // before it began comes back if it is abandoned.
   int transactionDepth = 0;
   std::map<std::string, std::optional<Value>> unsavedBefore;
+  // A scratch run: writes land here and nowhere else, reads see them first.
+  bool scratching = false;
+  std::map<std::string, std::optional<Value>> scratch;
   bool unsavedDeleteAllBefore = false;
 
   // What the file holds: read when it is opened, kept up to date by every
@@ -738,6 +741,8 @@ void PrefStore::Impl::CloseConnection(bool checkpointOnClose) {
 }
 
 std::optional<Value> PrefStore::Impl::Read(const std::string& key) {
+  if (scratching)
+    if (auto it = scratch.find(key); it != scratch.end()) return it->second;
   Look();
   LookOutside(false);
   if (auto it = unsaved.find(key); it != unsaved.end()) return it->second;
@@ -822,6 +827,10 @@ bool PrefStore::Impl::Save() {
 }
 
 void PrefStore::Impl::Write(const std::string& key, std::optional<Value> value) {
+  if (scratching) {
+    scratch.insert_or_assign(key, std::move(value));
+    return;
+  }
   Look();
   // While nothing can be saved, a write of the value the game has just read
   // (the balance the first screen stores again, say) is no change the
@@ -954,6 +963,10 @@ void PrefStore::SetString(const std::string& key, const std::string& value) {
 
 void PrefStore::DeleteKey(const std::string& key) {
   std::lock_guard lock(impl->mutex);
+  if (impl->scratching) {
+    impl->scratch.insert_or_assign(key, std::nullopt);
+    return;
+  }
   impl->Look();
   // Deleting from a store that was never written needs no file.
   if (impl->state == Impl::State::Absent) {
@@ -965,6 +978,11 @@ void PrefStore::DeleteKey(const std::string& key) {
 
 void PrefStore::DeleteAll() {
   std::lock_guard lock(impl->mutex);
+  if (impl->scratching) {
+    for (auto& [key, value] : impl->scratch) value.reset();
+    Log::Warning("Progress is not cleared during a replay");
+    return;
+  }
   impl->Look();
   impl->unsaved.clear();
   if (impl->state == Impl::State::Absent) return;
@@ -1001,6 +1019,20 @@ void PrefStore::AbandonTransaction() {
   impl->unsavedDeleteAll = impl->unsavedDeleteAllBefore;
 }
 
+void PrefStore::BeginScratch() {
+  std::lock_guard lock(impl->mutex);
+  impl->scratching = true;
+  impl->scratch.clear();
+}
+
+void PrefStore::EndScratch() {
+  std::lock_guard lock(impl->mutex);
+  impl->scratching = false;
+  impl->scratch.clear();
+}
+
+bool PrefStore::Scratching() const { return impl->scratching; }
+
 void PrefStore::Flush() {
   std::lock_guard lock(impl->mutex);
   if (impl->checkpointer) impl->checkpointer->Poke();
@@ -1023,6 +1055,13 @@ std::vector<PrefStore::Entry> PrefStore::All() {
     else
       merged.erase(key);
   }
+  if (impl->scratching)
+    for (const auto& [key, value] : impl->scratch) {
+      if (value)
+        merged.insert_or_assign(key, *value);
+      else
+        merged.erase(key);
+    }
   std::vector<Entry> entries;
   entries.reserve(merged.size());
   for (auto& [key, value] : merged) entries.push_back({key, std::move(value)});

@@ -68,6 +68,14 @@ class PrefStore final {
   void CommitTransaction();
   void AbandonTransaction();
 
+  // A scratch run (a replay watched in the game): from Begin to End every
+  // write is kept in memory only, reads see those writes over the stored
+  // values, and End forgets them all. Nothing written in between reaches
+  // the file, not even if the game quits before End.
+  void BeginScratch();
+  void EndScratch();
+  bool Scratching() const;
+
   // Makes the writes so far committed (each Set already is; Flush also wakes
   // the worker so they reach the disk within about 100 ms).
   void Flush();

@@ -1,5 +1,7 @@
 #include "engine/sdl/SdlWindow.h"
 
+#include "engine/FramePacer.h"
+
 #include <algorithm>
 #include <future>
 #include <memory>
@@ -287,7 +289,7 @@ void Window::Run() {
   // Each frame: take what happened (a quit request ends the loop there),
   // advance the game by the time that passed, let it draw, show the picture.
   while (Pump()) {
-    world.Frame(Tick());
+    for (float frameTime : FramePacer::Times(Tick())) world.Frame(frameTime);
     Present();
   }
 }

@@ -1,5 +1,7 @@
 #include "engine/web/WebPage.h"
 
+#include "engine/FramePacer.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -195,7 +197,7 @@ void Frame(void*) {
   float dt = std::min(0.1f, static_cast<float>(static_cast<double>(now - page.last) /
                                                 static_cast<double>(SDL_GetPerformanceFrequency())));
   page.last = now;
-  page.world->Frame(dt);
+  for (float frameTime : FramePacer::Times(dt)) page.world->Frame(frameTime);
   SDL_RenderPresent(page.sdl);
   ++page.framesDrawn;
   if (page.options.afterPresent) page.options.afterPresent();

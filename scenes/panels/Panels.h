@@ -11,6 +11,7 @@
 
 namespace menus {
 class GameOverAndCompleteZone;
+class WatchController;
 class SettingsManager;
 }  // namespace menus
 
@@ -38,6 +39,9 @@ void BuildHangar(engine::World& world, engine::GameObject& canvas, MenuObjects& 
 void BuildChallenges(engine::World& world, engine::GameObject& canvas, MenuObjects& out);
 void BuildResult(engine::World& world, engine::GameObject& canvas, MenuObjects& out,
                  menus::GameOverAndCompleteZone*& zoneOut);
+// The bar over a replay watched from the result screen, and its controller
+// on the canvas (hidden until WATCH is pressed).
+menus::WatchController& BuildWatch(engine::World& world, engine::GameObject& canvas);
 // The settings dialog: the result screen's, but it sits over every screen,
 // since the main menu opens it too.
 void BuildSettings(engine::World& world, engine::GameObject& canvas, menus::GameOverAndCompleteManager& manager,

@@ -5,6 +5,7 @@
 #include "framework/ColorTween2.h"
 #include "menus/GameOverAndCompleteManager.h"
 #include "menus/GameOverAndCompleteZone.h"
+#include "menus/WatchController.h"
 #include "scenes/UiKit.h"
 #include "scenes/panels/Panels.h"
 #include "session/Celebration.h"
@@ -133,9 +134,9 @@ void BuildResult(World& world, GameObject& canvas, MenuObjects& out, menus::Game
   zone.nextButtonObj = &next.gameObject();
 
   GameObject& buttons = Element(world, "Buttons", panel);
-  Rect(buttons).At(top, {0.0f, 0.0f}, {600.0f, 136.0f});
+  Rect(buttons).At(top, {0.0f, 0.0f}, {680.0f, 136.0f});
   auto& row = buttons.AddComponent<engine::ui::LayoutGroup>();
-  row.spacing = {16.0f, 0.0f};
+  row.spacing = {8.0f, 0.0f};
   row.childAlignment = {0.5f, 1.0f};  // captions hang under the buttons
   zone.buttonsObj = &buttons;
   struct RoundAction {
@@ -157,11 +158,16 @@ void BuildResult(World& world, GameObject& canvas, MenuObjects& out, menus::Game
       {"SettingsButton", "art/icon_settings.svg", "SETTINGS", &menus::GameOverAndCompleteManager::OnSettingBtnClicked,
        "OnSettingBtnClicked"},
   };
+  menus::WatchController& watch = BuildWatch(world, canvas);
   for (const RoundAction& action : actions) {
     auto& button = RoundButton(world, action.name, buttons, action.icon, middle, {0.0f, 0.0f}, 104.0f, action.caption);
     Bind(button, manager, action.handler, action.handlerName);
     if (action.handler == &menus::GameOverAndCompleteManager::OnPlaneBtnClicked)
       zone.planeNotificationObj = &Badge(world, button.gameObject());
+    // The flight just flown, flown again, beside REPLAY (another flight).
+    if (action.handler == &menus::GameOverAndCompleteManager::OnReplayBtnClicked)
+      Bind(RoundButton(world, "WatchButton", buttons, "art/icon_play.svg", middle, {0.0f, 0.0f}, 104.0f, "WATCH"),
+           watch, &menus::WatchController::OnWatchBtnClicked, "OnWatchBtnClicked");
   }
 
   // Over everything on the screen: the confetti of a record or a completion.
