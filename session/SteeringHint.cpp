@@ -75,7 +75,9 @@ void SteeringHint::OnLateFrame() {
   }
 
   const float dt = world().time().deltaTime;
-  const float target = flying && wanted ? 1.0f : 0.0f;
+  // A replay being watched is not the player's flight: no lesson over it.
+  const bool watching = manager && manager->isWatching;
+  const float target = flying && wanted && !watching ? 1.0f : 0.0f;
   const float step = fadeSeconds > 0.0f ? dt / fadeSeconds : 1.0f;
   visibility = target > visibility ? std::min(target, visibility + step) : std::max(target, visibility - step);
   if (visibility <= 0.0f) {
