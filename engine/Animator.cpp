@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/PortableMath.h"
 #include "engine/Log.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
@@ -36,7 +37,7 @@ namespace {
 
 // Angles blend the short way round: 350 degrees reads as -10.
 float Signed(float degrees) {
-  float d = std::fmod(degrees, 360.0f);
+  float d = engine::portable::Fmod(degrees, 360.0f);
   if (d > 180.0f) d -= 360.0f;
   if (d <= -180.0f) d += 360.0f;
   return d;
@@ -108,7 +109,7 @@ void Write(Transform& t, AnimatedProperty p, float v) {
 
 float ClipTime(const AnimationClip& clip, float time) {
   if (clip.length <= 0.0f) return 0.0f;
-  if (clip.loop) return std::fmod(std::max(0.0f, time), clip.length);
+  if (clip.loop) return engine::portable::Fmod(std::max(0.0f, time), clip.length);
   return std::clamp(time, 0.0f, clip.length);
 }
 

@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include "engine/PortableMath.h"
 #include "engine/MathUtil.h"
 #include "engine/Physics2D.h"
 #include "engine/World.h"
@@ -45,7 +46,7 @@ glm::vec2 Body2D::position() const {
 float Body2D::rotation() const {
   if (!body) {
     glm::vec3 right = transform().right();
-    return std::atan2(right.y, right.x) * Rad2Deg;
+    return engine::portable::Atan2(right.y, right.x) * Rad2Deg;
   }
   return body->GetAngle() * Rad2Deg;
 }

@@ -6,6 +6,7 @@
 
 #include <box2d/box2d.h>
 
+#include "engine/PortableMath.h"
 #include "engine/Shape2D.h"
 #include "engine/MathUtil.h"
 #include "engine/Body2D.h"
@@ -21,7 +22,7 @@ constexpr int positionIterations = 3;
 // its tilt out of the physics world.
 float PlanarAngle(const Transform& t) {
   glm::vec3 right = t.right();
-  return std::atan2(right.y, right.x);
+  return engine::portable::Atan2(right.y, right.x);
 }
 
 b2BodyType ToBox2D(Body2D::BodyType type) {

@@ -5,6 +5,7 @@
 
 #include <box2d/box2d.h>
 
+#include "engine/PortableMath.h"
 #include "engine/Outline.h"
 #include "engine/Physics2D.h"
 #include "engine/Body2D.h"
@@ -67,7 +68,7 @@ void Shape2D::Build(Body2D* body) {
     glm::vec3 p = t.position();
     glm::vec3 right = t.right();
     def.position.Set(p.x, p.y);
-    def.angle = std::atan2(right.y, right.x);
+    def.angle = engine::portable::Atan2(right.y, right.x);
     ownBody = physics->box2d().CreateBody(&def);
     hostBody = ownBody;
     lastPosition = p;

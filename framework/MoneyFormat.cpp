@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/PortableMath.h"
 #include "framework/NumberText.h"
 
 namespace framework {
@@ -17,7 +18,7 @@ double RoundHalfToEven(double x) {
   double fraction = x - down;
   if (fraction < 0.5) return down;
   if (fraction > 0.5) return down + 1.0;
-  return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
+  return engine::portable::Fmod(down, 2.0) == 0.0 ? down : down + 1.0;
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ for f in ./usr/bin/skydart ./usr/share/skydart/GameData.json ./usr/share/applica
   grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libbox2d2 libsqlite3-0 libfontconfig1; do
+for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 libfontconfig1; do
   grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
 done
 echo "install-check: $(basename "$deb"): layout and dependencies as expected"

@@ -9,7 +9,8 @@
 # Every program that scripts/test.sh and the scripts it runs call comes from
 # this list (or from Debian's minimal base: bash, coreutils, findutils, grep,
 # sed, mawk, util-linux's flock, apt and dpkg):
-#   building        cmake, ctest, cpack, ninja, c++, pkg-config
+#   building        cmake, ctest, cpack, ninja, c++, pkg-config, and
+#                   apt-get source (dpkg-dev) for Box2D's source
 #   install-check   dpkg-deb, dpkg-shlibdeps (dpkg-dev), file,
 #                   desktop-file-validate (desktop-file-utils), appstreamcli (appstream)
 #   window-check    xvfb-run, Xvfb, xauth (xvfb, xauth), openbox, xdotool,
@@ -27,9 +28,14 @@ set -euo pipefail
 play_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
-  libbox2d-dev libglm-dev nlohmann-json3-dev libsqlite3-dev
+  libglm-dev nlohmann-json3-dev libsqlite3-dev
   libsdl2-mixer-dev libvorbis-dev
+  dpkg-dev
 )
+# Box2D is compiled with the game from Debian's source package (apt-get
+# source needs dpkg-dev's dpkg-source), fetched once by
+# scripts/box2d-source.sh into ~/.cache/skydart-box2d, so the desktop and the
+# browser step the same physics.
 # Testing and benchmarking, on top: the test and benchmark libraries, the
 # JDK for the phone bridge's test, and the tools of the checks.
 test_packages=(
@@ -63,7 +69,12 @@ for p in "${packages[@]}"; do
   fi
 done
 
+box2d_source() {
+  bash "$(dirname "$0")/box2d-source.sh" >/dev/null
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  box2d_source
   echo "setup: all build packages are installed."
   exit 0
 fi
@@ -80,4 +91,5 @@ else
 fi
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -q
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+box2d_source
 echo "setup: done."

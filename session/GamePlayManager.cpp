@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/PortableMath.h"
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
 #include "config/ModeRules.h"
@@ -414,7 +415,7 @@ void GamePlayManager::SpawnRocketAt(int index) {
   engine::GameObject& rocket = world().Instantiate(z.rocketEnemyTemplate, at);
   if (GameData::Instance().rocketSpawns.facePlane) {
     glm::vec3 to = z.player->transform().position() - at;
-    rocket.transform().SetRotation(engine::RotationZ(std::atan2(to.x, to.y) * -engine::Rad2Deg));
+    rocket.transform().SetRotation(engine::RotationZ(engine::portable::Atan2(to.x, to.y) * -engine::Rad2Deg));
   }
   Sounds::PlayAt(Sounds::Launch, at);
   rocket.name = "Rocket_Enemy";

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/PortableMath.h"
 #include "engine/World.h"
 
 namespace session {
@@ -22,7 +23,7 @@ void ImpactShake::OnLateFrame() {
     float left = 1.0f - age / length;
     float t = age;
     float strength = amplitude * left * left;
-    applied = {strength * std::sin(t * 71.0f) * std::cos(t * 13.0f), strength * std::cos(t * 57.0f + 1.3f), 0.0f};
+    applied = {strength * engine::portable::Sin(t * 71.0f) * engine::portable::Cos(t * 13.0f), strength * engine::portable::Cos(t * 57.0f + 1.3f), 0.0f};
     age += world().time().deltaTime;
   }
   placed = at + applied;

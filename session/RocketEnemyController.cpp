@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/PortableMath.h"
 #include "config/GameConstants.h"
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
@@ -61,7 +62,7 @@ void RocketEnemyController::OnFrame() {
   if (auto* body = rigidbody2D.get()) body->velocity = glm::vec2(up.x, up.y) * speed;
   if (isDisableCollider) return;
   glm::vec3 delta = target->position() - transform().position();
-  float a = std::atan2(delta.x, delta.y);
+  float a = engine::portable::Atan2(delta.x, delta.y);
   glm::quat desired = engine::RotationZ(a * -engine::Rad2Deg);
   // The design turns the rocket by the factor f = speed x fixed step once
   // per rendered frame, which at 60 frames a second closes the gap to the
@@ -72,7 +73,7 @@ void RocketEnemyController::OnFrame() {
   // the turn.
   float f = std::clamp(speed * engine::Time::fixedDeltaTime * data.rocketPace.turn, 0.0f, 1.0f);
   float frames = 60.0f * world().time().deltaTime;
-  float factor = 1.0f - std::pow(1.0f - f, frames);
+  float factor = 1.0f - engine::portable::Pow(1.0f - f, frames);
   transform().SetRotation(engine::SlerpClamped(transform().rotation(), desired, factor));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/PortableMath.h"
 #include "config/GameData.h"
 #include "engine/MathUtil.h"
 #include "engine/World.h"
@@ -50,21 +51,21 @@ void RotationHandler::Rotate() {
   if (input.PointerDown() || (!wasSteering && input.PointerHeld())) {
     screenPos = myCam->WorldToScreenPoint(plane.position());
     glm::vec3 right = plane.right();
-    float heading = std::atan2(right.y, right.x);
-    float finger0 = std::atan2(touch.y - screenPos.y, touch.x - screenPos.x);
+    float heading = engine::portable::Atan2(right.y, right.x);
+    float finger0 = engine::portable::Atan2(touch.y - screenPos.y, touch.x - screenPos.x);
     angleOffset = (heading - finger0) * engine::Rad2Deg;
     headingAtDown = heading * engine::Rad2Deg;
     fingerTurned = 0.0f;
     fingerLast = finger0 * engine::Rad2Deg;
   }
   if (input.PointerHeld()) {
-    float angle = std::atan2(touch.y - screenPos.y, touch.x - screenPos.x) * engine::Rad2Deg;
+    float angle = engine::portable::Atan2(touch.y - screenPos.y, touch.x - screenPos.x) * engine::Rad2Deg;
     if (angle > lastAngle + 1.0f || angle < lastAngle - 1.0f) {
       if (ChildRoll() == 0.0f) playerController->PlayInAnimation();
     } else if (ChildRoll() >= 5.0f) {
       playerController->PlayOutAnimation();
     }
-    fingerTurned += std::remainder(angle - fingerLast, 360.0f);
+    fingerTurned += engine::portable::Remainder(angle - fingerLast, 360.0f);
     fingerLast = angle;
     lastAngle = angle;
     const float sensitivity = config::GameData::Instance().steeringSensitivity;
@@ -84,16 +85,16 @@ void RotationHandler::RotateByKeysAndPad(engine::Input& input, engine::Transform
   // finger. Both bank the plane while they turn it.
   float dt = world().time().deltaTime;
   glm::vec3 right = plane.right();
-  float heading = std::atan2(right.y, right.x) * engine::Rad2Deg;
+  float heading = engine::portable::Atan2(right.y, right.x) * engine::Rad2Deg;
   bool turning = false;
   if (float turn = input.Turn(); turn != 0.0f) {
     plane.SetRotation(engine::RotationZ(heading + turn * keyTurnDegreesPerSecond * config::GameData::Instance().keyTurnRate * dt));
     turning = true;
   } else if (auto stick = input.StickDirection()) {
-    glm::quat target = engine::RotationZ(std::atan2(stick->y, stick->x) * engine::Rad2Deg);
+    glm::quat target = engine::RotationZ(engine::portable::Atan2(stick->y, stick->x) * engine::Rad2Deg);
     float factor = config::GameData::Instance().playerRotationSpeed * dt;
     plane.SetRotation(engine::SlerpClamped(plane.rotation(), target, factor));
-    turning = std::abs(std::remainder(std::atan2(stick->y, stick->x) * engine::Rad2Deg - heading, 360.0f)) > 3.0f;
+    turning = std::abs(engine::portable::Remainder(engine::portable::Atan2(stick->y, stick->x) * engine::Rad2Deg - heading, 360.0f)) > 3.0f;
   }
   if (turning && !steeringByKeys && ChildRoll() == 0.0f) playerController->PlayInAnimation();
   if (!turning && steeringByKeys) Invoke("OutAnimation", 0.5f, [this] { OutAnimation(); });

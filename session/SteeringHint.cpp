@@ -5,6 +5,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "engine/PortableMath.h"
 #include "config/GameData.h"
 #include "config/PlayerSettings.h"
 #include "config/PrefsKey.h"
@@ -27,12 +28,12 @@ namespace {
 // The plane's nose is its right axis.
 float HeadingDegrees(const engine::Transform& plane) {
   glm::vec3 right = plane.right();
-  return std::atan2(right.y, right.x) * engine::Rad2Deg;
+  return engine::portable::Atan2(right.y, right.x) * engine::Rad2Deg;
 }
 
 // A change of heading, the short way round.
 float Wrapped(float degrees) {
-  degrees = std::fmod(degrees + 180.0f, 360.0f);
+  degrees = engine::portable::Fmod(degrees + 180.0f, 360.0f);
   if (degrees < 0.0f) degrees += 360.0f;
   return degrees - 180.0f;
 }
@@ -95,7 +96,7 @@ void SteeringHint::OnLateFrame() {
                    ", or a pad's stick";
   }
   hintObj->SetActive(true);
-  lap = std::fmod(lap + dt * 2.0f * glm::pi<float>() / lapSeconds, 2.0f * glm::pi<float>());
+  lap = engine::portable::Fmod(lap + dt * 2.0f * glm::pi<float>() / lapSeconds, 2.0f * glm::pi<float>());
   engine::Camera* camera = engine::Camera::main();
   if (player && camera) Draw(glm::vec2(camera->WorldToScreenPoint(player->transform().position())),
                              world().input().PointerHeld());
@@ -105,7 +106,7 @@ void SteeringHint::Draw(glm::vec2 plane, bool dragging) {
   hintObj->GetComponent<engine::ui::UiRect>()->anchoredPosition = plane;
   // Counter-clockwise, as the plane turns when the finger goes that way.
   finger->gameObject().GetComponent<engine::ui::UiRect>()->anchoredPosition =
-      radius * glm::vec2(std::cos(lap), std::sin(lap));
+      radius * glm::vec2(engine::portable::Cos(lap), engine::portable::Sin(lap));
   // The ring turns with the finger, an arrowhead always just ahead of it.
   ring->transform().SetLocalEulerAngles({0.0f, 0.0f, lap * engine::Rad2Deg + 30.0f - 90.0f});
   const float guide = dragging ? draggingAlpha : 1.0f;

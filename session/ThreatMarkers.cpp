@@ -6,6 +6,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "engine/PortableMath.h"
 #include "config/GameData.h"
 #include "config/GameObjTags.h"
 #include "engine/Camera.h"
@@ -97,11 +98,11 @@ void ThreatMarkers::OnLateFrame() {
 
         Marker& marker = MarkerOf(kind, used[k]++);
         // Bigger as it closes in, and a heartbeat that quickens.
-        marker.phase = std::fmod(marker.phase + dt * (0.8f + 2.6f * close), 1.0f);
+        marker.phase = engine::portable::Fmod(marker.phase + dt * (0.8f + 2.6f * close), 1.0f);
         // (Under reduced motion it grows, but does not beat.)
         const float beat = config::GameData::Instance().reducedMotion
                                ? 0.0f
-                               : 0.12f * close * std::sin(marker.phase * 2.0f * glm::pi<float>());
+                               : 0.12f * close * engine::portable::Sin(marker.phase * 2.0f * glm::pi<float>());
         const float grown = 0.85f + 0.45f * close;
         const float scale = grown * (1.0f + beat);
         // The badge sits where the line from the centre to the threat crosses
@@ -118,10 +119,10 @@ void ThreatMarkers::OnLateFrame() {
         root.GetComponent<engine::ui::UiRect>()->anchoredPosition = centre + d * t;
         root.transform().localScale = {scale, scale, 1.0f};
         // The tip points at the threat; the icon flies as the threat does.
-        marker.badge->transform().SetLocalEulerAngles({0.0f, 0.0f, Turn(std::atan2(d.y, d.x) * engine::Rad2Deg)});
+        marker.badge->transform().SetLocalEulerAngles({0.0f, 0.0f, Turn(engine::portable::Atan2(d.y, d.x) * engine::Rad2Deg)});
         const glm::vec3 flying = threat->transform().up();
         marker.icon->transform().SetLocalEulerAngles(
-            {0.0f, 0.0f, Turn(std::atan2(flying.y, flying.x) * engine::Rad2Deg - 90.0f)});
+            {0.0f, 0.0f, Turn(engine::portable::Atan2(flying.y, flying.x) * engine::Rad2Deg - 90.0f)});
         marker.badge->color.a = 0.72f + 0.28f * close;
         marker.icon->color.a = 0.85f + 0.15f * close;
         shown.emplace_back(close, &root.transform());
