@@ -2,7 +2,8 @@
 # Sets up, checks the layer order of the includes, builds and runs the whole
 # test suite: an optimised build with warnings as errors, then the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer; then the browser
-# build, played in headless Chromium (scripts/web.sh test).
+# build, played in headless Chromium (scripts/web.sh test), and the same
+# flights replayed in both builds (scripts/web.sh crossbuild).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -26,4 +27,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "test: the browser build (build/web), played in headless Chromium..."
 bash scripts/web.sh test
+echo "test: the same flights replayed in the desktop and the browser builds..."
+bash scripts/web.sh crossbuild
 echo "test: all passed."

@@ -8,6 +8,9 @@
 #                                     with the .br/.gz copies to browsers that take them
 #   bash scripts/web.sh test       build, then play it in headless Chromium and print the measurements
 #   bash scripts/web.sh phone      build, then time it as a phone on 4G meets it (web/test/phone_bench.js)
+#   bash scripts/web.sh crossbuild build, then fly flights in the desktop build (build/release, built
+#                                  first) and in WebAssembly under node, and check that both builds
+#                                  replay every one to the same state (web/test/crossbuild.js)
 #
 # Everything comes from Debian: emscripten, chromium, and the libraries' own
 # source packages (apt-get source), which are built for the web once and kept
@@ -111,6 +114,10 @@ case "$command" in
   serve) build; serve "${2:-8080}" ;;
   test) build; run_test ;;
   phone) build; run_test phone_bench.js ;;
+  crossbuild)
+    build
+    [ -x build/release/skydart ] || die "build the desktop game first (cmake --preset release && cmake --build --preset release)"
+    node web/test/crossbuild.js build/release/skydart build/web-obj/skydart-node.js ;;
   deps) setup; mkdir -p "$cache"; deps ;;
-  *) die "unknown command '$command' (build, serve [PORT], test or phone)" ;;
+  *) die "unknown command '$command' (build, serve [PORT], test, phone or crossbuild)" ;;
 esac

@@ -119,7 +119,8 @@ void FlightRecorder::NoteGameOver(engine::World& world, const engine::Transform&
   for (std::string_view tag :
        {Tags::ROCKET_ENEMY, Tags::RED_ROCKET_ENEMY, Tags::RED_ENEMY, Tags::BIG_ENEMY, Tags::COIN_TAG}) {
     world.FindGameObjectsWithTag(tag, found);
-    h.Add(found.size());
+    // A fixed width, so a 32-bit build (the browser's) hashes the same bytes.
+    h.Add(static_cast<std::uint64_t>(found.size()));
     for (engine::GameObject* object : found) AddTransform(h, object->transform());
   }
   gameOverHash = h.value();

@@ -618,9 +618,12 @@ glm::vec2 GamePlayManager::BigEnemyPlaceAhead(int already) {
   glm::vec2 nose = glm::normalize(glm::vec2(plane.up()));
   glm::vec2 side(nose.y, -nose.x);
   float distance = spawns.distance > 0.0f ? spawns.distance : 13.0f;
+  // Two draws, in statements of their own: within one expression each
+  // compiler may make them in its own order, and the builds would part.
+  const float sideSign = engine::Random::RangeInclusive(0, 1) == 0 ? -1.0f : 1.0f;
+  const float offset = engine::Random::Range(spawns.clearance, std::max(spawns.clearance, spawns.spread));
   return glm::vec2(plane.position()) + nose * (distance + 4.0f * static_cast<float>(already)) +
-         side * (engine::Random::RangeInclusive(0, 1) == 0 ? -1.0f : 1.0f) *
-             engine::Random::Range(spawns.clearance, std::max(spawns.clearance, spawns.spread));
+         side * sideSign * offset;
 }
 
 void GamePlayManager::SetScoreText(const std::string& text) {
