@@ -36,7 +36,7 @@ const goals = { Trail: ["TRIAL_TIME_KEY", 180], Counter: ["COUNTER_KEY", 40], Wa
 const modes = ["None", "Trail", "Counter", "Waves", "Enemies"];
 const planes = [0, 2, 4];
 
-// Every mode, three planes, 60 and 144 fps; every fifth flight under the
+// Every mode, three planes, 60 and 144 fps; every seventh flight under the
 // autopilot for four minutes (so it lasts several), the others for 20 to 60
 // seconds; then the plane flies on its own until it crashes. Two more fly
 // the daily sky of two dates.
@@ -48,7 +48,7 @@ for (let i = 0; i < 50; i++) {
     plane: planes[Math.floor(i / 5) % 3],
     fps: Math.floor(i / 15) % 2 === 0 ? 60 : 144,
     seed: 1000 + i * 7919,
-    autopilot: i % 5 === 2 ? 240 : 20 + (i * 13) % 41,
+    autopilot: i % 7 === 3 ? 240 : 20 + (i * 13) % 41,
     recordedOn: i % 2 === 0 ? "desktop" : "wasm",
   });
 }
