@@ -197,9 +197,13 @@ void SetCoinsWhileLocked(benchmark::State& state) {
   fs::remove_all(folder, ec);
 }
 
-// The floor: one page appended to a file, no sync.
+// The floor: one page appended to a file, no sync; with bursts, the same
+// pause between them as SetCoins makes (the first write after it meets the
+// same cold caches).
 void AppendPageFloor(benchmark::State& state) {
   const fs::path folder = ScratchFolder();
+  const auto burst = state.range(1);  // 0: no pauses
+  std::int64_t writes = 0;
   std::unique_ptr<CompetingWriter> writer;
   if (state.range(0) != 0) writer = std::make_unique<CompetingWriter>(folder / "other-program.dat");
   const int fd = ::open((folder / "floor.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -217,6 +221,7 @@ void AppendPageFloor(benchmark::State& state) {
     offset += static_cast<off_t>(page.size());
     state.SetIterationTime(seconds);
     ms.push_back(seconds * 1000.0);
+    if (burst > 0 && ++writes % burst == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   writer.reset();
   slow.Report(state);
@@ -228,8 +233,19 @@ void AppendPageFloor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(AppendPageFloor)->ArgName("competing_fsync")->Arg(0)->Arg(1)->UseManualTime()->Iterations(5000)->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(AppendPageFloor)
+    ->ArgNames({"competing_fsync", "burst"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->UseManualTime()
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(AppendPageFloor)
+    ->ArgNames({"competing_fsync", "burst"})
+    ->Args({0, 4})
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetCoins)
     ->ArgNames({"competing_fsync", "burst"})
     ->Args({0, 0})

@@ -10,7 +10,8 @@
 #              with SDL's default renderer (OpenGL here) and with its
 #              software renderer over XShm             (scripts/startup.sh)
 #   save       the store's write on the game thread, bursts of 4 writes,
-#              median, p99 and worst                   (bench/prefs_bench)
+#              median, p99 and worst, beside the p99 of one bare page
+#              appended after the same pauses          (bench/prefs_bench)
 #   headless   free play under the autopilot, times real time (bench/session_bench)
 #
 #   bash scripts/perf.sh            everything (about five minutes)
@@ -39,12 +40,15 @@ if want desktop; then
 fi
 
 if want save; then
-  build/release/bench/prefs_bench --benchmark_filter='SetCoins/competing_fsync:0/burst:4' --benchmark_format=json 2>/dev/null |
+  build/release/bench/prefs_bench --benchmark_filter='(SetCoins|AppendPageFloor)/competing_fsync:0/burst:4' \
+    --benchmark_format=json 2>/dev/null |
     python3 -c '
 import json, sys
-b = json.load(sys.stdin)["benchmarks"][0]
+runs = {b["name"].split("/")[0]: b for b in json.load(sys.stdin)["benchmarks"]}
+b, floor = runs["SetCoins"], runs["AppendPageFloor"]
 print(json.dumps({"part": "save", "name": b["name"], "medianMs": round(b["median_ms"], 4),
-                  "p99Ms": round(b["p99_ms"], 4), "worstMs": round(b["worst_ms"], 4), "goalP99Ms": 0.05}))'
+                  "p99Ms": round(b["p99_ms"], 4), "worstMs": round(b["worst_ms"], 4), "goalP99Ms": 0.05,
+                  "floorP99Ms": round(floor["p99_ms"], 4)}))'
 fi
 
 if want headless; then

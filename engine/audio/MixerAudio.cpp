@@ -7,6 +7,7 @@
 #include <SDL_mixer.h>
 
 #include "engine/Log.h"
+#include "engine/audio/MixerLibrary.h"
 
 namespace engine::audio {
 namespace {
@@ -52,22 +53,28 @@ void MixerAudio::OpenOnThread() {
     failure = what + ": " + SDL_GetError();
     state.store(State::Failed);
   };
+  std::string why;
+  if (!(mix = OpenMixerLibrary(why))) {
+    failure = why;
+    state.store(State::Failed);
+    return;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail("no sound device");
   // Floating point, so that voices add up with no ceiling until the limiter
   // sets one (SDL converts for a device that wants another format).
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, bufferFrames) != 0) {
+  if (mix->OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, bufferFrames) != 0) {
     fail("the sound device would not open");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   int rate = MIX_DEFAULT_FREQUENCY, outChannels = 2;
   Uint16 format = AUDIO_F32SYS;
-  Mix_QuerySpec(&rate, &format, &outChannels);
+  mix->QuerySpec(&rate, &format, &outChannels);
   if (format == AUDIO_F32SYS && outChannels == 2) {
     limiter = std::make_unique<Limiter>(rate, masterGain);
-    Mix_SetPostMix(LimitMix, limiter.get());
+    mix->SetPostMix(LimitMix, limiter.get());
   }
-  Mix_AllocateChannels(channels);
+  mix->AllocateChannels(channels);
   if (const char* name = SDL_GetCurrentAudioDriver()) driverName = name;
   chunks.assign(bank.effects.size(), {});
   tried.assign(bank.effects.size(), {});
@@ -76,7 +83,7 @@ void MixerAudio::OpenOnThread() {
     tried[e].assign(bank.effects[e].files.size(), false);
   }
   if (!bank.music.empty()) {
-    music = Mix_LoadMUS((bank.folder / bank.music).string().c_str());
+    music = mix->LoadMUS((bank.folder / bank.music).string().c_str());
     if (!music) missing.push_back(bank.music);
   }
   if (opening == Opening::OnThread)
@@ -90,7 +97,7 @@ Mix_Chunk* MixerAudio::Load(std::size_t effect, std::size_t variant) {
     tried[effect][variant] = true;
     ++decoded;
     const std::string& file = bank.effects[effect].files[variant];
-    chunks[effect][variant] = Mix_LoadWAV((bank.folder / file).string().c_str());
+    chunks[effect][variant] = mix->LoadWAV_RW(SDL_RWFromFile((bank.folder / file).string().c_str(), "rb"), 1);
     if (!chunks[effect][variant]) missing.push_back(file);
   }
   return chunks[effect][variant];
@@ -164,17 +171,17 @@ int MixerAudio::Start(std::size_t effect, std::size_t variant, float volume, flo
   // first samples are already where they belong.
   int channel = -1;
   for (int c = 0; c < channels; ++c)
-    if (!Mix_Playing(c)) {
+    if (!mix->Playing(c)) {
       channel = c;
       break;
     }
   if (channel < 0) return -1;
   float angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * 0.25f * static_cast<float>(M_PI);
   auto side = [](float gain) { return static_cast<Uint8>(std::clamp(gain * std::sqrt(2.0f) * 255.0f, 0.0f, 255.0f)); };
-  Mix_SetPanning(channel, side(std::cos(angle)), side(std::sin(angle)));
-  Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
-  if (Mix_PlayChannel(channel, chunk, 0) < 0) return -1;
-  if (paused) Mix_Pause(channel);
+  mix->SetPanning(channel, side(std::cos(angle)), side(std::sin(angle)));
+  mix->Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  if (mix->PlayChannelTimed(channel, chunk, 0, -1) < 0) return -1;
+  if (paused) mix->Pause(channel);
   unsigned gen = ++generation[static_cast<std::size_t>(channel)] & 0x7fffffu;
   return static_cast<int>(gen << 8) | channel;
 }
@@ -183,11 +190,11 @@ void MixerAudio::Stop(int voice) {
   if (!live || voice < 0) return;
   int channel = ChannelOf(voice);
   if (channel < channels && (generation[static_cast<std::size_t>(channel)] & 0x7fffffu) == GenerationOf(voice))
-    Mix_HaltChannel(channel);
+    mix->HaltChannel(channel);
 }
 
 void MixerAudio::StopAll() {
-  if (live) Mix_HaltChannel(-1);
+  if (live) mix->HaltChannel(-1);
 }
 
 void MixerAudio::SetMusicVolume(float volume) {
@@ -199,9 +206,9 @@ void MixerAudio::SetPaused(bool value) {
   paused = value;
   if (live) {
     if (paused)
-      Mix_Pause(-1);
+      mix->Pause(-1);
     else
-      Mix_Resume(-1);
+      mix->Resume(-1);
   }
   ApplyMusic();
 }
@@ -209,17 +216,17 @@ void MixerAudio::SetPaused(bool value) {
 void MixerAudio::ApplyMusic() {
   if (!live || !music) return;
   bool silent = paused || musicVolume <= 0.0f;
-  Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume * MIX_MAX_VOLUME * musicShare)));
+  mix->VolumeMusic(static_cast<int>(std::lround(musicVolume * MIX_MAX_VOLUME * musicShare)));
   if (!musicStarted) {
     if (silent) return;
-    Mix_PlayMusic(music, -1);
+    mix->PlayMusic(music, -1);
     musicStarted = true;
     return;
   }
-  if (silent && !Mix_PausedMusic())
-    Mix_PauseMusic();
-  else if (!silent && Mix_PausedMusic())
-    Mix_ResumeMusic();
+  if (silent && !mix->PausedMusic())
+    mix->PauseMusic();
+  else if (!silent && mix->PausedMusic())
+    mix->ResumeMusic();
 }
 
 void MixerAudio::Join() {
@@ -230,16 +237,16 @@ void MixerAudio::Join() {
 void MixerAudio::Close() {
   Join();
   if (state.load() == State::Ready) {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    Mix_SetPostMix(nullptr, nullptr);
+    mix->HaltChannel(-1);
+    mix->HaltMusic();
+    mix->SetPostMix(nullptr, nullptr);
     for (auto& variants : chunks)
       for (Mix_Chunk* chunk : variants)
-        if (chunk) Mix_FreeChunk(chunk);
+        if (chunk) mix->FreeChunk(chunk);
     chunks.clear();
-    if (music) Mix_FreeMusic(music);
+    if (music) mix->FreeMusic(music);
     music = nullptr;
-    Mix_CloseAudio();
+    mix->CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     limiter.reset();
   }

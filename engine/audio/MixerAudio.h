@@ -37,6 +37,8 @@ typedef struct _Mix_Music Mix_Music;
 
 namespace engine::audio {
 
+struct MixerLibrary;
+
 class MixerAudio final : public AudioBackend {
  public:
   using Clock = std::chrono::steady_clock;
@@ -100,6 +102,8 @@ class MixerAudio final : public AudioBackend {
   std::vector<std::string> missing;
   std::unique_ptr<Limiter> limiter;
   Mix_Music* music = nullptr;
+  // SDL2_mixer, once the device's opening has loaded it.
+  const MixerLibrary* mix = nullptr;
   std::vector<unsigned> generation;  // per channel, so a stale voice stops nothing
   bool live = false;
   bool reported = false;

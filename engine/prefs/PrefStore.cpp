@@ -155,6 +155,12 @@ struct PrefStore::Impl {
   fs::path dir = DefaultDirectory();
   State state = State::Closed;
   sqlite3* db = nullptr;
+  // A save's statements, made once: a write is the game's most frequent use
+  // of the store, and compiling "BEGIN IMMEDIATE" and "COMMIT" afresh each
+  // time was a good part of its cost (more so after a pause, with SQLite's
+  // parser gone cold).
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* commit = nullptr;
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* removeOne = nullptr;
   sqlite3_stmt* removeAll = nullptr;
@@ -229,6 +235,7 @@ struct PrefStore::Impl {
   void LookOutside(bool now);
 
   std::optional<Value> Read(const std::string& key);
+  int Step(sqlite3_stmt* statement);
   int Apply(const std::string& key, const std::optional<Value>& value);
   int ApplyUnsaved();
   bool Save();
@@ -648,6 +655,8 @@ bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
     sqlite3_stmt** slot;
     const char* sql;
   } statements[] = {
+      {&begin, "BEGIN IMMEDIATE"},
+      {&commit, "COMMIT"},
       {&upsert, "INSERT OR REPLACE INTO prefs(key, type, int_value, text_value) VALUES(?1, ?2, ?3, ?4)"},
       {&removeOne, "DELETE FROM prefs WHERE key = ?1"},
       {&removeAll, "DELETE FROM prefs"},
@@ -723,7 +732,7 @@ bool PrefStore::Impl::Mend(const fs::path& file, Survey& survey) {
 
 void PrefStore::Impl::CloseConnection(bool checkpointOnClose) {
   checkpointer.reset();
-  for (sqlite3_stmt** slot : {&upsert, &removeOne, &removeAll, &dataVersion}) {
+  for (sqlite3_stmt** slot : {&begin, &commit, &upsert, &removeOne, &removeAll, &dataVersion}) {
     sqlite3_finalize(*slot);
     *slot = nullptr;
   }
@@ -749,6 +758,13 @@ std::optional<Value> PrefStore::Impl::Read(const std::string& key) {
   if (unsavedDeleteAll) return std::nullopt;
   if (auto it = saved.find(key); it != saved.end()) return it->second;
   return std::nullopt;
+}
+
+// Runs a prepared statement that returns no rows; SQLITE_OK when it did.
+int PrefStore::Impl::Step(sqlite3_stmt* statement) {
+  const int rc = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 // One key, one autocommit statement.
@@ -777,7 +793,7 @@ int PrefStore::Impl::Apply(const std::string& key, const std::optional<Value>& v
 // writes.
 int PrefStore::Impl::ApplyUnsaved() {
   if (!Holding()) return SQLITE_OK;
-  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  int rc = Step(begin);
   if (rc == SQLITE_OK) NoticeOutsideChanges();
   if (rc == SQLITE_OK && unsavedDeleteAll) {
     rc = sqlite3_step(removeAll);
@@ -785,7 +801,7 @@ int PrefStore::Impl::ApplyUnsaved() {
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
   }
   for (auto it = unsaved.begin(); rc == SQLITE_OK && it != unsaved.end(); ++it) rc = Apply(it->first, it->second);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = Step(commit);
   if (rc == SQLITE_OK) commitCount.fetch_add(1, std::memory_order_relaxed);
   if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   return rc;

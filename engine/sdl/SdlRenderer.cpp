@@ -177,7 +177,12 @@ bool SdlRenderer::GatherAndRasterise(World& world) {
 #ifdef __EMSCRIPTEN__
   work();  // the browser build has no threads
 #else
-  const std::size_t workers = std::min<std::size_t>({count, 8, std::max(1u, std::thread::hardware_concurrency())});
+  // Threads only for what is left to make: when everything was made ahead
+  // (the usual start), starting and joining a pool for nothing costs the
+  // first frame several milliseconds on a busy machine.
+  const auto left = static_cast<std::size_t>(
+      std::count_if(files.begin(), files.end(), [](const auto& file) { return file.has_value(); }));
+  const std::size_t workers = std::min<std::size_t>({left, 8, std::max(1u, std::thread::hardware_concurrency())});
   std::vector<std::thread> pool;
   try {
     for (std::size_t i = 1; i < workers; ++i) pool.emplace_back(work);

@@ -74,6 +74,10 @@ class SdlRenderer final : public Renderer {
   // takes those it needs and makes only the rest.
   void TakeMadePictures(std::future<MadePictures> made);
 
+  // Whether a frame that shows anything (the first screen) has been drawn:
+  // until then the window neither paces its frames nor starts what can wait.
+  bool ShownAnything() const { return firstFrameRasterised; }
+
  private:
   void FillLetterbox(const World& world);
   void DrawWorld(World& world);

@@ -58,6 +58,20 @@ MadePictures MakeFirstFramePictures(std::shared_ptr<const PictureCache> cache) {
   return made;
 }
 
+// The window's icon, drawn from the game's own art at the size window
+// managers most often show; null when there is none. Safe on any thread.
+SDL_Surface* RasteriseIcon() {
+  const std::string& asset = AppIdentity::Get().iconAsset;
+  if (asset.empty()) return nullptr;
+  auto path = Resources::Find(asset);
+  if (!path) return nullptr;
+  SDL_RWops* file = SDL_RWFromFile(path->string().c_str(), "rb");
+  SDL_Surface* icon = file ? IMG_LoadSizedSVG_RW(file, 128, 128) : nullptr;
+  if (file) SDL_RWclose(file);
+  if (!icon) Log::Warning("cannot draw the window icon from " + path->string());
+  return icon;
+}
+
 // Starts `task` on a thread of its own, or runs it here when no thread can
 // be had.
 template <class T, class F>
@@ -115,6 +129,10 @@ bool OnSomeDisplay(int x, int y, int w, int h) {
   return false;
 }
 
+// Frames before the first screen shows are never held (see Present), up to
+// this many.
+constexpr int unheldFrames = 10;
+
 // At rest, a frame every quarter second, once no input came for a second.
 constexpr Uint64 restAfterMs = 1000;
 constexpr int restingFrameMs = 250;
@@ -165,7 +183,8 @@ class Window final {
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void ToggleFullscreen();
   void RefreshOutput();
-  void SetIcon();
+  void SetIcon(SDL_Surface* icon);
+  void StartWhatCanWait();
   void NoteWindowedPlacement();
   double FramePeriod() const;
 
@@ -183,7 +202,9 @@ class Window final {
   glm::vec2 pointer{0.0f};
   SDL_FingerID finger = 0;
   bool fingerActive = false;
+  bool startedWhatCanWait = false;
   int frames = 0;
+  int presented = 0;
   int outputWidth = 0;  // the output size the letterbox was last worked out for
   int outputHeight = 0;
   Uint64 last = 0;
@@ -201,6 +222,7 @@ bool Window::Open() {
     cache = std::make_shared<PictureCache>(options.pictureCache);
     pictures = Ahead<MadePictures>([cache] { return MakeFirstFramePictures(cache); });
   }
+  std::future<SDL_Surface*> icon = Ahead<SDL_Surface*>(RasteriseIcon);
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -211,7 +233,6 @@ bool Window::Open() {
     Log::Error(std::string("cannot start the window: ") + SDL_GetError());
     return false;
   }
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   IMG_Init(IMG_INIT_PNG);
   TTF_Init();
   placement = options.placement;
@@ -240,7 +261,7 @@ bool Window::Open() {
     return false;
   }
   SDL_SetWindowMinimumSize(window, minimumWindowWidth, minimumWindowHeight);
-  SetIcon();
+  SetIcon(icon.get());
   Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   sdl = SDL_CreateRenderer(window, -1, flags);
   if (!sdl) sdl = SDL_CreateRenderer(window, -1, 0);
@@ -267,22 +288,20 @@ bool Window::Open() {
   return true;
 }
 
-void Window::SetIcon() {
-  // The icon is drawn from the game's own art, at the size window managers
-  // most often show.
-  const std::string& asset = AppIdentity::Get().iconAsset;
-  if (asset.empty()) return;
-  auto path = Resources::Find(asset);
-  if (!path) return;
-  SDL_RWops* file = SDL_RWFromFile(path->string().c_str(), "rb");
-  SDL_Surface* icon = file ? IMG_LoadSizedSVG_RW(file, 128, 128) : nullptr;
-  if (file) SDL_RWclose(file);
-  if (!icon) {
-    Log::Warning("cannot draw the window icon from " + path->string());
-    return;
-  }
+void Window::SetIcon(SDL_Surface* icon) {
+  if (!icon) return;
   SDL_SetWindowIcon(window, icon);
   SDL_FreeSurface(icon);
+}
+
+// What the first screen does without: game controllers (looking for them
+// walks the system's input devices, a few milliseconds SDL spends before any
+// window could show). A pad already plugged in is announced by SDL as added
+// once this runs, and opened then like one plugged in later.
+void Window::StartWhatCanWait() {
+  startedWhatCanWait = true;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    Log::Info(std::string("game controllers cannot be used: ") + SDL_GetError());
 }
 
 void Window::Run() {
@@ -487,7 +506,13 @@ float Window::Tick() {
 }
 
 void Window::Present() {
-  SDL_RenderPresent(sdl);
+  // A frame before the first screen (the loader's) shows nothing worth a
+  // present, which costs several milliseconds there: its drawing is only
+  // carried out.
+  if (renderer->ShownAnything() || presented >= unheldFrames)
+    SDL_RenderPresent(sdl);
+  else
+    SDL_RenderFlush(sdl);
   // Without a window manager the X server may resize the window for full
   // screen without any event SDL turns into a resize: the output's size is
   // checked every frame, and a change works the letterbox out again.
@@ -496,16 +521,23 @@ void Window::Present() {
   if (SDL_GetRendererOutputSize(sdl, &w, &h) == 0 && (w != outputWidth || h != outputHeight)) RefreshOutput();
   if (options.afterPresent && !options.afterPresent()) running = false;
   if (options.maxFrames > 0 && ++frames >= options.maxFrames) running = false;
+  // Until the first screen is up, frames follow one another unheld: the
+  // frames before it (the loader's) show nothing, and a wait there only
+  // makes the first screen later. A game whose first screen never shows a
+  // picture is held from a few frames on all the same.
+  ++presented;
+  const bool held = renderer->ShownAnything() || presented > unheldFrames;
+  if (held && !startedWhatCanWait) StartWhatCanWait();
   // Held to the display's rate: with vsync the present above already waited
   // and nothing is left to wait; without it the rest of the frame is slept.
   double period = FramePeriod();
   double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
   bool resting = options.atRest && SDL_GetTicks64() - lastInputMs > restAfterMs && options.atRest();
-  if (running && resting) {
+  if (running && held && resting) {
     // Nothing moves and nobody is at the controls: wait for the next input
     // (which ends the wait at once) or the next slow frame.
     SDL_WaitEventTimeout(nullptr, restingFrameMs);
-  } else if (running && spent < period) {
+  } else if (running && held && spent < period) {
     auto ms = static_cast<Uint32>((period - spent) * 1000.0);
     if (ms > 0) SDL_Delay(ms);
   }
