@@ -421,7 +421,9 @@ std::string DumpState(engine::World& world, const ThreatLedger* ledger) {
                      {"settings", settings != nullptr},
                      {"pause", pause && pause->IsPaused()}};
   // The flights panel over the main menu, apart from the screens above.
-  dump["flightsPanel"] = shown(world.FindComponent<menus::FlightsManager>(true));
+  auto* flights = world.FindComponent<menus::FlightsManager>(true);
+  dump["flightsPanel"] = shown(flights);
+  dump["flightEntry"] = flights ? flights->Entry() : std::string();
   // The button the keyboard's focus is on, by the operation it is bound to.
   json focus = nullptr;
   if (auto* keys = world.FindComponent<menus::MenuKeys>(); keys && keys->Focused())

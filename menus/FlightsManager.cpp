@@ -176,14 +176,15 @@ void FlightsManager::OnWatchKept(std::size_t index) {
   PlayRecord(record, false);
 }
 
-void FlightsManager::PlayRecordFile(const std::filesystem::path& file) {
+void FlightsManager::PlayRecordFile(const std::filesystem::path& file, const std::string& called) {
   session::FlightRecord record;
   std::string error;
   if (!session::LoadRecord(file, record, error)) {
     engine::Log::Warning("the flight record ", error);
     // The reason without the full path the loader puts first.
     const std::string why = error.rfind(file.string(), 0) == 0 ? error.substr(file.string().size() + 1) : error;
-    ShowWith("That flight cannot be played: " + file.filename().string() + " " + why);
+    ShowWith(called.empty() ? "That flight cannot be played: " + file.filename().string() + " " + why
+                            : called + " cannot be played: it " + why);
     return;
   }
   PlayRecord(record, true);

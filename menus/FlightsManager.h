@@ -51,7 +51,8 @@ class FlightsManager final : public engine::Component {
   // named on the command line, then watched from the main menu; this panel
   // then offers its sky. A record that cannot be read opens the panel with
   // the reason.
-  void PlayRecordFile(const std::filesystem::path& file);
+  // `called` names it in a message (the file's name when empty).
+  void PlayRecordFile(const std::filesystem::path& file, const std::string& called = {});
   void PlayRecord(const session::FlightRecord& record, bool offerSky);
   // Opens the panel with a message (and the field holding `code`).
   void ShowWith(const std::string& message, const std::string& code = {});
