@@ -30,6 +30,9 @@ class Device {
   // The text on the system's clipboard, for a Paste button (empty when
   // there is none, or the platform does not hand it out).
   virtual std::string ClipboardText() const { return {}; }
+  // The address a link to the game itself starts with (a browser page's,
+  // without its fragment); empty where the game is no page.
+  virtual std::string PageAddress() const { return {}; }
 
   static Device& Get();
   static void Install(std::unique_ptr<Device> device);
@@ -46,9 +49,11 @@ class QuietDevice final : public Device {
   void Quit() override { ++quitRequests; }
   bool TouchDevice() const override { return touchDevice; }
   std::string ClipboardText() const override { return clipboard; }
+  std::string PageAddress() const override { return pageAddress; }
 
   bool touchDevice = false;
-  std::string clipboard;  // what ClipboardText() says (a test sets it)  // what TouchDevice() says (a test sets it)
+  std::string clipboard;  // what ClipboardText() says (a test sets it)
+  std::string pageAddress;  // what PageAddress() says  // what TouchDevice() says (a test sets it)
   int vibrations = 0;
   int quitRequests = 0;
   bool screenAwake = false;

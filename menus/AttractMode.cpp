@@ -41,6 +41,7 @@ bool AttractMode::MenuIdle() const {
     return false;
   if (auto* flights = world().FindComponent<FlightsManager>(true); flights && flights->gameObject().activeSelf())
     return false;
+  if (engine::GameObject* settings = world().Find("Settings"); settings && settings->activeInHierarchy()) return false;
   return !world().input().TextWanted();
 }
 

@@ -157,12 +157,32 @@ TEST_F(FlightsTest, ADroppedRecordPlaysThenOffersItsSkyAndADamagedOneSaysWhy) {
   EXPECT_EQ(session::EncodeFlightCode(offered->setup), code);
 }
 
+// In a browser, Share carries a link that plays the flight; elsewhere the
+// share is as it was.
+TEST_F(FlightsTest, ABrowsersShareCarriesALinkToTheFlight) {
+  auto& device = dynamic_cast<engine::QuietDevice&>(engine::Device::Get());
+  Run("mode None\npress OnPlayBtnClicked");
+  for (int i = 0; i < 400 && !Dump()["screens"]["result"].get<bool>(); ++i) Run("advance 0.5");
+  Run("press OnShareBtnClicked");
+  EXPECT_EQ(device.lastShareText.find("#flight="), std::string::npos) << device.lastShareText;
+  device.pageAddress = "https://example.org/skydart/index.html";
+  Run("press OnShareBtnClicked");
+  const std::string fragment = session::RecordLinkFragment(*FlightRecorder::Get().LastRecord());
+  EXPECT_NE(device.lastShareText.find("\nWatch it: https://example.org/skydart/index.html#flight=" + fragment),
+            std::string::npos)
+      << device.lastShareText.substr(0, 200);
+}
+
 TEST_F(FlightsTest, AttractPlaysTheBestBehindTheIdleMenuUntilAnyInput) {
   // With nothing kept there is nothing to show.
   Run("advance " + std::to_string(menus::AttractMode::idleSeconds + 2));
   EXPECT_FALSE(Watch().Attracting());
 
   FlyAloneToMenu();
+  // Not behind the settings dialog.
+  Run("press OnSettingBtnCLicked\nadvance " + std::to_string(menus::AttractMode::idleSeconds + 1));
+  EXPECT_FALSE(Watch().Attracting());
+  Run("press OnHideSettingsBtnClicked\nframes 1");
   const nlohmann::json prefs = Dump()["prefs"];
   const std::string keptBytes = [&] {
     std::ifstream in(Kept(config::GameConstants::GameMode::None), std::ios::binary);

@@ -117,6 +117,7 @@ async function main() {
     check(typed.flightsPanel && !(typed.flight && typed.flight.recording), 'Enter on a bad code flies nothing', typed.flightsPanel);
     await page.keyboard.press('Escape');
     await waitFor(page, 'the panel to close', (s) => !s.flightsPanel, 3000);
+    await sleep(500);  // the page looks at what the game wants five times a second
     const after = await page.evaluate(() => document.activeElement && document.activeElement.id);
     check(after !== 'skydart-text', 'the text box lets the keys go once the panel closes', after);
 
