@@ -157,6 +157,19 @@ TEST_F(FlightsTest, ADroppedRecordPlaysThenOffersItsSkyAndADamagedOneSaysWhy) {
   EXPECT_EQ(session::EncodeFlightCode(offered->setup), code);
 }
 
+// Only flights the player flew alone are kept: a daily sky at a gentler
+// speed keeps no record, the same sky at full speed does.
+TEST_F(FlightsTest, AnAssistedDailyFlightKeepsNoRecord) {
+  const fs::path kept = prefsDir / "flights" / "daily-2026-12-25.skyflight";
+  for (int pace : {80, 100}) {
+    Run("pref-set GENTLE_SPEED_KEY " + std::to_string(pace) + "\ndaily 2026-12-25");
+    for (int i = 0; i < 400 && !Dump()["screens"]["result"].get<bool>(); ++i) Run("advance 0.5");
+    ASSERT_TRUE(Dump()["screens"]["result"].get<bool>());
+    EXPECT_EQ(fs::exists(kept), pace == 100) << pace;
+    Run("press OnHomeBtnClicked\nframes 2");
+  }
+}
+
 // In a browser, Share carries a link that plays the flight; elsewhere the
 // share is as it was.
 TEST_F(FlightsTest, ABrowsersShareCarriesALinkToTheFlight) {
