@@ -11,6 +11,7 @@
 #include "engine/Screen.h"
 #include "engine/World.h"
 #include "engine/headless/Headless.h"
+#include "session/FlightRecorder.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
 
@@ -192,6 +193,8 @@ void Autopilot::Steer() {
   }
   auto* zone = manager->mZone();
   if (!zone || !zone->player) return;
+  // Steered by the autopilot, the flight is no one's best.
+  session::FlightRecorder::Get().NoteAssisted();
   engine::Transform& plane = zone->player->transform();
   glm::vec3 right = plane.right();
   float heading = std::atan2(right.y, right.x) * engine::Rad2Deg;

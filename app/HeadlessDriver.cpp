@@ -33,6 +33,7 @@
 #include "menus/ChallangeManager.h"
 #include "menus/GameOverAndCompleteManager.h"
 #include "menus/MainMenuManager.h"
+#include "menus/FlightsManager.h"
 #include "menus/MenuKeys.h"
 #include "menus/PauseManager.h"
 #include "menus/PlaneManager.h"
@@ -368,6 +369,22 @@ bool HeadlessDriver::Execute(const std::string& rawLine, int lineNumber) {
       config::GameData::Instance().currentGameMode = code->setup.mode;
     }
     session::GamePlayManager::Instance()->OnPlayBtnClicked();
+  } else if (command == "type") {
+    // The rest of the line, as a player types or pastes it into a field.
+    if (argc == 0) return Fail(lineNumber, "type takes text, e.g. type 1G000-00000-01A2");
+    const std::size_t from = line.find_first_not_of(" \t", line.find("type") + 4);
+    std::string text = line.substr(from);
+    text.erase(text.find_last_not_of(" \t\r") + 1);
+    world.input().TypeText(text);
+  } else if (command == "erase") {
+    long long n = 1;
+    if (argc > 1 || (argc == 1 && (!ToInt(words[1], n) || n < 1 || n > 1000)))
+      return Fail(lineNumber, "erase takes an optional count of characters, e.g. erase 3");
+    for (long long i = 0; i < n; ++i) world.input().EraseText();
+  } else if (command == "drop") {
+    std::string path = argc == 1 ? Unquoted(words[1]) : std::string();
+    if (path.empty()) return Fail(lineNumber, "drop takes a file name, e.g. drop best.skyflight");
+    world.input().ReportDroppedFile(path);
   } else if (command == "quit") {
     return false;
   } else {
@@ -403,6 +420,10 @@ std::string DumpState(engine::World& world, const ThreatLedger* ledger) {
                      {"result", zone && shown(zone->gameOverAndCompleteManager.get())},
                      {"settings", settings != nullptr},
                      {"pause", pause && pause->IsPaused()}};
+  // The flights panel over the main menu, apart from the screens above.
+  auto* flights = world.FindComponent<menus::FlightsManager>(true);
+  dump["flightsPanel"] = shown(flights);
+  dump["flightEntry"] = flights ? flights->Entry() : std::string();
   // The button the keyboard's focus is on, by the operation it is bound to.
   json focus = nullptr;
   if (auto* keys = world.FindComponent<menus::MenuKeys>(); keys && keys->Focused())
@@ -489,6 +510,7 @@ std::string DumpState(engine::World& world, const ThreatLedger* ledger) {
                       {"recording", recorder.Recording()},
                       {"recorded", last ? json(last->frames.size()) : json(nullptr)},
                       {"watching", watch && watch->Watching()},
+                      {"attract", watch && watch->Attracting()},
                       {"watchSpeed", !watch || !watch->Watching() ? 0 : watch->Paused() ? 0 : watch->Fast() ? 2 : 1}};
   }
 

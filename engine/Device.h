@@ -27,6 +27,12 @@ class Device {
   // touch screen with no keyboard in sight): the game then offers buttons
   // for what keys do elsewhere, and its texts name what a finger does.
   virtual bool TouchDevice() const { return false; }
+  // The text on the system's clipboard, for a Paste button (empty when
+  // there is none, or the platform does not hand it out).
+  virtual std::string ClipboardText() const { return {}; }
+  // The address a link to the game itself starts with (a browser page's,
+  // without its fragment); empty where the game is no page.
+  virtual std::string PageAddress() const { return {}; }
 
   static Device& Get();
   static void Install(std::unique_ptr<Device> device);
@@ -42,8 +48,12 @@ class QuietDevice final : public Device {
   bool CanQuit() const override { return true; }
   void Quit() override { ++quitRequests; }
   bool TouchDevice() const override { return touchDevice; }
+  std::string ClipboardText() const override { return clipboard; }
+  std::string PageAddress() const override { return pageAddress; }
 
-  bool touchDevice = false;  // what TouchDevice() says (a test sets it)
+  bool touchDevice = false;
+  std::string clipboard;  // what ClipboardText() says (a test sets it)
+  std::string pageAddress;  // what PageAddress() says  // what TouchDevice() says (a test sets it)
   int vibrations = 0;
   int quitRequests = 0;
   bool screenAwake = false;

@@ -1,5 +1,6 @@
 #include "engine/Input.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -130,7 +131,18 @@ bool Bindings::Valid() const {
   return true;
 }
 
+void Input::TypeText(std::string_view utf8) {
+  inputSinceLastFrame = true;
+  // A paste is a few characters; a clipboard holding a book is cut short.
+  constexpr std::size_t mostPerFrame = 256;
+  typing.append(utf8.substr(0, mostPerFrame - std::min(mostPerFrame, typing.size())));
+}
+
 void Input::SetKey(Key key, bool pressed, bool shift) {
+  inputSinceLastFrame = true;
+  const bool typingKey = key == Key::Space || key == Key::A || key == Key::D || key == Key::P || key == Key::R ||
+                         (key >= Key::B && key <= Key::Digit9);
+  if (textWanted && typingKey && pressed) return;
   auto index = static_cast<std::size_t>(key);
   bool wasDown = keys.test(index);
   keys.set(index, pressed);
@@ -155,6 +167,7 @@ void Input::SetKey(Key key, bool pressed, bool shift) {
 }
 
 void Input::SetPadButton(PadButton button, bool pressed) {
+  inputSinceLastFrame = true;
   auto index = static_cast<std::size_t>(button);
   bool wasDown = pad.test(index);
   pad.set(index, pressed);
@@ -174,7 +187,10 @@ void Input::SetPadButton(PadButton button, bool pressed) {
   }
 }
 
-void Input::SetPadStick(glm::vec2 value) { stick = glm::clamp(value, glm::vec2(-1.0f), glm::vec2(1.0f)); }
+void Input::SetPadStick(glm::vec2 value) {
+  stick = glm::clamp(value, glm::vec2(-1.0f), glm::vec2(1.0f));
+  if (glm::length(stick) > 0.3f) inputSinceLastFrame = true;
+}
 
 void Input::ReleaseAll() {
   keys.reset();
@@ -229,6 +245,15 @@ void Input::BeginFrame() {
   padDown = padRequested;
   keyRequested.reset();
   padRequested.reset();
+  typed.swap(typing);
+  typing.clear();
+  erases = erasesRequested;
+  erasesRequested = 0;
+  dropped = std::move(droppedRequested);
+  droppedRequested.reset();
+  anyInput = inputSinceLastFrame || held || up || reportedPosition != lastFramePosition || dropped.has_value();
+  inputSinceLastFrame = false;
+  lastFramePosition = reportedPosition;
 }
 
 void Input::ConsumeAll() {

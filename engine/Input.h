@@ -13,6 +13,7 @@
 #include <array>
 #include <bitset>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <glm/glm.hpp>
@@ -149,6 +150,26 @@ class Input final {
   void ReportFocusLost() { focusLostRequested = true; }
   bool FocusLost() const { return focusLost; }
 
+  // Typing into a text field. While the game wants text, letters, digits
+  // and Space type rather than act (a code holding a D must not turn, nor
+  // an R replay); Enter, Escape, Tab and the arrows keep their meaning.
+  // Backends report typed or pasted text (UTF-8) and Backspace; the game
+  // sees them during the next frame, like presses.
+  void WantText(bool wanted) { textWanted = wanted; }
+  bool TextWanted() const { return textWanted; }
+  void TypeText(std::string_view utf8);
+  void EraseText() { ++erasesRequested; }
+  const std::string& TypedText() const { return typed; }
+  int Erased() const { return erases; }
+
+  // A file dropped on the window, shown for one frame.
+  void ReportDroppedFile(std::string path) { droppedRequested = std::move(path); }
+  const std::optional<std::string>& DroppedFile() const { return dropped; }
+
+  // Whether anything at all came from the player in the last frame: a
+  // press, a key, a button, typing or the pointer moving.
+  bool AnyInput() const { return anyInput; }
+
  private:
   bool pressedNow = false;
   bool pressedLastFrame = false;
@@ -176,6 +197,13 @@ class Input final {
   std::optional<glm::vec2> appliedStick;
   // Where the backend last put the pointer, kept while a sample covers it.
   glm::vec2 reportedPosition{0.0f};
+  glm::vec2 lastFramePosition{0.0f};
+  bool textWanted = false;
+  std::string typing, typed;
+  int erasesRequested = 0, erases = 0;
+  std::optional<std::string> droppedRequested, dropped;
+  bool inputSinceLastFrame = false;
+  bool anyInput = false;
 };
 
 }  // namespace engine

@@ -293,16 +293,29 @@ void GameOverAndCompleteManager::SetmusicStatus(int isOn) {
   session::Sounds::ApplySwitches();
 }
 
+// In a browser the share also carries a link that plays the flight just
+// flown (the page's address, "#flight=" and the record), when the record is
+// short enough for a link to travel well.
+static std::string WatchLink(const engine::Device& device, const session::FlightRecorder& recorder) {
+  constexpr std::size_t longestFragment = 64 * 1024;
+  const std::string page = device.PageAddress();
+  const session::FlightRecord* last = recorder.LastRecord();
+  if (page.empty() || !last) return {};
+  const std::string fragment = session::RecordLinkFragment(*last);
+  return fragment.size() > longestFragment ? std::string() : "\nWatch it: " + page + "#flight=" + fragment;
+}
+
 void GameOverAndCompleteManager::OnShareBtnClicked() {
   engine::Device& device = engine::Device::Get();
   const session::FlightRecorder& recorder = session::FlightRecorder::Get();
   if (const std::string daily = recorder.DailyDate(); !daily.empty()) {
     device.Share(ShareSettings::Title,
-                 session::DailyShareText(daily, lastScore, session::EncodeFlightCode(recorder.CurrentSetup())));
+                 session::DailyShareText(daily, lastScore, session::EncodeFlightCode(recorder.CurrentSetup())) +
+                     WatchLink(device, recorder));
     return;
   }
   std::string link = std::string(ShareSettings::StoreBaseAddress) + device.ApplicationIdentifier();
-  device.Share(ShareSettings::Title, ShareSettings::TextBeforeLink + link);
+  device.Share(ShareSettings::Title, ShareSettings::TextBeforeLink + link + WatchLink(device, recorder));
 }
 
 }  // namespace menus

@@ -9,9 +9,11 @@
 #include "engine/World.h"
 #include "framework/ExtensionMethods.h"
 #include "menus/ChallangeManager.h"
+#include "menus/FlightsManager.h"
 #include "menus/GameOverAndCompleteManager.h"
 #include "menus/MenuSupport.h"
 #include "menus/PlaneManager.h"
+#include "menus/WatchController.h"
 #include "session/ChallengeGoals.h"
 #include "session/FlightCode.h"
 #include "session/FlightRecorder.h"
@@ -86,6 +88,16 @@ void MainMenuManager::ShowPlayMode() {
 
 void MainMenuManager::OnFrame() {
   if (GameData::Instance().currentGameMode != shownMode) ShowPlayMode();
+  // A flight record dropped on the window plays, checked as a file named
+  // on the command line is.
+  if (const auto& dropped = world().input().DroppedFile())
+    if (auto* flights = world().FindComponent<FlightsManager>(true)) flights->PlayRecordFile(*dropped);
+}
+
+// Any of the menu's buttons, pressed while the best flight plays behind it
+// (by a tool that taps buttons without input), ends that first.
+static void StopAttract(engine::World& world) {
+  if (auto* watch = world.FindComponent<WatchController>()) watch->StopAttract();
 }
 
 void MainMenuManager::CheckForPlaneNotification() {
@@ -101,12 +113,14 @@ bool MainMenuManager::SessionStarting() const {
 }
 
 void MainMenuManager::OnPlayBtnClicked() {
+  StopAttract(world());
   if (SessionStarting()) return;
   NoteSessionStarting();
   Session().OnPlayBtnClicked();
 }
 
 void MainMenuManager::OnDailyBtnClicked() {
+  StopAttract(world());
   if (SessionStarting()) return;
   if (!session::FlightRecorder::Get().RequestDailySky(session::TodayUtc())) return;
   config::GameData::Instance().currentGameMode = config::GameConstants::GameMode::None;
@@ -116,16 +130,25 @@ void MainMenuManager::OnDailyBtnClicked() {
 }
 
 void MainMenuManager::OnPlaneBtnCLicked() {
+  StopAttract(world());
   if (SessionStarting()) return;
   framework::ExtensionMethods::SetActive(*SessionZone().planeManager, true);
 }
 
 void MainMenuManager::OnChallangeBtnClicked() {
+  StopAttract(world());
   if (SessionStarting()) return;
   framework::ExtensionMethods::SetActive(*SessionZone().challangeManager, true);
 }
 
+void MainMenuManager::OnFlightsBtnClicked() {
+  StopAttract(world());
+  if (SessionStarting()) return;
+  if (auto* flights = world().FindComponent<FlightsManager>(true)) flights->gameObject().SetActive(true);
+}
+
 void MainMenuManager::OnSettingBtnCLicked() {
+  StopAttract(world());
   if (SessionStarting()) return;
   SessionZone().gameOverAndCompleteManager->OnSettingBtnClicked();
 }

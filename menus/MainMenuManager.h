@@ -28,6 +28,8 @@ class MainMenuManager final : public engine::Component {
   void OnPlaneBtnCLicked();
   void OnChallangeBtnClicked();
   void OnSettingBtnCLicked();
+  // The flights panel: a code to fly, the kept best flights to watch.
+  void OnFlightsBtnClicked();
 
   // A session is on its way (Play here, or a challenge chosen on the screen
   // over this one): for the moment until the plane appears and this menu

@@ -7,8 +7,11 @@
 #include "engine/FramePacer.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "engine/audio/Audio.h"
 #include "engine/prefs/PrefStore.h"
+#include "menus/ChallangeManager.h"
 #include "menus/GameOverAndCompleteManager.h"
+#include "menus/PlaneManager.h"
 #include "menus/MainMenuManager.h"
 #include "menus/MenuSupport.h"
 #include "session/FlightRecorder.h"
@@ -21,7 +24,17 @@ void WatchController::OnWatchBtnClicked() {
   if (watching || starting) return;
   const session::FlightRecord* last = session::FlightRecorder::Get().LastRecord();
   if (!last || last->frames.empty()) return;
-  record = *last;
+  Watch(*last, From::Result);
+}
+
+void WatchController::Watch(const session::FlightRecord& played, From origin, std::function<void()> then) {
+  if (watching || starting || played.frames.empty()) return;
+  record = played;
+  from = origin;
+  afterwards = std::move(then);
+  const session::FlightRecord* last = session::FlightRecorder::Get().LastRecord();
+  lastBefore = last ? std::optional<session::FlightRecord>(*last) : std::nullopt;
+  modeBefore = config::GameData::Instance().currentGameMode;
   watchedResult.reset();
   starting = true;
   paused = fast = false;
@@ -59,19 +72,40 @@ void WatchController::Start() {
   session::FlightRecorder& recorder = session::FlightRecorder::Get();
   recorder.RequestSky(sky.seed, sky.spawnPoint);
   recorder.RequestReplay(&record);
-  Must(z.gameOverAndCompleteManager.get()).gameObject().SetActive(false);
+  if (from == From::Result) {
+    Must(z.gameOverAndCompleteManager.get()).gameObject().SetActive(false);
+  } else {
+    // Behind the menu, the menu's own sky steps aside for the flight's.
+    if (auto* backdrop = Must(z.mainMenuManager.get()).mZone()->bgIMG.get())
+      backdrop->gameObject().SetActive(from != From::Attract);
+    z.planeManager->gameObject().SetActive(false);
+    z.challangeManager->gameObject().SetActive(false);
+  }
+  if (from == From::Attract) {
+    engine::audio::Audio& audio = engine::audio::Audio::Get();
+    soundBefore = audio.soundOn();
+    audio.SetSoundOn(false);
+  }
   session::GamePlayManager& session = Session();
   session.isWatching = true;
+  session.keepMenuUp = from == From::Attract;
   watching = true;
   session.OnPlayBtnClicked();
   ShowBar();
-  engine::Log::Info("Watching the last flight");
+  engine::Log::Info(from == From::Result ? "Watching the last flight"
+                    : from == From::Menu ? "Watching a kept flight"
+                                         : "Attract mode: the best flight plays behind the menu");
+}
+
+void WatchController::StopAttract() {
+  if (Attracting()) Finish(true);
 }
 
 void WatchController::OnFrame() {
   if (!watching) return;
   // The replay ends by itself, or through the pause panel's Home.
-  if (!session::FlightRecorder::Get().Recording()) Finish(!SessionZone().mainMenuManager->gameObject().activeSelf());
+  if (!session::FlightRecorder::Get().Recording())
+    Finish(from == From::Attract || !SessionZone().mainMenuManager->gameObject().activeSelf());
 }
 
 void WatchController::OnHidden() {
@@ -116,9 +150,22 @@ void WatchController::Finish(bool toResult) {
   // there, as a left flight); only then is the scratch run forgotten.
   if (toResult) session.LeaveFlight();
   session.isWatching = false;
+  session.keepMenuUp = false;
   engine::PrefStore::Get().EndScratch();
-  recorder.RestoreLast(record);
-  config::GameData::Instance().currentGameMode = record.setup.mode;
+  if (from == From::Result) {
+    recorder.RestoreLast(record);
+    config::GameData::Instance().currentGameMode = record.setup.mode;
+  } else {
+    // A flight watched from the menu was never the player's last one.
+    if (lastBefore)
+      recorder.RestoreLast(*lastBefore);
+    else
+      recorder.ForgetLast();
+    lastBefore.reset();
+    config::GameData::Instance().currentGameMode = modeBefore;
+    if (auto* backdrop = Must(z.mainMenuManager.get()).mZone()->bgIMG.get()) backdrop->gameObject().SetActive(true);
+    if (from == From::Attract) engine::audio::Audio::Get().SetSoundOn(soundBefore);
+  }
   z.enemyKillCounter = kept.kills;
   z.enemyPrefebCounter = kept.spawnPoint;
   z.sessionCoinCounter = kept.coins;
@@ -133,16 +180,17 @@ void WatchController::Finish(bool toResult) {
   // stored one again.
   if (auto* coins = z.coinText.get()) coins->text = std::to_string(PrefsKey::GetCoins() - z.completionPaid);
   if (auto* bar = barObj.get()) bar->SetActive(false);
-  if (toResult) {
+  if (toResult && from == From::Result) {
     // The flight's result screen, as it was filled, comes back.
     z.mainMenuManager->gameObject().SetActive(false);
     Must(z.gameOverAndCompleteManager.get()).gameObject().SetActive(true);
   }
   engine::Log::Info("Stopped watching");
+  if (auto then = std::move(afterwards); then && toResult && from == From::Menu) then();
 }
 
 void WatchController::ShowBar() {
-  if (auto* bar = barObj.get()) bar->SetActive(watching || starting);
+  if (auto* bar = barObj.get()) bar->SetActive((watching || starting) && from != From::Attract);
   if (auto* text = pauseText.get()) text->text = paused ? "RESUME" : "PAUSE";
   if (auto* text = speedText.get()) text->text = fast ? "1x" : "2x";
 }

@@ -8,10 +8,18 @@
 // last flight's record stays the one it replayed. A bar over the flight
 // says REPLAY and has Pause/Resume, 2x and Leave; its end, or Leave, goes
 // back to the flight's result screen.
+//
+// A record can also be watched from the main menu (a kept best flight, a
+// file dropped on the window, a link): its end, or Leave, goes back to the
+// main menu. Attract mode is the same replay played behind the main menu
+// itself, with no bar and no sound; the menu stays up over it, and the
+// first input of any kind stops it.
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "config/GameConstants.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Text.h"
@@ -35,6 +43,15 @@ class WatchController final : public engine::Component {
   // Ends the replay and goes back to the result screen.
   void OnWatchLeaveBtnClicked();
 
+  enum class From { Result, Menu, Attract };
+  // Watches `played` (copied): from the result screen, from the main menu,
+  // or behind it. `then` runs once a replay from the menu has ended or been
+  // left (not when the game left it for another screen).
+  void Watch(const session::FlightRecord& played, From from, std::function<void()> then = {});
+  // Stops attract mode, if it is playing.
+  void StopAttract();
+  bool Attracting() const { return (watching || starting) && from == From::Attract; }
+
   bool Watching() const { return watching; }
   // How the last replay watched to its end came out (empty when it was
   // left before its end): the same as the flight's, since both are flown
@@ -49,6 +66,13 @@ class WatchController final : public engine::Component {
   void ShowBar();
 
   session::FlightRecord record;
+  From from = From::Result;
+  std::function<void()> afterwards;
+  // What the game held before a replay from the menu: the last flight
+  // flown, the mode Play starts, whether sound was on.
+  std::optional<session::FlightRecord> lastBefore;
+  config::GameConstants::GameMode modeBefore = config::GameConstants::GameMode::None;
+  bool soundBefore = true;
   // The session's counters and score line as the flight left them: a
   // replay left early must not leave its own behind.
   struct Kept {

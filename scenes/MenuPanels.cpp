@@ -8,6 +8,7 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
+#include "menus/AttractMode.h"
 #include "menus/BackKey.h"
 #include "menus/GameOverAndCompleteManager.h"
 #include "menus/MenuKeys.h"
@@ -34,6 +35,9 @@ MenuObjects BuildMenus(World& world) {
 
   GameObject& canvas = world.CreateObject("Canvas");
   canvas.AddComponent<engine::ui::UiRect>().Stretch();
+  // Before the canvas takes its taps: while the best flight plays behind
+  // the main menu, the first input stops it and does nothing else.
+  canvas.AddComponent<menus::AttractMode>();
   auto& ui = canvas.AddComponent<engine::ui::Canvas>();
   ui.overlayCamera = &camera;
   // Ahead of the back and menu keys: a key being chosen in the controls
@@ -46,6 +50,7 @@ MenuObjects BuildMenus(World& world) {
   panels::BuildMainMenu(world, canvas, out);
   panels::BuildHangar(world, canvas, out);
   panels::BuildChallenges(world, canvas, out);
+  panels::BuildFlights(world, canvas, out);
   menus::GameOverAndCompleteZone* resultZone = nullptr;
   panels::BuildResult(world, canvas, out, resultZone);
   panels::BuildPause(world, canvas, *out.result);

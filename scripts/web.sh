@@ -112,7 +112,7 @@ run_test() {
 case "$command" in
   build) build ;;
   serve) build; serve "${2:-8080}" ;;
-  test) build; run_test ;;
+  test) build; run_test; run_test link_test.js ;;
   phone) build; run_test phone_bench.js ;;
   crossbuild)
     build

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -353,6 +354,21 @@ bool LoadRecord(const std::filesystem::path& file, FlightRecord& record, std::st
     return false;
   }
   return true;
+}
+
+std::string RecordLinkFragment(const FlightRecord& record) {
+  static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  const std::vector<std::uint8_t> bytes = EncodeRecord(record);
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t v = std::uint32_t{bytes[i]} << 16;
+    if (n > 1) v |= std::uint32_t{bytes[i + 1]} << 8;
+    if (n > 2) v |= bytes[i + 2];
+    for (std::size_t k = 0; k <= n; ++k) text.push_back(letters[(v >> (18 - 6 * k)) & 63]);
+  }
+  return text;
 }
 
 }  // namespace session

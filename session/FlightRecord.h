@@ -90,4 +90,8 @@ bool LoadRecord(const std::filesystem::path& file, FlightRecord& record, std::st
 
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes);
 
+// The record file's bytes in base64url without padding: what a browser
+// link carries after "#flight=".
+std::string RecordLinkFragment(const FlightRecord& record);
+
 }  // namespace session

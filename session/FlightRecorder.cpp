@@ -91,6 +91,7 @@ int FlightRecorder::Begin(engine::World& world, int spawnPoint) {
   replaySource = nullptr;
   replayAt = 0;
   replayOverrun = false;
+  assisted = false;
   active = true;
   world.SetInputTap([this, &world](engine::Input&) { OnInput(world); });
   return setup.spawnPoint;
@@ -128,6 +129,7 @@ void FlightRecorder::NoteGameOver(engine::World& world, const engine::Transform&
 
 void FlightRecorder::End(engine::World& world, const FlightResult& result) {
   if (!active) return;
+  const config::GameData& data = config::GameData::Instance();
   active = false;
   world.SetInputTap(nullptr);
   current.result = result;
@@ -146,7 +148,10 @@ void FlightRecorder::End(engine::World& world, const FlightResult& result) {
   replaying = nullptr;
   last = current;
   hasLast = true;
-  if (!replayed && result.ending != FlightEnding::Left) KeepIfBest();
+  // Only a flight the player flew alone is kept as a best: not one the
+  // autopilot steered, nor one flown at a gentler speed.
+  if (data.isAssisted) assisted = true;
+  if (!replayed && !assisted && result.ending != FlightEnding::Left) KeepIfBest();
 }
 
 bool FlightRecorder::RequestDailySky(const std::string& date) {

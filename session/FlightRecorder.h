@@ -51,7 +51,7 @@ class FlightRecorder final {
   }
   // Where a finished flight's record is kept when it beats the one there:
   // "flights/best-<mode>.skyflight" beside the saves, or a requested name.
-  // Replays and flights left for Home keep nothing.
+  // Replays, assisted flights and flights left for Home keep nothing.
   std::filesystem::path KeptRecordFile() const;
   // The date (YYYY-MM-DD) of the daily sky the current or last flight
   // flies, or empty when it flies another.
@@ -81,6 +81,12 @@ class FlightRecorder final {
     last = record;
     hasLast = true;
   }
+  void ForgetLast() { hasLast = false; }
+  // Something other than the player steered the flight under way (the
+  // driver's autopilot): it is recorded like any other, but kept as no
+  // one's best. A flight at a gentler speed is assisted too.
+  void NoteAssisted() { assisted = active; }
+  bool Assisted() const { return assisted; }
   const FlightSetup& CurrentSetup() const { return current.setup; }
   // The last finished flight, if any.
   const FlightRecord* LastRecord() const { return hasLast ? &last : nullptr; }
@@ -105,6 +111,7 @@ class FlightRecorder final {
   std::size_t replayAt = 0;
   bool replayOverrun = false;
   bool active = false;
+  bool assisted = false;
   std::uint64_t gameOverHash = 0;
   std::vector<engine::GameObject*> found;  // kept between game overs
   FlightRecord current;

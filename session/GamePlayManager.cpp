@@ -240,7 +240,7 @@ engine::Routine GamePlayManager::OnPlay() {
   co_await engine::WaitSeconds{0.1f};
 
   z.player->gameObject().SetActive(true);
-  z.mainMenuManager->gameObject().SetActive(false);
+  if (!keepMenuUp) z.mainMenuManager->gameObject().SetActive(false);
 }
 
 void GamePlayManager::ChangePlaneAndBGUI() {

@@ -31,6 +31,8 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
   // result screen of its own (the watch controller goes back to the one of
   // the flight it replayed).
   bool isWatching = false;
+  // A replay played behind the main menu (attract mode) leaves it up.
+  bool keepMenuUp = false;
 
   void OnStart() override;
 

@@ -5,6 +5,8 @@
 
 #include <emscripten.h>
 
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "app/HeadlessDriver.h"
 #include "app/Options.h"
 #include "engine/Button.h"
+#include "engine/Log.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/MixerAudio.h"
 #include "engine/prefs/PrefStore.h"
@@ -21,7 +24,10 @@
 #include "engine/ui/UiRect.h"
 #include "engine/web/WebDevice.h"
 #include "engine/web/WebPage.h"
+#include "menus/FlightsManager.h"
 #include "menus/MainMenuManager.h"
+#include "session/FlightRecord.h"
+#include "session/FlightRecorder.h"
 
 namespace {
 
@@ -31,6 +37,25 @@ constexpr const char* storeFolder = "/skydart";
 engine::World& TheWorld() {
   static engine::World world;
   return world;
+}
+
+// A flight the page's link carried (web/pre.js put it, or why it could not,
+// beside the game's files): it plays once the menu is up, checked as a
+// dropped file is, and then its sky is offered; a damaged one says why over
+// the menu.
+void PlayLinkedFlight(engine::World& world) {
+  auto* flights = world.FindComponent<menus::FlightsManager>(true);
+  std::error_code ec;
+  if (!flights) return;
+  if (std::filesystem::exists("/link.error", ec)) {
+    std::ifstream in("/link.error");
+    std::string why;
+    std::getline(in, why);
+    engine::Log::Warning("the flight in the page's link ", why.substr(0, 200));
+    flights->ShowWith("The flight in this link cannot be played: it " + why.substr(0, 200));
+  } else if (std::filesystem::exists("/link.skyflight", ec)) {
+    flights->PlayRecordFile("/link.skyflight", "The flight in this link");
+  }
 }
 
 }  // namespace
@@ -81,6 +106,24 @@ EMSCRIPTEN_KEEPALIVE const char* skydart_probe(const char* handler) {
 // written goes to IndexedDB now.
 EMSCRIPTEN_KEEPALIVE void skydart_save_now() { engine::PrefStore::Get().SyncNow(); }
 
+// The last flight as a link's fragment ("" before any flight ended): the
+// page's "copy link", and the browser test's way to send a flight.
+EMSCRIPTEN_KEEPALIVE const char* skydart_last_flight_link() {
+  static std::string text;
+  const session::FlightRecord* last = session::FlightRecorder::Get().LastRecord();
+  text = last ? session::RecordLinkFragment(*last) : std::string();
+  return text.c_str();
+}
+
+// The page's own text box stands in for the keyboard while the game wants
+// text (the flights panel's field): a phone shows its keyboard only for a
+// focused text box, and a paste lands there too. Its text comes here.
+EMSCRIPTEN_KEEPALIVE int skydart_text_wanted() { return TheWorld().input().TextWanted() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE void skydart_type(const char* text) {
+  if (text) TheWorld().input().TypeText(text);
+}
+EMSCRIPTEN_KEEPALIVE void skydart_erase() { TheWorld().input().EraseText(); }
+
 // The clipboard's answer to a share without a share sheet.
 EMSCRIPTEN_KEEPALIVE void skydart_shared(int copied) {
   if (engine::WebDevice* device = engine::PageDevice()) device->Shared(copied != 0);
@@ -109,6 +152,7 @@ int main() {
     if (canvas && canvas->Visible() && world.FindComponent<menus::MainMenuManager>()) {
       menuShown = true;
       skydart_first_menu_frame();
+      PlayLinkedFlight(world);
     }
   };
   if (!engine::RunPage(world, std::move(page))) {

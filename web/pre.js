@@ -357,5 +357,79 @@ Module.skydart = (function () {
     if (/^F\d+$/.test(e.key) || e.ctrlKey || e.metaKey) e.stopImmediatePropagation();
   }, true);
 
+  // Typing into the game's text field (a flight code): a hidden text box of
+  // the page's own takes the keys while the game wants text, so a phone
+  // shows its keyboard and a paste lands; what it receives goes to the game
+  // and the box is emptied again. Enter and Escape still reach the game.
+  (function textEntry() {
+    var box = null;
+    function wanted() { return !!(Module._skydart_text_wanted && Module._skydart_text_wanted()); }
+    function make() {
+      box = document.createElement('input');
+      box.type = 'text';
+      box.id = 'skydart-text';
+      box.autocomplete = 'off';
+      box.spellcheck = false;
+      box.setAttribute('autocapitalize', 'characters');
+      box.setAttribute('aria-label', 'Flight code');
+      box.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;font-size:16px;border:0;padding:0';
+      box.addEventListener('input', function (e) {
+        if (e.inputType === 'deleteContentBackward') Module._skydart_erase();
+        else if (box.value) Module.ccall('skydart_type', null, ['string'], [box.value]);
+        box.value = '';
+      });
+      box.addEventListener('keydown', function (e) {
+        if (e.key === 'Backspace') {
+          Module._skydart_erase();
+          e.preventDefault();
+        }
+        // Letters typed here are text, not the game's keys.
+        if (e.key !== 'Enter' && e.key !== 'Escape' && e.key !== 'Tab') e.stopPropagation();
+      });
+      ['keyup', 'keypress'].forEach(function (type) {
+        box.addEventListener(type, function (e) {
+          if (e.key !== 'Enter' && e.key !== 'Escape' && e.key !== 'Tab') e.stopPropagation();
+        });
+      });
+      document.body.appendChild(box);
+    }
+    function follow() {
+      if (!box && document.body) make();
+      if (!box) return;
+      var want = wanted();
+      if (want && document.activeElement !== box) box.focus({ preventScroll: true });
+      else if (!want && document.activeElement === box) box.blur();
+    }
+    setInterval(follow, 200);
+    // A phone opens its keyboard only for a focus inside a tap.
+    ['touchend', 'mouseup'].forEach(function (type) {
+      window.addEventListener(type, function () { setTimeout(follow, 0); follow(); }, true);
+    });
+  })();
+
+  // A flight sent as a link: "#flight=" and the record file in base64url.
+  // The bytes go where the game looks once its menu is up (/link.skyflight);
+  // a fragment that cannot be one says why instead (/link.error), and the
+  // game goes on to its menu either way.
+  Module.preRun.push(function flightFromLink() {
+    var match = /^#flight=(.*)$/.exec(location.hash || '');
+    if (!match) return;
+    var text = match[1];
+    try {
+      // No record is larger than 16 MiB, which is this much base64.
+      if (text.length > Math.ceil(16 * 1024 * 1024 / 3) * 4) throw new Error('is too long to be a flight record');
+      if (!/^[A-Za-z0-9_-]*=*$/.test(text)) throw new Error('is damaged (it holds characters a flight link never has)');
+      var b64 = text.replace(/=+$/, '').replace(/-/g, '+').replace(/_/g, '/');
+      if (b64.length % 4 === 1) throw new Error('is cut short');
+      while (b64.length % 4) b64 += '=';
+      var raw = atob(b64);
+      var bytes = new Uint8Array(raw.length);
+      for (var i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+      FS.writeFile('/link.skyflight', bytes);
+    } catch (error) {
+      FS.writeFile('/link.error', String(error && error.message || error));
+    }
+  });
+
   return page;
 })();

@@ -62,6 +62,14 @@ void SdlDevice::Share(const std::string& title, const std::string& text) {
   if (ui::Canvas* canvas = ui::Canvas::Find(world)) canvas->ShowMessage(copied ? SharedMessage : NotSharedMessage);
 }
 
+std::string SdlDevice::ClipboardText() const {
+  if (!SDL_HasClipboardText()) return {};
+  char* text = SDL_GetClipboardText();
+  std::string copied = text ? text : "";
+  SDL_free(text);
+  return copied;
+}
+
 bool SdlDevice::CanQuit() const {
   const char* platform = SDL_GetPlatform();
   return std::string(platform) != "Android" && std::string(platform) != "iOS" &&

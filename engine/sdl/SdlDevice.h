@@ -32,6 +32,7 @@ class SdlDevice final : public Device {
   void KeepScreenAwake(bool awake) override;
   std::string ApplicationIdentifier() const override;
   void Share(const std::string& title, const std::string& text) override;
+  std::string ClipboardText() const override;
   bool CanQuit() const override;
   void Quit() override;
   bool TouchDevice() const override;

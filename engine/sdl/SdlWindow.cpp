@@ -329,6 +329,15 @@ bool Window::Pump() {
       case SDL_MOUSEMOTION: pointer = MouseToLogical(event.motion.x, event.motion.y); break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: HandleKey(event.key); break;
+      case SDL_TEXTINPUT:
+        if (world.input().TextWanted()) world.input().TypeText(event.text.text);
+        break;
+      case SDL_DROPFILE:
+        if (event.drop.file) {
+          world.input().ReportDroppedFile(event.drop.file);
+          SDL_free(event.drop.file);
+        }
+        break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: HandleFinger(event.tfinger, event.type); break;
@@ -368,6 +377,15 @@ void Window::HandleKey(const SDL_KeyboardEvent& key) {
   if (down && !key.repeat && (code == SDLK_F11 || (alt && (code == SDLK_RETURN || code == SDLK_KP_ENTER)))) {
     ToggleFullscreen();
     return;
+  }
+  // A text field takes Backspace (held, it repeats) and a paste.
+  if (down && world.input().TextWanted()) {
+    if (code == SDLK_BACKSPACE) world.input().EraseText();
+    if (code == SDLK_v && (key.keysym.mod & KMOD_CTRL) != 0 && SDL_HasClipboardText())
+      if (char* text = SDL_GetClipboardText()) {
+        world.input().TypeText(text);
+        SDL_free(text);
+      }
   }
   // A held key repeats; the game sees one press, and the key held.
   if (key.repeat) return;

@@ -1,5 +1,7 @@
 #include "engine/web/WebDevice.h"
 
+#include <emscripten.h>
+
 #include "engine/Identity.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlDevice.h"
@@ -34,6 +36,10 @@ std::string WebDevice::ApplicationIdentifier() const { return AppIdentity::Get()
 
 void WebDevice::Share(const std::string& title, const std::string& text) {
   skydart_share(title.c_str(), text.c_str());
+}
+
+std::string WebDevice::PageAddress() const {
+  return emscripten_run_script_string("location.origin + location.pathname");
 }
 
 bool WebDevice::TouchDevice() const {

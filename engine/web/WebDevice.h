@@ -26,6 +26,7 @@ class WebDevice final : public Device {
   // A page whose main pointer is coarse (a finger), or that has been
   // touched, is played by touch.
   bool TouchDevice() const override;
+  std::string PageAddress() const override;
 
   // The page's answer to a clipboard share: copied or not.
   void Shared(bool copied);

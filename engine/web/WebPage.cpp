@@ -86,8 +86,13 @@ void HandleEvent(Page& page, const SDL_Event& event) {
       if (FromTouch(page, event.motion.which, event.motion.timestamp) || page.fingerActive) break;
       page.pointer = MouseToLogical(event.motion.x, event.motion.y);
       break;
+    case SDL_TEXTINPUT:
+      if (page.world->input().TextWanted()) page.world->input().TypeText(event.text.text);
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_BACKSPACE && page.world->input().TextWanted())
+        page.world->input().EraseText();
       // A held key repeats; the game sees one press, and the key held.
       if (event.key.repeat) break;
       if (auto key = KeyOf(event.key.keysym.sym))

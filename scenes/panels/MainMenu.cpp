@@ -51,6 +51,14 @@ void BuildMainMenu(World& world, GameObject& canvas, MenuObjects& out) {
   const LabelStyle dailyWords{.size = 22, .color = colors::gold, .shadow = false};
   Label(world, "Words", dailyName.gameObject(), "DAILY", middle, {0.0f, 1.0f}, {104.0f, 32.0f}, dailyWords)
       .raycastTarget = false;
+  // On the other side of the plane, the flights: a code to fly, the best
+  // flights kept to watch.
+  Bind(RoundButton(world, "FlightsButton", screen, "art/icon_replay.svg", bottom, {-265.0f, 580.0f}, 100.0f), manager,
+       &menus::MainMenuManager::OnFlightsBtnClicked, "OnFlightsBtnClicked");
+  auto& flightsName = Pill(world, "FlightsName", screen, bottom, {-265.0f, 540.0f}, {132.0f, 36.0f});
+  flightsName.raycastTarget = false;
+  Label(world, "Words", flightsName.gameObject(), "FLIGHTS", middle, {0.0f, 1.0f}, {124.0f, 32.0f}, dailyWords)
+      .raycastTarget = false;
   // Just over Play, what it starts when that is a challenge.
   auto& playMode = Pill(world, "PlayMode", screen, bottom, {0.0f, 474.0f}, {440.0f, 38.0f});
   playMode.raycastTarget = false;

@@ -37,6 +37,8 @@ void BuildMainMenu(engine::World& world, engine::GameObject& canvas, MenuObjects
 // The hangar, over the main menu, with its unlock pop-up.
 void BuildHangar(engine::World& world, engine::GameObject& canvas, MenuObjects& out);
 void BuildChallenges(engine::World& world, engine::GameObject& canvas, MenuObjects& out);
+// The flights panel: a code to fly, and the kept best flights to watch.
+void BuildFlights(engine::World& world, engine::GameObject& canvas, MenuObjects& out);
 void BuildResult(engine::World& world, engine::GameObject& canvas, MenuObjects& out,
                  menus::GameOverAndCompleteZone*& zoneOut);
 // The bar over a replay watched from the result screen, and its controller

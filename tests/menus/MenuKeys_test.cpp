@@ -60,14 +60,14 @@ TEST_F(MenuKeysTest, OnTheResultScreenRAndEnterReplay) {
 
 TEST_F(MenuKeysTest, TabWalksEveryButtonInOrderAndEnterPressesTheFocusedOne) {
   std::vector<std::string> seen;
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 8; ++i) {
     Run("key tab\nframes 1");
     json focus = Dump()["focus"];
     ASSERT_TRUE(focus.is_string());
     seen.push_back(focus);
   }
-  const std::vector<std::string> mainMenu = {"SettingsButton", "QuitButton",      "DailyButton", "PlayButton",
-                                             "ChallengeButton", "HangarButton", "SettingsButton"};
+  const std::vector<std::string> mainMenu = {"SettingsButton", "QuitButton",      "FlightsButton", "DailyButton",
+                                             "PlayButton",     "ChallengeButton", "HangarButton",  "SettingsButton"};
   EXPECT_EQ(seen, mainMenu) << "as the screen shows them: the top row left to right, then down; wrapping";
   Run("key tab shift\nframes 1");
   EXPECT_EQ(Dump()["focus"], "HangarButton") << "Shift+Tab goes back";

@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string FileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class WatchTest : public DriverFixture {
  protected:
@@ -44,8 +38,8 @@ TEST_F(WatchTest, AReplayWatchedEndsAsTheFlightDidAndSavesNothing) {
   const session::FlightRecord flown = *session::FlightRecorder::Get().LastRecord();
   ASSERT_GT(flown.result.coins, 0) << "the flight must have banked coins for the replay to bank them again";
   const auto kept = std::filesystem::path(prefsDir) / "flights" / "best-None.skyflight";
-  const std::string keptBytes = FileBytes(kept);
-  ASSERT_FALSE(keptBytes.empty());
+  // The autopilot flew it: it is no one's best, so nothing is kept.
+  ASSERT_FALSE(std::filesystem::exists(kept));
   const nlohmann::json before = Dump()["prefs"];
   const nlohmann::json balanceShown = Dump()["texts"]["GamePlayZone.coinText"];
   ASSERT_TRUE(balanceShown.is_string());
@@ -67,7 +61,7 @@ TEST_F(WatchTest, AReplayWatchedEndsAsTheFlightDidAndSavesNothing) {
   EXPECT_FALSE(d["flight"]["watching"]);
   EXPECT_EQ(d["prefs"], before);
   EXPECT_EQ(d["texts"]["GamePlayZone.coinText"], balanceShown);
-  EXPECT_EQ(FileBytes(kept), keptBytes);
+  EXPECT_FALSE(std::filesystem::exists(kept));
   // The last flight is still the one flown: saving it saves that record.
   EXPECT_EQ(session::FlightRecorder::Get().LastRecord()->result, flown.result);
   EXPECT_EQ(session::FlightRecorder::Get().LastRecord()->frames.size(), flown.frames.size());
