@@ -56,7 +56,7 @@ cmake_lib() {
   say "  $name: configuring"
   emcmake cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_C_FLAGS="-O2" -DCMAKE_C_FLAGS_RELEASE="-Os -DNDEBUG" "$@" >"$work/$name.configure.log" 2>&1 ||
+    -DCMAKE_C_FLAGS="-O2" "$@" >"$work/$name.configure.log" 2>&1 ||
     { tail -30 "$work/$name.configure.log"; die "$name: configure failed (log: $work/$name.configure.log)"; }
   say "  $name: building"
   cmake --build "$build" -j "$jobs" >"$work/$name.build.log" 2>&1 &&
@@ -130,12 +130,8 @@ deps() {
   (cd "$work/build-sqlite" && "$sq/configure" >"$work/sqlite.log" 2>&1 && make sqlite3.c >>"$work/sqlite.log" 2>&1) ||
     { tail -20 "$work/sqlite.log"; die "sqlite: making the amalgamation failed (log: $work/sqlite.log)"; }
   say "  sqlite: building"
-  # For size (the page's download): -Os, and none of what the game's store
-  # never asks of it (JSON functions, UTF-16, shared cache, old interfaces).
-  emcc -Os -c "$work/build-sqlite/sqlite3.c" -o "$work/build-sqlite/sqlite3.o" \
-    -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_OMIT_JSON \
-    -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_PROGRESS_CALLBACK \
-    -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_TCL_VARIABLE -DSQLITE_DQS=0 -DSQLITE_LIKE_DOESNT_MATCH_BLOBS
+  emcc -O2 -c "$work/build-sqlite/sqlite3.c" -o "$work/build-sqlite/sqlite3.o" \
+    -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0
   mkdir -p "$prefix/lib" "$prefix/include"
   emar rcs "$prefix/lib/libsqlite3.a" "$work/build-sqlite/sqlite3.o"
   cp "$work/build-sqlite/sqlite3.h" "$work/build-sqlite/sqlite3ext.h" "$prefix/include/" 2>/dev/null ||
