@@ -9,7 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
@@ -37,7 +41,91 @@ std::string Checksum(const json& body) {
 
 std::string GameId() { return engine::AppIdentity::Get().appId; }
 
-json Document(const std::vector<PrefStore::Entry>& entries) {
+// A kept flight as the file carries it: its name in the flights folder and
+// its bytes.
+struct Flight {
+  std::string name;
+  std::string bytes;
+};
+
+// The folder the game keeps its best flights in, beside the saves.
+fs::path FlightsFolder() {
+  fs::path dir = PrefStore::Get().Directory();
+  if (dir.empty()) dir = PrefStore::DefaultDirectory();
+  return dir / "flights";
+}
+
+// A name the game itself gives a kept flight ("best-None.skyflight",
+// "daily-2026-12-25.skyflight"): letters, digits, '-', '_' and '.', never a
+// path. Anything else in a file is refused, so an import writes nowhere but
+// the flights folder.
+bool IsFlightName(const std::string& name) {
+  static const std::string suffix = ".skyflight";
+  if (name.size() <= suffix.size() || name.size() > ProgressFile::maxKeyLength) return false;
+  if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+  if (name.front() == '.' || name.find("..") != std::string::npos) return false;
+  for (unsigned char c : name)
+    if (!std::isalnum(c) && c != '-' && c != '_' && c != '.') return false;
+  return true;
+}
+
+constexpr char base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64(const std::string& bytes) {
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t word = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+      word = word << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k)
+      text += k <= n ? base64Digits[(word >> (18 - 6 * k)) & 63] : '=';
+  }
+  return text;
+}
+
+// The bytes of base64 text, or nothing when it is not well formed.
+std::optional<std::string> FromBase64(const std::string& text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string bytes;
+  bytes.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    std::uint32_t word = 0;
+    int pad = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const char c = text[i + k];
+      const char* at = c ? std::strchr(base64Digits, c) : nullptr;
+      if (c == '=' && i + 4 == text.size() && k >= 2) {
+        ++pad;
+        word <<= 6;
+        continue;
+      }
+      if (!at || pad > 0) return std::nullopt;
+      word = word << 6 | static_cast<std::uint32_t>(at - base64Digits);
+    }
+    for (int k = 0; k < 3 - pad; ++k) bytes += static_cast<char>((word >> (16 - 8 * k)) & 0xff);
+  }
+  return bytes;
+}
+
+// The kept flights as they are now, in name order. A flight that cannot be
+// read is left out of an export rather than failing it.
+std::vector<Flight> KeptFlights() {
+  std::vector<Flight> flights;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(FlightsFolder(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!IsFlightName(name) || !entry.is_regular_file(ec)) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.bad() && bytes.size() <= ProgressFile::maxFlightBytes) flights.push_back({name, std::move(bytes)});
+  }
+  std::sort(flights.begin(), flights.end(), [](const Flight& a, const Flight& b) { return a.name < b.name; });
+  return flights;
+}
+
+json Document(const std::vector<PrefStore::Entry>& entries, const std::vector<Flight>& flights) {
   json values = json::array();
   for (const auto& entry : entries) {
     json item = {{"key", entry.key}};
@@ -50,7 +138,12 @@ json Document(const std::vector<PrefStore::Entry>& entries) {
     }
     values.push_back(std::move(item));
   }
-  json doc = {{"format", ProgressFile::formatVersion}, {"game", GameId()}, {"values", std::move(values)}};
+  json kept = json::array();
+  for (const Flight& flight : flights) kept.push_back({{"name", flight.name}, {"data", Base64(flight.bytes)}});
+  json doc = {{"format", ProgressFile::formatVersion},
+              {"game", GameId()},
+              {"values", std::move(values)},
+              {"flights", std::move(kept)}};
   doc["checksum"] = Checksum(doc);
   return doc;
 }
@@ -131,8 +224,11 @@ std::string Stamp() {
   return text;
 }
 
-// The checked values of a sound document, or why it is not one.
-std::string Parse(const std::string& text, std::vector<PrefStore::Entry>& entries) {
+// The checked values (and, from the second format on, the kept flights) of a
+// sound document, or why it is not one. A first-format file has no flights:
+// `flights` is then empty and `hasFlights` false.
+std::string Parse(const std::string& text, std::vector<PrefStore::Entry>& entries, std::vector<Flight>& flights,
+                  bool& hasFlights) {
   if (text.size() > ProgressFile::maxBytes) return "it is too large to be saved progress";
   json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return "it is not a saved progress file";
@@ -176,23 +272,43 @@ std::string Parse(const std::string& text, std::vector<PrefStore::Entry>& entrie
       return "it is damaged (" + key + " has an unknown type)";
     }
   }
+  flights.clear();
+  hasFlights = format->get<std::int64_t>() >= 2;
+  if (!hasFlights) return {};
+  const auto kept = doc.find("flights");
+  if (kept == doc.end() || !kept->is_array()) return "it is damaged (it has no list of flights)";
+  if (kept->size() > ProgressFile::maxValues) return "it holds too many flights";
+  std::set<std::string> names;
+  for (const json& item : *kept) {
+    if (!item.is_object() || !item.contains("name") || !item["name"].is_string() || !item.contains("data") ||
+        !item["data"].is_string())
+      return "it is damaged (a flight is not a name and its data)";
+    const std::string name = item["name"].get<std::string>();
+    if (!IsFlightName(name)) return "it is damaged (a flight's name is not one the game gives)";
+    if (!names.insert(name).second) return "it is damaged (" + name + " appears twice)";
+    auto bytes = FromBase64(item["data"].get<std::string>());
+    if (!bytes) return "it is damaged (" + name + " is not well formed)";
+    if (bytes->size() > ProgressFile::maxFlightBytes) return "it is damaged (" + name + " is too large)";
+    flights.push_back({name, std::move(*bytes)});
+  }
   return {};
 }
 
 }  // namespace
 
-std::string ProgressFile::Text() { return Document(PrefStore::Get().All()).dump(1, '\t', false, json::error_handler_t::replace) + "\n"; }
+std::string ProgressFile::Text() { return Document(PrefStore::Get().All(), KeptFlights()).dump(1, '\t', false, json::error_handler_t::replace) + "\n"; }
 
 ProgressFile::Result ProgressFile::Export(const fs::path& path) {
   Result result;
   const std::vector<PrefStore::Entry> entries = PrefStore::Get().All();
+  const std::vector<Flight> flights = KeptFlights();
   std::string why;
   // On a fresh install with no documents folder the save folder is not made
   // yet: make it, as the first save would.
   std::error_code ec;
   if (path.has_parent_path() && path.parent_path() == PrefStore::Get().Directory())
     fs::create_directories(path.parent_path(), ec);
-  if (!WritePrivate(path, Document(entries).dump(1, '\t', false, json::error_handler_t::replace) + "\n", why)) {
+  if (!WritePrivate(path, Document(entries, flights).dump(1, '\t', false, json::error_handler_t::replace) + "\n", why)) {
     result.message = "Could not save your progress to " + path.string() + " (" + why + ")";
     result.note = "Could not save your progress (" + why + ")\nto " + path.string();
     engine::Log::Error(result.message);
@@ -200,6 +316,7 @@ ProgressFile::Result ProgressFile::Export(const fs::path& path) {
   }
   result.ok = true;
   result.values = static_cast<int>(entries.size());
+  result.flights = static_cast<int>(flights.size());
   result.message = "Progress saved to " + path.string();
   result.note = "Progress saved to\n" + path.string();
   engine::Log::Info(result.message);
@@ -208,7 +325,9 @@ ProgressFile::Result ProgressFile::Export(const fs::path& path) {
 
 std::string ProgressFile::Check(const std::string& text) {
   std::vector<PrefStore::Entry> entries;
-  return Parse(text, entries);
+  std::vector<Flight> flights;
+  bool hasFlights = false;
+  return Parse(text, entries, flights, hasFlights);
 }
 
 ProgressFile::Result ProgressFile::Import(const fs::path& path) {
@@ -222,7 +341,10 @@ ProgressFile::Result ProgressFile::Import(const fs::path& path) {
   std::string text, why;
   if (!ReadBounded(path, maxBytes, text, why)) return refuse(why);
   std::vector<PrefStore::Entry> entries;
-  if (std::string problem = Parse(text, entries); !problem.empty()) return refuse(path.filename().string() + ": " + problem);
+  std::vector<Flight> flights;
+  bool hasFlights = false;
+  if (std::string problem = Parse(text, entries, flights, hasFlights); !problem.empty())
+    return refuse(path.filename().string() + ": " + problem);
 
   // The progress it replaces is kept beside the saves first, in this same
   // format, so importing that copy puts it back.
@@ -231,8 +353,28 @@ ProgressFile::Result ProgressFile::Import(const fs::path& path) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   const fs::path copy = folder / ("skydart-progress.before-import-" + Stamp() + ".json");
-  if (!WritePrivate(copy, Document(store.All()).dump(1, '\t', false, json::error_handler_t::replace) + "\n", why))
+  const std::vector<Flight> before = KeptFlights();
+  if (!WritePrivate(copy, Document(store.All(), before).dump(1, '\t', false, json::error_handler_t::replace) + "\n",
+                    why))
     return refuse("a copy of your progress could not be kept (" + why + ")");
+
+  // A file with flights brings its own set: each is written beside its
+  // final name first, so a full disk refuses the import before any value
+  // changes; they take their places once the values are in. A first-format
+  // file says nothing of flights and leaves them as they are.
+  const fs::path flightsFolder = FlightsFolder();
+  auto staged = [&](const Flight& flight) { return flightsFolder / (flight.name + ".import"); };
+  auto dropStaged = [&] {
+    for (const Flight& flight : flights) ::unlink(staged(flight).c_str());
+  };
+  if (hasFlights && !flights.empty()) {
+    fs::create_directories(flightsFolder, ec);
+    for (const Flight& flight : flights)
+      if (!WritePrivate(staged(flight), flight.bytes, why)) {
+        dropStaged();
+        return refuse("the flights could not be written (" + why + ")");
+      }
+  }
 
   store.BeginTransaction();
   try {
@@ -245,14 +387,27 @@ ProgressFile::Result ProgressFile::Import(const fs::path& path) {
     }
   } catch (...) {
     store.AbandonTransaction();
+    dropStaged();
     return refuse("the saves could not be written");
   }
   store.CommitTransaction();
   store.Flush();
+  if (hasFlights) {
+    std::set<std::string> incoming;
+    for (const Flight& flight : flights) {
+      incoming.insert(flight.name);
+      ::rename(staged(flight).c_str(), (flightsFolder / flight.name).c_str());
+    }
+    // The flights the file does not have go: they are in the kept copy.
+    for (const Flight& flight : before)
+      if (!incoming.contains(flight.name)) ::unlink((flightsFolder / flight.name).c_str());
+  }
   result.ok = true;
   result.copy = copy;
   result.values = static_cast<int>(entries.size());
-  result.message = "Progress imported (" + std::to_string(entries.size()) + " values); the old one is kept as " +
+  result.flights = static_cast<int>(flights.size());
+  result.message = "Progress imported (" + std::to_string(entries.size()) + " values, " +
+                   std::to_string(flights.size()) + " flights); the old one is kept as " +
                    copy.filename().string();
   result.note = "Progress imported: " + std::to_string(entries.size()) +
                 " values.\nYour old progress is kept in the save folder.";

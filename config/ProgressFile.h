@@ -4,7 +4,13 @@
 // file's format version and the game's id, with a checksum over the rest.
 //
 //   {"checksum":"<16 hex digits>","format":1,"game":"<app id>",
-//    "values":[{"key":"COIN_KEY","type":"int","value":120}, ...]}
+//    "values":[{"key":"COIN_KEY","type":"int","value":120}, ...],
+//    "flights":[{"name":"best-None.skyflight","data":"<base64>"}, ...]}
+//
+// The second format added the kept flights (the bests beside the saves, in
+// their folder flights/); a first-format file, which has none, still
+// imports and leaves the kept flights as they are. A second-format import
+// makes the kept flights the file's.
 //
 // The checksum is FNV-1a (64 bits) over the document without its checksum,
 // written compactly with its keys in order (how it is written, too). A file
@@ -20,8 +26,11 @@ namespace config {
 
 class ProgressFile final {
  public:
-  static constexpr int formatVersion = 1;
-  static constexpr std::uintmax_t maxBytes = 1u << 20;  // 1 MiB: far more than any real progress
+  static constexpr int formatVersion = 2;
+  // 32 MiB: the values are a few kilobytes; a kept flight of a few minutes
+  // is some 50 KiB (a third more in the file), and the daily sky keeps one a day.
+  static constexpr std::uintmax_t maxBytes = 32u << 20;
+  static constexpr std::uintmax_t maxFlightBytes = 16u << 20;  // the largest record the game reads
   static constexpr std::size_t maxValues = 4096;
   static constexpr std::size_t maxKeyLength = 128;
   static constexpr std::size_t maxStringLength = 64 * 1024;
@@ -34,6 +43,7 @@ class ProgressFile final {
     std::string note;     // the same in two short lines, for a dialog
     std::filesystem::path copy;  // import: where the replaced progress was kept
     int values = 0;
+    int flights = 0;
     bool saved = true;  // import: false while the new values are held in memory only
   };
 

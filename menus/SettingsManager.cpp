@@ -12,6 +12,12 @@
 #include "session/GamePlayManager.h"
 #include "session/Sounds.h"
 
+#ifdef __EMSCRIPTEN__
+#include <unistd.h>
+
+#include "engine/web/PageFiles.h"
+#endif
+
 namespace menus {
 namespace {
 
@@ -211,6 +217,60 @@ void SettingsManager::ShowProgressBox(const std::string& text, bool asking) {
   if (z->progressObj) z->progressObj->SetActive(true);
 }
 
+#ifdef __EMSCRIPTEN__
+// A page has no folder of the player's: the file is made in the page's
+// memory and goes out as a download; an import reads the picked file from
+// there.
+namespace {
+constexpr const char* outgoingFile = "/tmp/skydart-progress.json";
+constexpr const char* pickedFile = "/tmp/skydart-import.json";
+// The picked file's own name, for what Import says of it.
+std::string pickedName;
+}  // namespace
+
+void SettingsManager::OnExportProgressBtnClicked() {
+  const auto result = config::ProgressFile::Export(outgoingFile);
+  if (!result.ok) return ShowProgressBox(result.note, false);
+  const bool offered = engine::PageOfferDownload(outgoingFile, config::ProgressFile::FileName);
+  ::unlink(outgoingFile);
+  ShowProgressBox(offered ? std::string("Progress saved to your downloads\nas ") + config::ProgressFile::FileName
+                          : std::string("Could not save your progress:\nthe browser refused the download"),
+                  false);
+}
+
+void SettingsManager::OnImportProgressBtnClicked() {
+  engine::World* w = &world();
+  engine::PagePickFile(pickedFile, ".json,application/json", config::ProgressFile::maxBytes,
+                       [w](const std::string& name) {
+                         if (auto* settings = w->FindComponent<SettingsManager>()) settings->OnProgressFilePicked(name);
+                       });
+}
+
+void SettingsManager::OnProgressFilePicked(const std::string& name) {
+  pickedName = name;
+  ShowProgressBox("Replace your progress with the file's?\n" + name, true);
+}
+
+void SettingsManager::OnImportCancelBtnClicked() {
+  ::unlink(pickedFile);
+  if (SettingsZone* z = zone.get(); z && z->progressObj) z->progressObj->SetActive(false);
+}
+
+void SettingsManager::OnProgressOkBtnClicked() { OnImportCancelBtnClicked(); }
+
+void SettingsManager::OnImportConfirmBtnClicked() {
+  auto result = ImportProgress(pickedFile);
+  ::unlink(pickedFile);
+  if (result.ok && result.saved)
+    result.note = "Progress imported: " + std::to_string(result.values) +
+                  " values.\nYour old progress is kept in this browser.";
+  // A refusal names the file the player picked, not the page's copy of it.
+  const std::string copyName = std::filesystem::path(pickedFile).filename().string() + ":";
+  if (const auto at = result.note.find(copyName); at != std::string::npos)
+    result.note.replace(at, copyName.size(), pickedName + ":");
+  ShowProgressBox(result.note, false);
+}
+#else
 void SettingsManager::OnExportProgressBtnClicked() {
   ShowProgressBox(config::ProgressFile::Export(config::ProgressFile::DefaultPath()).note, false);
 }
@@ -218,6 +278,9 @@ void SettingsManager::OnExportProgressBtnClicked() {
 void SettingsManager::OnImportProgressBtnClicked() {
   ShowProgressBox("Replace your progress with the file's?\n" + config::ProgressFile::DefaultPath().string(), true);
 }
+
+// The desktop's Import reads the file in the player's folder; nothing is picked.
+void SettingsManager::OnProgressFilePicked(const std::string&) {}
 
 void SettingsManager::OnImportCancelBtnClicked() {
   if (SettingsZone* z = zone.get(); z && z->progressObj) z->progressObj->SetActive(false);
@@ -228,6 +291,7 @@ void SettingsManager::OnProgressOkBtnClicked() { OnImportCancelBtnClicked(); }
 void SettingsManager::OnImportConfirmBtnClicked() {
   ShowProgressBox(ImportProgress(config::ProgressFile::DefaultPath()).note, false);
 }
+#endif
 
 config::ProgressFile::Result SettingsManager::ImportProgress(const std::filesystem::path& path) {
   auto result = config::ProgressFile::Import(path);

@@ -48,6 +48,9 @@ class SettingsManager final : public engine::Component {
   void OnImportConfirmBtnClicked();
   void OnImportCancelBtnClicked();
   void OnProgressOkBtnClicked();
+  // In the browser Export is a download and Import starts with the file
+  // picker: once the player picks a file, Import's question names it.
+  void OnProgressFilePicked(const std::string& name);
   // Imports the file at path and makes the game follow the new values.
   config::ProgressFile::Result ImportProgress(const std::filesystem::path& path);
 

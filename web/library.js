@@ -20,4 +20,10 @@ mergeInto(LibraryManager.library, {
   // linked in only when something names them.
   skydart_first_menu_frame__deps: ['$autoResumeAudioContext', '$dynCall'],
   skydart_failed: function (message) { Module.skydart.failed(UTF8ToString(message)); },
+  skydart_offer_download: function (path, name) {
+    return Module.skydart.offerDownload(UTF8ToString(path), UTF8ToString(name)) ? 1 : 0;
+  },
+  skydart_pick_file: function (path, accept, limit) {
+    Module.skydart.pickFile(UTF8ToString(path), UTF8ToString(accept), limit);
+  },
 });

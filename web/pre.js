@@ -59,6 +59,49 @@ Module.skydart = (function () {
       if (page.onFirstMenuFrame) page.onFirstMenuFrame(page.firstMenuFrameMs);
     },
 
+    // A file of the game's own (saved progress) handed to the player as a
+    // download: the browser puts it in their downloads, or asks where.
+    offerDownload: function (path, name) {
+      var bytes;
+      try { bytes = FS.readFile(path); } catch (e) { return false; }
+      var url = URL.createObjectURL(new Blob([bytes], { type: 'application/json' }));
+      var link = document.createElement('a');
+      link.href = url;
+      link.download = name;
+      link.style.display = 'none';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      // The browser has taken the file once the click is handled.
+      setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+      page.downloads = (page.downloads || 0) + 1;
+      return true;
+    },
+
+    // The browser's file picker; the picked file's first limit + 1 bytes go
+    // to path in the page's memory, then the game hears of it. (The tap that
+    // asked still counts as the player's gesture: browsers allow a picker
+    // for a few seconds after one.)
+    pickFile: function (path, accept, limit) {
+      var input = document.createElement('input');
+      input.type = 'file';
+      input.accept = accept;
+      input.style.display = 'none';
+      input.addEventListener('change', function () {
+        var file = input.files && input.files[0];
+        input.remove();
+        if (!file) return;
+        file.slice(0, limit + 1).arrayBuffer().then(function (buffer) {
+          FS.writeFile(path, new Uint8Array(buffer));
+          Module.ccall('skydart_file_picked', null, ['string'], [file.name]);
+        }, function (e) {
+          console.warn('Sky Dart: the picked file could not be read', e);
+        });
+      });
+      document.body.appendChild(input);
+      input.click();
+    },
+
     failed: function (message) {
       var status = document.getElementById('status');
       if (status) status.textContent = 'Sky Dart cannot start: ' + message;

@@ -159,12 +159,6 @@ void BuildSettings(World& world, GameObject& canvas, menus::GameOverAndCompleteM
   rows.importConfirmObj = &answers;
   rows.progressDoneObj = &done;
   progressBox.SetActive(false);
-#ifdef __EMSCRIPTEN__
-  // A page has no folder of the player's to write to: no download or file
-  // picker yet, so no rows.
-  exportRow.SetActive(false);
-  importRow.SetActive(false);
-#endif
 
   // The controls dialog, over the settings: a row for each action a player
   // may give a key of their own, and each a pad button.

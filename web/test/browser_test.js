@@ -7,7 +7,8 @@
 // flight and counts once (one finger press, no mouse press); that dragging a
 // finger around the plane turns it; that leaving the page pauses; that a crash reaches the result screen;
 // that the progress saved (the coins and best score) is still there after a
-// reload and after the browser is closed and started again; and that a
+// reload and after the browser is closed and started again; that Settings'
+// Export downloads it and Import brings it back from the file picker; and that a
 // damaged store in IndexedDB starts the game with defaults and a warning.
 // It measures the first menu frame (cold and with a warm HTTP cache), the
 // frame rate in flight and the download sizes, prints them as one JSON line,
@@ -238,6 +239,82 @@ const offlineReady = (page) => page.waitForFunction(
 const saved = (page) => page.waitForFunction('!Module.skydart.saving()', { timeout: 10000 });
 
 const progress = (state) => ({ coins: state.prefs.COIN_KEY ?? 0, best: state.prefs.BEST_SCORE ?? 0 });
+
+// Export then import through Settings, as a player does it: Export's file
+// arrives as a download; Import opens the file picker, asks, and on Replace
+// brings back what was exported (values and kept flights); a file changed by
+// hand is refused and changes nothing.
+async function exportThenImport(page, kept) {
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'skydart-downloads-'));
+  try {
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads })
+      .catch(() => cdp.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads }));
+    await tapButton(page, 'OnSettingBtnCLicked');
+    await waitFor(page, 'the settings', (s) => s.screens.settings, 5000);
+    const before = (await dump(page)).prefs;
+    await tapButton(page, 'OnExportProgressBtnClicked');
+    const file = path.join(downloads, 'skydart-progress.json');
+    const until = Date.now() + 10000;
+    while (!fs.existsSync(file) && Date.now() < until) await sleep(100);
+    let exported = null;
+    try { exported = JSON.parse(fs.readFileSync(file, 'utf8')); } catch (e) { /* checked below */ }
+    const coinsIn = (doc) => (doc.values.find((v) => v.key === 'COIN_KEY') || {}).value;
+    if (!check(exported && exported.format === 2 && coinsIn(exported) === kept.coins && exported.flights.length >= 1,
+      'Export downloads the progress with its kept flights', exported && { format: exported.format,
+        coins: coinsIn(exported), flights: exported.flights.map((f) => f.name) })) return;
+    await page.screenshot({ path: path.join(out, 'export.png') });
+    await tapButton(page, 'OnProgressOkBtnClicked');
+
+    // Played on: a switch turned.
+    await tapButton(page, 'OnVibrateBtnClicked');
+    await waitFor(page, 'the switch', (s) => s.prefs.VIVBRATE_KEY !== before.VIVBRATE_KEY, 5000);
+
+    const pick = async (chosen) => {
+      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
+        tapButton(page, 'OnImportProgressBtnClicked')]);
+      await chooser.accept([chosen]);
+      await page.waitForFunction(() => {
+        const bytes = new TextEncoder().encode('OnImportConfirmBtnClicked\0');
+        const at = Module._malloc(bytes.length);
+        HEAPU8.set(bytes, at);
+        const found = JSON.parse(UTF8ToString(Module._skydart_probe(at))).button !== null;
+        Module._free(at);
+        return found;
+      }, { timeout: 10000, polling: 100 });
+    };
+    await pick(file);
+    await page.screenshot({ path: path.join(out, 'import-ask.png') });
+    await tapButton(page, 'OnImportConfirmBtnClicked');
+    let state = await waitFor(page, 'the import', (s) => s.prefs.VIVBRATE_KEY === before.VIVBRATE_KEY, 5000)
+      .catch(() => null);
+    state = state || await dump(page);
+    const infos = state.log.map((l) => l.text);
+    check(state.prefs.VIVBRATE_KEY === before.VIVBRATE_KEY && progress(state).coins === kept.coins &&
+      infos.some((t) => /Progress imported .*kept as skydart-progress\.before-import-/.test(t)),
+    'Import brings the exported progress back and keeps a copy of the replaced one',
+    { switch: [before.VIVBRATE_KEY, state.prefs.VIVBRATE_KEY], coins: progress(state).coins });
+    await page.screenshot({ path: path.join(out, 'import-done.png') });
+    await tapButton(page, 'OnProgressOkBtnClicked');
+
+    // The same file with its coins changed by hand.
+    const forged = path.join(downloads, 'forged.json');
+    exported.values.find((v) => v.key === 'COIN_KEY').value = kept.coins + 1000;
+    fs.writeFileSync(forged, JSON.stringify(exported));
+    await pick(forged);
+    await tapButton(page, 'OnImportConfirmBtnClicked');
+    await sleep(500);
+    state = await dump(page);
+    check(progress(state).coins === kept.coins &&
+      state.log.some((l) => /Progress not imported: .*it is damaged \(its checksum does not match\)/.test(l.text)),
+    'a file changed by hand is refused and changes nothing', progress(state));
+    await page.screenshot({ path: path.join(out, 'import-refused.png') });
+    await tapButton(page, 'OnProgressOkBtnClicked');
+    await saved(page);
+  } finally {
+    fs.rmSync(downloads, { recursive: true, force: true });
+  }
+}
 
 // The page's store as IndexedDB holds it, made unreadable: the file's bytes
 // replaced by noise of the same length (run from a page of the same site
@@ -556,6 +633,8 @@ async function main() {
     await second.screenshot({ path: path.join(out, 'second-tab.png') });
     await second.close();
     check((await dump(page)).save.saving, 'the first tab goes on saving', (await dump(page)).save);
+
+    await exportThenImport(page, kept);
 
     // A damaged store: the game starts with defaults and says so.
     await page.goto(base + '/manifest.webmanifest');
