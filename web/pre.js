@@ -334,17 +334,37 @@ Module.skydart = (function () {
   // would put back what the first has moved on from. The first tab holds the
   // browser's lock for as long as it is open; a tab that finds it taken plays
   // with saving off (the game says so) until it is reloaded.
+  //
+  // A reloaded page starts before the page it replaces has quite let go of
+  // the lock, so a tab waits a moment for it before deciding that another
+  // tab is playing; only a lock still held after that means a second tab.
   var owner = true;
+  var lockWaitMs = 1500;
   function settleOwner(then) {
     if (!navigator.locks || !navigator.locks.request) return then();
     var settled = false;
-    navigator.locks.request('skydart-save', { ifAvailable: true }, function (lock) {
-      owner = lock !== null;
+    function settle(isOwner) {
+      if (settled) return;
       settled = true;
+      owner = isOwner;
       then();
+    }
+    var stop = typeof AbortController === 'function' ? new AbortController() : null;
+    var timer = stop && setTimeout(function () {
+      stop.abort();
+      settle(false);
+    }, lockWaitMs);
+    navigator.locks.request('skydart-save', stop ? { signal: stop.signal } : { ifAvailable: true }, function (lock) {
+      clearTimeout(timer);
+      if (settled) return;  // granted after the wait ended: let it go again
+      settle(lock !== null);
       if (lock) return new Promise(function () {});
-    }).catch(function () {
-      if (!settled) then();
+    }).catch(function (error) {
+      clearTimeout(timer);
+      // Aborted at the end of the wait, or the browser refused the lock
+      // altogether: without locks the tab saves, as it would in a browser
+      // that has none.
+      if (!error || error.name !== 'AbortError') settle(true);
     });
   }
 
