@@ -4,4 +4,8 @@
 mergeInto(LibraryManager.library, {
   skydart_store_written: function (now) {},
   skydart_store_owner: function () { return 1; },
+  // No page to offer a download or a file picker: export and import in the
+  // node program go through the command line's files instead.
+  skydart_offer_download: function (path, name) { return 0; },
+  skydart_pick_file: function (path, accept, limit) {},
 });
