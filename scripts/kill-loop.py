@@ -224,7 +224,7 @@ def main():
     outcomes = None   # the states the action in flight may leave, whole
     inflight = None
     counts = {"kills": 0, "acknowledged": 0, "startKills": 0, "purchases": 0, "choices": 0, "unlocks": 0,
-              "completions": 0, "relocks": 0, "earns": 0, "inFlightApplied": 0, "inFlightNot": 0, "partial": 0}
+              "completions": 0, "relocks": 0, "earns": 0, "inFlightApplied": 0, "inFlightNot": 0}
     weights = [w for _, w in ACTIONS]
 
     def fault(what, state):
