@@ -10,6 +10,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -189,15 +190,30 @@ engine::WindowPlacement LoadWindowPlacement(const std::filesystem::path& file) {
   if (!std::filesystem::exists(file, ec)) return placement;
   try {
     nlohmann::json j = nlohmann::json::parse(ReadSmallFile(file));
-    placement.width = j.at("width").get<int>();
-    placement.height = j.at("height").get<int>();
-    if (j.contains("x") && j.contains("y") && j["x"].is_number_integer() && j["y"].is_number_integer()) {
-      placement.x = j["x"].get<int>();
-      placement.y = j["y"].get<int>();
+    // Whole numbers within the range, read wide: a plain get<int> wraps
+    // 4294967896 round to 600 and turns 1e300 into whatever the cast makes.
+    const auto within = [](const nlohmann::json& v, std::int64_t low, std::int64_t high) -> std::optional<int> {
+      if (!v.is_number_integer()) return std::nullopt;
+      if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(high)) return std::nullopt;
+      const std::int64_t n = v.get<std::int64_t>();
+      if (n < low || n > high) return std::nullopt;
+      return static_cast<int>(n);
+    };
+    const auto width = within(j.at("width"), 1, 16384);
+    const auto height = within(j.at("height"), 1, 16384);
+    if (!width || !height) throw std::runtime_error("a size out of range");
+    placement.width = *width;
+    placement.height = *height;
+    if (j.contains("x") && j.contains("y")) {
+      constexpr std::int64_t farthest = 1 << 20;
+      const auto x = within(j["x"], -farthest, farthest);
+      const auto y = within(j["y"], -farthest, farthest);
+      if (x && y) {
+        placement.x = *x;
+        placement.y = *y;
+      }
     }
     placement.fullscreen = j.value("fullscreen", false);
-    if (placement.width <= 0 || placement.height <= 0 || placement.width > 16384 || placement.height > 16384)
-      throw std::runtime_error("a size out of range");
   } catch (const std::exception& error) {
     auto aside = file;
     aside += ".damaged";

@@ -9,6 +9,7 @@
 #include "config/PrefsKey.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/ui/Canvas.h"
 #include "framework/C.h"
 #include "framework/Saturating.h"
@@ -93,6 +94,14 @@ void ChooseItem(PlaneManager& manager, PlaneZone& z, BGAndParticleItenInfo& entr
                 const std::vector<BGAndParticleData>& catalogue, std::vector<engine::Ref<BGAndParticleItenInfo>>& list,
                 void (*unlock)(int), const char* selectedKey) {
   if (entry.isLock) {
+    // While another copy of the game writes the save, what this copy buys
+    // would be dropped when it quits, coins and all: nothing is sold here
+    // until that copy has quit and this one saves again.
+    if (engine::PrefStore::Get().Status().guest) {
+      session::Sounds::PlayUi(session::Sounds::Denied);
+      if (auto* canvas = engine::ui::Canvas::Find(manager.world())) canvas->ShowMessage(PlaneManager::CantBuyShared);
+      return;
+    }
     int balance = PrefsKey::GetCoins();
     int price = catalogue.at(static_cast<std::size_t>(entry.index)).points;
     if (balance < price) {

@@ -23,6 +23,10 @@ class PlaneManager final : public engine::Component {
  public:
   PlaneZone* mZone() { return zone.Get(*this); }
 
+  // What a tap on a locked background or trail colour says while another
+  // copy of the game writes the save (this one cannot keep a purchase).
+  static constexpr const char* CantBuyShared = "Can't buy while another copy\nof the game is using this save";
+
   void OnShown() override;
   // Rebuilds every entry of the three rows from the catalogues and the store.
   void PopulateList();

@@ -1,6 +1,10 @@
 #include "session/FlightRecorder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,20 @@ namespace {
 
 // Ten minutes at 60 fps before the list must grow.
 constexpr std::size_t framesKept = 60 * 60 * 10;
+
+// The kept flights are the player's alone, as the save folder they sit in
+// is: their folder is made 0700 (and so is the save folder, when a flight is
+// kept before anything else is saved), and one left 0755 by an earlier
+// version is closed up too. A link in its place is left as it is.
+void MakePrivateFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (folder.parent_path().has_parent_path()) std::filesystem::create_directories(folder.parent_path().parent_path(), ec);
+  ::mkdir(folder.parent_path().c_str(), 0700);
+  if (::mkdir(folder.c_str(), 0700) == 0 || errno != EEXIST) return;
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0777) != 0700)
+    ::chmod(folder.c_str(), 0700);
+}
 
 std::uint64_t Mix(std::uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;
@@ -172,6 +190,7 @@ std::filesystem::path FlightRecorder::KeptRecordFile() const {
 
 void FlightRecorder::KeepIfBest() {
   const std::filesystem::path file = KeptRecordFile();
+  MakePrivateFolder(file.parent_path());
   FlightRecord kept;
   std::string error;
   std::error_code ec;

@@ -1091,6 +1091,7 @@ PrefStore::SaveStatus PrefStore::Status() {
   SaveStatus status;
   status.saving = !impl->Holding() && impl->state != Impl::State::Unread && impl->state != Impl::State::Guest;
   if (!status.saving) status.problem = impl->problem;
+  status.guest = impl->state == Impl::State::Guest;
   status.valuesLost = impl->valuesLost;
   return status;
 }

@@ -96,6 +96,7 @@ class PrefStore final {
     bool saving = true;       // false while changes are held in memory only
     std::string problem;      // why, in a few words ("the disk is full")
     bool valuesLost = false;  // this run gave up changes it could not save
+    bool guest = false;       // another copy writes the save: changes here are dropped
   };
   // Also tries the held writes again, a few times a second at most, without
   // waiting: a screen that shows the status once a frame keeps them moving.

@@ -101,7 +101,8 @@ void Canvas::ShowMessage(const std::string& message, float seconds) {
   if (!messageBox) {
     GameObject& box = world().CreateObject("Message", &transform());
     auto& rt = box.AddComponent<UiRect>();
-    rt.At({0.5f, 0.0f}, {0.0f, 40.0f}, {560.0f, 90.0f});
+    // Clear of the notice that saving does not work, which sits lower.
+    rt.At({0.5f, 0.0f}, {0.0f, 100.0f}, {560.0f, 90.0f});
     auto& back = box.AddComponent<Image>();
     back.color = {0.06f, 0.08f, 0.18f, 0.88f};
     back.raycastTarget = false;

@@ -2,35 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
+
+#include "app/ProgramRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Result {
-  int status;
-  std::string out;
-};
-
-// Runs skydart with a shell-free argument list is not possible through popen,
-// so the arguments here are fixed strings of the test's own.
-Result RunSkydart(const std::string& args, const std::string& env = "") {
-  std::string command = env + " " + SKYDART_BINARY + " " + args + " 2>&1";
-  Result result{-1, {}};
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) result.out += buffer.data();
-  int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 fs::path TempDir(const std::string& name) {
   fs::path dir = fs::temp_directory_path() / ("skydart-cli-" + std::to_string(::getpid()) + "-" + name);
@@ -69,7 +49,7 @@ TEST(CommandLine, BadFlagsAndBadScriptLinesStopWithAClearMessage) {
   for (const auto& c : cases) {
     fs::path script = prefs / "script.txt";
     std::ofstream(script) << c.input;
-    Result r = RunSkydart(c.args + (c.input.empty() ? "" : " --script " + script.string()));
+    ProgramRun r = RunSkydart(c.args + (c.input.empty() ? "" : " --script " + script.string()));
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
   }
@@ -78,7 +58,7 @@ TEST(CommandLine, BadFlagsAndBadScriptLinesStopWithAClearMessage) {
 
 TEST(CommandLine, HelpAndVersion) {
   EXPECT_NE(RunSkydart("--help").out.find("--prefs-dir DIR"), std::string::npos);
-  Result v = RunSkydart("--version");
+  ProgramRun v = RunSkydart("--version");
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out.rfind("skydart ", 0), 0u);
 }
@@ -87,7 +67,7 @@ TEST(CommandLine, AMissingOrBrokenConfigurationStopsWithOneClearMessage) {
   fs::path store = TempDir("store");
   fs::path prefs = TempDir("prefs");
   std::string args = "--headless --prefs-dir " + prefs.string() + " < /dev/null";
-  Result missing = RunSkydart(args, "SKYDART_ASSETS=" + store.string());
+  ProgramRun missing = RunSkydart(args, "SKYDART_ASSETS=" + store.string());
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.out.find("GameData is missing"), std::string::npos) << missing.out;
   EXPECT_NE(missing.out.find("no planes in planeData"), std::string::npos) << missing.out;
@@ -101,14 +81,14 @@ TEST(CommandLine, AMissingOrBrokenConfigurationStopsWithOneClearMessage) {
   };
   for (const auto& [text, message] : unnamed) {
     std::ofstream(store / "GameData.json") << text;
-    Result r = RunSkydart(args, "SKYDART_ASSETS=" + store.string());
+    ProgramRun r = RunSkydart(args, "SKYDART_ASSETS=" + store.string());
     EXPECT_EQ(r.status, 1) << text;
     EXPECT_NE(r.out.find(message), std::string::npos) << text << "\n" << r.out;
     EXPECT_EQ(r.out.find("has no planes"), std::string::npos) << text << "\n" << r.out;
   }
 
   std::ofstream(store / "GameData.json") << "{\n  \"$type\": \"GameData\",\n  \"planeData\": [,]\n}\n";
-  Result broken = RunSkydart(args, "SKYDART_ASSETS=" + store.string());
+  ProgramRun broken = RunSkydart(args, "SKYDART_ASSETS=" + store.string());
   EXPECT_EQ(broken.status, 1);
   EXPECT_NE(broken.out.find("GameData.json:3:"), std::string::npos) << broken.out;
   EXPECT_TRUE(fs::is_empty(prefs)) << "nothing is written when the game cannot start";
@@ -124,7 +104,7 @@ TEST(CommandLine, TheSameSeedAndScriptReplayTheSameGame) {
   for (int run = 0; run < 2; ++run) {
     fs::path prefs = TempDir("replay" + std::to_string(run));
     std::ofstream(prefs / "script.txt") << script;
-    Result r = RunSkydart("--headless --seed 42 --prefs-dir " + prefs.string() + " --script " + (prefs / "script.txt").string());
+    ProgramRun r = RunSkydart("--headless --seed 42 --prefs-dir " + prefs.string() + " --script " + (prefs / "script.txt").string());
     ASSERT_EQ(r.status, 0) << r.out;
     last[run] = r.out;
     fs::remove_all(prefs);
@@ -143,7 +123,7 @@ TEST(CommandLine, AStoredSelectionOutsideTheCatalogueStillPlays) {
     std::ofstream(prefs / "script.txt") << "pref-set " << key << " 99\n";
     ASSERT_EQ(RunSkydart(headless).status, 0) << key;
     std::ofstream(prefs / "script.txt") << "press OnPlayBtnClicked\nadvance 1\ndump\n";
-    Result r = RunSkydart(headless);
+    ProgramRun r = RunSkydart(headless);
     EXPECT_EQ(r.status, 0) << key << "\n" << r.out;
     EXPECT_NE(r.out.find("\"isRotate\":true"), std::string::npos) << key << ": the session is under way\n" << r.out;
     EXPECT_NE(r.out.find(std::string(key) + " holds 99, which is not one of the"), std::string::npos)

@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +10,7 @@
 #include <string>
 
 #include "app/DriverFixture.h"
+#include "app/ProgramRun.h"
 #include "config/PrefsKey.h"
 #include "config/ProgressFile.h"
 #include "menus/MainMenuManager.h"
@@ -25,44 +22,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int status;
-  std::string out;
-};
-
-// The arguments are fixed strings of the test's own (temporary paths).
-Ran Skydart(const std::string& args) {
-  std::string command = std::string(SKYDART_BINARY) + " " + args + " 2>&1";
-  Ran result{-1, {}};
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) result.out += buffer.data();
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-Ran Script(const fs::path& prefs, const std::string& lines) {
-  std::ofstream(prefs / "script.txt") << lines;
-  return Skydart("--headless --prefs-dir " + prefs.string() + " --script " + (prefs / "script.txt").string());
-}
-
 TEST(ProgressTransfer, TheCommandLineCarriesProgressToAnotherSaveAndRefusesADamagedFile) {
   const fs::path root = fs::temp_directory_path() / ("skydart-progress-" + std::to_string(::getpid()));
   fs::remove_all(root);
   const fs::path desk = root / "desktop", other = root / "other", file = root / "mine.json";
   fs::create_directories(desk);
   fs::create_directories(other);
-  ASSERT_EQ(Script(desk, "pref-set COIN_KEY 321\npref-set LOCKED_PLANE_KEY \"[true,true]\"\n").status, 0);
-  Ran exported = Skydart("--prefs-dir " + desk.string() + " --export-progress " + file.string());
+  ASSERT_EQ(RunScript(desk, "pref-set COIN_KEY 321\npref-set LOCKED_PLANE_KEY \"[true,true]\"\n").status, 0);
+  ProgramRun exported = RunSkydart("--prefs-dir " + desk.string() + " --export-progress " + file.string());
   ASSERT_EQ(exported.status, 0) << exported.out;
   EXPECT_NE(exported.out.find(file.string()), std::string::npos) << exported.out;
 
-  ASSERT_EQ(Script(other, "pref-set COIN_KEY 9\n").status, 0);
-  Ran imported = Skydart("--prefs-dir " + other.string() + " --import-progress " + file.string());
+  ASSERT_EQ(RunScript(other, "pref-set COIN_KEY 9\n").status, 0);
+  ProgramRun imported = RunSkydart("--prefs-dir " + other.string() + " --import-progress " + file.string());
   ASSERT_EQ(imported.status, 0) << imported.out;
-  Ran read = Script(other, "pref-get COIN_KEY\npref-get LOCKED_PLANE_KEY\n");
+  ProgramRun read = RunScript(other, "pref-get COIN_KEY\npref-get LOCKED_PLANE_KEY\n");
   EXPECT_NE(read.out.find("{\"COIN_KEY\":321}"), std::string::npos) << read.out;
   EXPECT_NE(read.out.find("{\"LOCKED_PLANE_KEY\":\"[true,true]\"}"), std::string::npos) << read.out;
 
@@ -73,12 +47,12 @@ TEST(ProgressTransfer, TheCommandLineCarriesProgressToAnotherSaveAndRefusesADama
   std::string damaged = text.str();
   damaged.replace(damaged.find("321"), 3, "999");
   std::ofstream(file, std::ios::trunc) << damaged;
-  Ran refused = Skydart("--prefs-dir " + other.string() + " --import-progress " + file.string());
+  ProgramRun refused = RunSkydart("--prefs-dir " + other.string() + " --import-progress " + file.string());
   EXPECT_EQ(refused.status, 1) << refused.out;
   EXPECT_NE(refused.out.find("checksum does not match"), std::string::npos) << refused.out;
-  EXPECT_NE(Script(other, "pref-get COIN_KEY\n").out.find("{\"COIN_KEY\":321}"), std::string::npos);
+  EXPECT_NE(RunScript(other, "pref-get COIN_KEY\n").out.find("{\"COIN_KEY\":321}"), std::string::npos);
 
-  EXPECT_EQ(Skydart("--import-progress").status, 2);
+  EXPECT_EQ(RunSkydart("--import-progress").status, 2);
   fs::remove_all(root);
 }
 

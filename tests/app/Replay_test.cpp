@@ -5,16 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
+#include "app/ProgramRun.h"
 #include "session/FlightCode.h"
 #include "session/FlightRecord.h"
 
@@ -22,23 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-struct Result {
-  int status;
-  std::string out;
-};
-
-Result Skydart(const std::string& args) {
-  std::string command = std::string(SKYDART_BINARY) + " " + args + " 2>&1";
-  Result result{-1, {}};
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) result.out += buffer.data();
-  int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 // Lines of the output that are JSON objects.
 std::vector<json> JsonLines(const std::string& out) {
@@ -73,10 +54,8 @@ class ReplayTest : public ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
-  Result Script(const std::string& lines, const std::string& flags = "--seed 5") {
-    fs::path script = dir / "script.txt";
-    std::ofstream(script) << lines;
-    return Skydart("--headless " + flags + " --prefs-dir " + (dir / "prefs").string() + " --script " + script.string());
+  ProgramRun Script(const std::string& lines, const std::string& flags = "--seed 5") {
+    return RunScript(dir / "prefs", lines, flags);
   }
   fs::path dir;
 };
@@ -93,19 +72,19 @@ TEST_F(ReplayTest, FlightsRecordedInOneProcessVerifyInAnother) {
                        // blown up in the flights before it.
                        "\nmode None\npress OnReplayBtnClicked\nautopilot on\nadvance 40\nautopilot off\nadvance 30\n"
                        "record save " + (dir / "three.skyflight").string() + "\n";
-  Result flown = Script(script);
+  ProgramRun flown = Script(script);
   ASSERT_EQ(flown.status, 0) << flown.out;
   auto driverSays = JsonLines(flown.out);
   ASSERT_EQ(driverSays.size(), 1u) << flown.out;
   EXPECT_EQ(driverSays[0]["matches"], true) << flown.out;
-  Result fast = Script("press OnPlayBtnClicked\n" + Steering(144) + "record save " + (dir / "fast.skyflight").string() + "\n",
+  ProgramRun fast = Script("press OnPlayBtnClicked\n" + Steering(144) + "record save " + (dir / "fast.skyflight").string() + "\n",
                        "--seed 9 --fps 144");
   ASSERT_EQ(fast.status, 0) << fast.out;
 
   // The best free-play flight is kept beside the saves, and verifies too.
   fs::copy_file(dir / "prefs" / "flights" / "best-None.skyflight", dir / "kept.skyflight");
   for (const char* name : {"one", "two", "three", "fast", "kept"}) {
-    Result verified = Skydart("--verify " + (dir / (std::string(name) + ".skyflight")).string());
+    ProgramRun verified = RunSkydart("--verify " + (dir / (std::string(name) + ".skyflight")).string());
     EXPECT_EQ(verified.status, 0) << name << ": " << verified.out;
     auto lines = JsonLines(verified.out);
     ASSERT_EQ(lines.size(), 1u) << verified.out;
@@ -113,16 +92,16 @@ TEST_F(ReplayTest, FlightsRecordedInOneProcessVerifyInAnother) {
     EXPECT_EQ(lines[0]["claimed"], lines[0]["verified"]) << name;
     EXPECT_GT(lines[0]["claimed"]["time"].get<double>(), 20.0) << name;
   }
-  EXPECT_EQ(JsonLines(Skydart("--verify " + (dir / "two.skyflight").string()).out)[0]["mode"], "Waves");
+  EXPECT_EQ(JsonLines(RunSkydart("--verify " + (dir / "two.skyflight").string()).out)[0]["mode"], "Waves");
 }
 
 // The player's own steering rates travel with the flight: one steered at
 // 60 % verifies in a fresh process, whose saves hold the usual rates.
 TEST_F(ReplayTest, AFlightSteeredAtThePlayersOwnRatesVerifies) {
-  Result flown = Script("pref-set STEERING_SENSITIVITY_KEY 60\npref-set KEY_TURN_RATE_KEY 140\npress OnPlayBtnClicked\n" +
+  ProgramRun flown = Script("pref-set STEERING_SENSITIVITY_KEY 60\npref-set KEY_TURN_RATE_KEY 140\npress OnPlayBtnClicked\n" +
                         Steering(60) + "record save " + (dir / "rates.skyflight").string() + "\n");
   ASSERT_EQ(flown.status, 0) << flown.out;
-  Result verified = Skydart("--verify " + (dir / "rates.skyflight").string());
+  ProgramRun verified = RunSkydart("--verify " + (dir / "rates.skyflight").string());
   EXPECT_EQ(verified.status, 0) << verified.out;
   auto lines = JsonLines(verified.out);
   ASSERT_EQ(lines.size(), 1u) << verified.out;
@@ -139,7 +118,7 @@ TEST_F(ReplayTest, AChangedClaimOrADamagedFileIsNotBelieved) {
   ASSERT_TRUE(session::LoadRecord(file, record, error)) << error;
   record.result.score += 10;
   ASSERT_TRUE(session::SaveRecord(dir / "forged.skyflight", record, error)) << error;
-  Result forged = Skydart("--verify " + (dir / "forged.skyflight").string());
+  ProgramRun forged = RunSkydart("--verify " + (dir / "forged.skyflight").string());
   EXPECT_EQ(forged.status, 1);
   auto lines = JsonLines(forged.out);
   ASSERT_EQ(lines.size(), 1u) << forged.out;
@@ -153,10 +132,10 @@ TEST_F(ReplayTest, AChangedClaimOrADamagedFileIsNotBelieved) {
   }
   bytes[bytes.size() / 2] ^= 1;
   std::ofstream(dir / "damaged.skyflight", std::ios::binary) << bytes;
-  Result damaged = Skydart("--verify " + (dir / "damaged.skyflight").string());
+  ProgramRun damaged = RunSkydart("--verify " + (dir / "damaged.skyflight").string());
   EXPECT_EQ(damaged.status, 1);
   EXPECT_NE(damaged.out.find("is damaged (its checksum does not match)"), std::string::npos) << damaged.out;
-  Result missing = Skydart("--verify " + (dir / "none.skyflight").string());
+  ProgramRun missing = RunSkydart("--verify " + (dir / "none.skyflight").string());
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.out.find("cannot be opened"), std::string::npos) << missing.out;
 }
@@ -166,7 +145,7 @@ TEST_F(ReplayTest, AChangedClaimOrADamagedFileIsNotBelieved) {
 TEST_F(ReplayTest, CodesAndTheDailySkyNameTheSeedAFlightFlies) {
   const session::FlightSetup sky{.seed = 123456789, .mode = config::GameConstants::GameMode::Counter, .level = 1};
   const std::string code = session::EncodeFlightCode(sky);
-  Result run = Script("press OnPlayBtnClicked\nframes 30\ndump\nkey p\nframes 2\npress OnHomeBtnClicked\n"
+  ProgramRun run = Script("press OnPlayBtnClicked\nframes 30\ndump\nkey p\nframes 2\npress OnHomeBtnClicked\n"
                       "frames 30\nfly " + code + "\nframes 30\ndump\n" +
                       "key p\nframes 2\npress OnHomeBtnClicked\nframes 30\ndaily 2026-12-25\nframes 30\ndump\n");
   ASSERT_EQ(run.status, 0) << run.out;

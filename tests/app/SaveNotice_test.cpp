@@ -1,15 +1,12 @@
 // What the player is told when progress cannot be saved: the notice over the
 // screens while it lasts, and the exit status at quit when progress was lost.
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
 #include "app/DriverFixture.h"
+#include "app/ProgramRun.h"
 
 namespace {
 
@@ -49,14 +46,11 @@ TEST_F(SaveNoticeTest, ShowsWhileProgressIsNotSavedAndGoesOnceItIs) {
   EXPECT_EQ(engine::PrefStore::Get().GetInt("COIN_KEY", 0), 4);
 }
 
+// The game reading its script from a pipe, as a player's shell would feed it.
 int RunGame(const std::string& args, const std::string& script, std::string& output) {
-  const std::string command = "printf '" + script + "' | " + SKYDART_BINARY + " " + args + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const ProgramRun run = RunCommand("printf '" + script + "' | " + SKYDART_BINARY + " " + args + " 2>&1");
+  output += run.out;
+  return run.status;
 }
 
 TEST(SaveNoticeQuit, ExitsNonZeroWhenProgressWasLost) {

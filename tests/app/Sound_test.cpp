@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/DriverFixture.h"
+#include "app/ProgramRun.h"
 #include "config/GameObjTags.h"
 #include "engine/Button.h"
 #include "engine/MathUtil.h"
@@ -278,25 +279,7 @@ TEST_F(SoundTest, TheSwitchesAreStoredAndActAtOnce) {
 TEST(SoundSwitchRestart, TheSwitchesAreStillSetAfterARestart) {
   auto dir = std::filesystem::temp_directory_path() / ("skydart-sound-restart-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
-  auto run = [&](const std::string& script) {
-    std::string path = (dir.string() + ".script");
-    std::ofstream(path) << script;
-    std::string command = std::string(SKYDART_BINARY) + " --headless --prefs-dir " + dir.string() + " --script " + path;
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-      pclose(pipe);
-    }
-    std::filesystem::remove(path);
-    std::string last;
-    for (std::size_t start = 0, end; start < output.size(); start = end + 1) {
-      end = output.find('\n', start);
-      if (end == std::string::npos) end = output.size();
-      if (end > start) last = output.substr(start, end - start);
-    }
-    return json::parse(last);
-  };
+  auto run = [&](const std::string& script) { return LastDump(dir, script); };
   run("press OnSettingBtnCLicked\npress OnSoundBtnClicked\npref-set MUSIC_KEY \"loud\"\ndump\n");
   json d = run("dump\n");
   EXPECT_FALSE(d["audio"]["sound"]) << "sound stays off";

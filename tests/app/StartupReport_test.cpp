@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
+
+#include "app/ProgramRun.h"
 
 namespace {
 
@@ -19,16 +18,11 @@ TEST(StartupReport, PrintsOneLineOfFiguresAndQuitsOnceTheMenuTakesATap) {
   std::filesystem::path prefs =
       std::filesystem::temp_directory_path() / ("skydart-startup-" + std::to_string(::getpid()));
   std::filesystem::remove_all(prefs);
-  std::string command = std::string("SDL_VIDEODRIVER=dummy ") + SKYDART_BINARY + " --startup-report --prefs-dir " +
-                        prefs.string() + " 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-  int status = ::pclose(pipe);
+  const ProgramRun run = RunCommand(std::string("SDL_VIDEODRIVER=dummy ") + SKYDART_BINARY +
+                                    " --startup-report --prefs-dir " + prefs.string() + " 2>/dev/null");
+  const std::string& out = run.out;
   std::filesystem::remove_all(prefs);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  ASSERT_EQ(run.status, 0) << out;
 
   ASSERT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
   nlohmann::json line = nlohmann::json::parse(out);

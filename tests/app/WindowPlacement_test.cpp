@@ -11,17 +11,20 @@
 
 #include <gtest/gtest.h>
 
-#include "LogFixture.h"
+#include <SDL.h>
+
+#include "WorldFixture.h"
 #include "app/Game.h"
+#include "engine/sdl/SdlWindow.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class WindowPlacementTest : public LogFixture {
+class WindowPlacementTest : public WorldFixture {
  protected:
   void SetUp() override {
-    LogFixture::SetUp();
+    WorldFixture::SetUp();
     dir = fs::temp_directory_path() / ("skydart-window-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -88,6 +91,59 @@ TEST_F(WindowPlacementTest, AFifoIsNotWaitedForAndAPlantedLinkIsNotWrittenThroug
   std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(kept, "keep me");
   EXPECT_EQ(app::LoadWindowPlacement(file).width, 600);
+}
+
+// A saved file the window cannot use opens a window the display can show:
+// a size larger than the screen is cut to it (a 16384 square drew six times
+// the pixels of the screen each frame), and sizes that are no size at all
+// (negative, zero, words, numbers past any int) are kept aside and open at
+// the default. The largest opens for real, on SDL's dummy display (1024x768).
+TEST_F(WindowPlacementTest, ASavedSizeTheDisplayCannotShowOpensASaneWindow) {
+  for (const char* text : {R"({"width": -600, "height": -1000})", R"({"width": 0, "height": 0})",
+                           R"({"width": "wide", "height": "tall"})", R"({"width": 1e300, "height": 1e300})",
+                           R"({"width": 4294967896, "height": 4294968296})"}) {
+    SCOPED_TRACE(text);
+    Write(text);
+    ExpectDefault(app::LoadWindowPlacement(file));
+    EXPECT_TRUE(fs::exists(dir / "window.json.damaged"));
+    fs::remove(dir / "window.json.damaged");
+  }
+  engine::Log::TakeLines();
+
+  Write(R"({"width": 16384, "height": 16384, "x": 0, "y": 0})");
+  engine::WindowOptions options;
+  options.placement = app::LoadWindowPlacement(file);
+  EXPECT_EQ(options.placement.width, 16384) << "a size a display could have is the window's to cut";
+  EXPECT_FALSE(fs::exists(dir / "window.json.damaged"));
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  SDL_Rect usable{};
+  int opened[2] = {0, 0};
+  int frames = 0;
+  options.afterPresent = [&] {
+    if (frames++ == 0) {
+      SDL_GetDisplayUsableBounds(0, &usable);
+      // The game's one window, as SDL made it.
+      if (SDL_Window* window = SDL_GetWindowFromID(1)) SDL_GetWindowSize(window, &opened[0], &opened[1]);
+    }
+    return frames < 3;
+  };
+  engine::WindowPlacement closedAt;
+  options.onClose = [&](const engine::WindowPlacement& p) { closedAt = p; };
+  ASSERT_EQ(engine::RunWindow(world, options, [](bool) {}), 0);
+  ASSERT_GT(usable.w, 0);
+  for (int size : {opened[0], closedAt.width}) {
+    EXPECT_GE(size, engine::minimumWindowWidth);
+    EXPECT_LE(size, std::max(usable.w, engine::minimumWindowWidth));
+  }
+  for (int size : {opened[1], closedAt.height}) {
+    EXPECT_GE(size, engine::minimumWindowHeight);
+    EXPECT_LE(size, std::max(usable.h, engine::minimumWindowHeight));
+  }
+  // What the window hands back at close is what the next start reads.
+  app::SaveWindowPlacement(file, closedAt);
+  const engine::WindowPlacement next = app::LoadWindowPlacement(file);
+  EXPECT_EQ(next.width, closedAt.width);
+  EXPECT_EQ(next.height, closedAt.height);
 }
 
 }  // namespace

@@ -5,7 +5,13 @@
 // their new-plane marks and badges, the frames a rebuild leaves, and real
 // drags and taps on the scrolling rows.
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -15,6 +21,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/ScrollStrip.h"
 #include "menus/MainMenuZone.h"
+#include "menus/PlaneManager.h"
 #include "menus/PlaneZone.h"
 #include "session/GamePlayManager.h"
 
@@ -200,6 +207,54 @@ TEST_F(HangarTest, APurchaseIsSavedAsOneCommit) {
     EXPECT_LT(Pref(Dump(), "COIN_KEY"), 200) << press;
     Back();
   }
+}
+
+// A second copy of the game, on a save another copy writes, holds what it
+// changes in memory only and drops it when the first quits: it sells
+// nothing, says why, and takes nothing. Once the first copy has quit and
+// this one saves again, the same tap buys.
+TEST_F(HangarTest, ASecondCopyOnTheSameSaveSellsNothingUntilTheFirstCopyQuits) {
+  Run("pref-set COIN_KEY 200\nframes 1");
+  auto& store = engine::PrefStore::Get();
+  store.Close();
+  // The first copy: it holds the save folder's lock as a running game does.
+  const int first = ::open((prefsDir / engine::PrefStore::LockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
+  store.SetDirectory(prefsDir);
+  ASSERT_TRUE(store.Status().guest);
+  Open();
+  for (const char* press : {"OnBGItenBtnClicked 1", "OnParticleItenBtnClicked 4"}) {
+    SCOPED_TRACE(press);
+    const auto commits = engine::PrefStore::CommitCount();
+    Run(std::string("press ") + press + "\nframes 1");
+    engine::GameObject* shown = world.Find("MessageText");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->activeInHierarchy());
+    EXPECT_EQ(shown->GetComponent<engine::Text>()->text, menus::PlaneManager::CantBuyShared);
+    json d = Dump();
+    EXPECT_EQ(Pref(d, "COIN_KEY"), 200);
+    EXPECT_FALSE(Stored(d, "LOCKED_BG_KEY"));
+    EXPECT_FALSE(Stored(d, "LOCKED_PARTICLE_KEY"));
+    EXPECT_EQ(Text(d, "PlaneZone.coinsText"), "200");
+    EXPECT_TRUE(Zone().bgItemInfoList[1]->isLock);
+    EXPECT_TRUE(Zone().particleItemInfoList[4]->isLock);
+    EXPECT_EQ(engine::PrefStore::CommitCount(), commits);
+  }
+  // Choosing what is already unlocked is still allowed.
+  Run("press OnBGItenBtnClicked 0\nframes 1");
+  EXPECT_EQ(BGFrames(), Only(0));
+
+  ::close(first);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!store.Status().saving && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(store.Status().saving);
+  EXPECT_FALSE(store.ValuesLost()) << "nothing was bought to be dropped";
+  Run("press OnBGItenBtnClicked 1\nframes 1");
+  json d = Dump();
+  EXPECT_EQ(Pref(d, "COIN_KEY"), 188);
+  EXPECT_EQ(Pref(d, "LOCKED_BG_KEY"), "[false,false,true,true,true]");
+  EXPECT_EQ(BGFrames(), Only(1));
 }
 
 TEST_F(HangarTest, BuyingATrailColourStoresItRebuildsAndLeavesTheMenuAlone) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/DriverFixture.h"
+#include "app/ProgramRun.h"
 #include "config/PrefsKey.h"
 #include "engine/Camera.h"
 #include "engine/MathUtil.h"
@@ -22,28 +23,6 @@
 namespace {
 
 using nlohmann::json;
-
-// One program run over a save folder: the last dump it prints.
-json RunProgram(const std::filesystem::path& dir, const std::string& script) {
-  const std::string path = dir.string() + ".script";
-  std::ofstream(path) << script;
-  const std::string command =
-      std::string(SKYDART_BINARY) + " --headless --prefs-dir " + dir.string() + " --script " + path + " 2>/dev/null";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    pclose(pipe);
-  }
-  std::filesystem::remove(path);
-  std::string last;
-  for (std::size_t start = 0, end; start < output.size(); start = end + 1) {
-    end = output.find('\n', start);
-    if (end == std::string::npos) end = output.size();
-    if (end > start && output[start] == '{') last = output.substr(start, end - start);
-  }
-  return last.empty() ? json() : json::parse(last);
-}
 
 // A stored switch: how the dialog changes it, the key it lands under, and
 // the dialog's field that shows it (a text, or an object shown when on).
@@ -90,15 +69,15 @@ TEST_P(StoredSwitchTest, DefaultChangeRestartAndDamagedValue) {
   std::filesystem::remove_all(dir);
   const std::string open = "press OnSettingBtnCLicked\nframes 1\n";
 
-  json d = RunProgram(dir, open + "dump\n" + s.change + "\nframes 1\ndump\n");
+  json d = LastDump(dir, open + "dump\n" + s.change + "\nframes 1\ndump\n");
   ASSERT_FALSE(d.is_null());
   EXPECT_EQ(d["prefs"][s.key], s.changed);
   EXPECT_EQ(d[s.field][s.shows], s.shownChanged);
 
-  d = RunProgram(dir, open + "dump\n");
+  d = LastDump(dir, open + "dump\n");
   EXPECT_EQ(d[s.field][s.shows], s.shownChanged) << "after a restart";
 
-  d = RunProgram(dir, std::string("pref-set ") + s.key + " " + s.damaged + "\n" + open + "dump\n");
+  d = LastDump(dir, std::string("pref-set ") + s.key + " " + s.damaged + "\n" + open + "dump\n");
   EXPECT_EQ(d[s.field][s.shows], s.usual) << "a damaged value reads as the usual one";
   bool warned = false;
   for (const json& line : d["log"]) warned |= line["level"] == "warning" && line["text"].dump().find(s.key) != std::string::npos;
@@ -106,7 +85,7 @@ TEST_P(StoredSwitchTest, DefaultChangeRestartAndDamagedValue) {
   std::filesystem::remove_all(dir);
 
   // And a fresh install shows the usual value and stores nothing.
-  d = RunProgram(dir, open + "dump\n");
+  d = LastDump(dir, open + "dump\n");
   EXPECT_EQ(d[s.field][s.shows], s.usual);
   EXPECT_TRUE(d["prefs"][s.key].is_null());
   std::filesystem::remove_all(dir);

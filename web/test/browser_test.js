@@ -631,6 +631,16 @@ async function main() {
       JSON.stringify(progress(other)) === JSON.stringify(kept), 'a second tab shows the save and saves nothing',
       other.save);
     await second.screenshot({ path: path.join(out, 'second-tab.png') });
+    // Its hangar sells nothing: a purchase there would be dropped later.
+    await tapButton(second, 'OnPlaneBtnCLicked');
+    await waitFor(second, 'the hangar in the second tab', (s) => s.screens.hangar, 10000);
+    const ocean = await toPage(second, 326, 780);  // the second background, locked
+    await second.touchscreen.tap(ocean.x, ocean.y);
+    await sleep(500);
+    const refused = await dump(second);
+    check(JSON.stringify(progress(refused)) === JSON.stringify(kept) && refused.prefs.LOCKED_BG_KEY === undefined,
+      'the second tab buys nothing', refused.prefs);
+    await second.screenshot({ path: path.join(out, 'second-tab-hangar.png') });
     await second.close();
     check((await dump(page)).save.saving, 'the first tab goes on saving', (await dump(page)).save);
 
