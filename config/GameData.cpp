@@ -172,6 +172,8 @@ void GameData::FromJson(const nlohmann::json& json) {
     bigEnemyBays.armSeconds = section.Float("armSeconds", bigEnemyBays.armSeconds, 0.0, farLimit);
     bigEnemyBays.launchReach = section.Float("launchReach", bigEnemyBays.launchReach, 0.0, farLimit);
     bigEnemyBays.returnSeconds = section.Float("returnSeconds", bigEnemyBays.returnSeconds, 0.0, farLimit);
+    bigEnemyBays.idleLaunchSeconds =
+        section.Float("idleLaunchSeconds", bigEnemyBays.idleLaunchSeconds, 0.0, farLimit);
   }
   counterRules = {};
   if (const auto counter = json.value("counterRules", nlohmann::json::object()); counter.is_object()) {

@@ -133,10 +133,13 @@ struct CameraViewData {
 // design's reach). With `returnSeconds` above 0, a big enemy that has been out
 // of sight for that long without launching moves back ahead of the plane, so
 // a flight never drifts on with nothing to meet.
+// With `idleLaunchSeconds` above 0, a big enemy that has launched nothing
+// for that long launches one rocket from its first bay wherever the plane is.
 struct BigEnemyBayData {
   float armSeconds = 0.0f;
   float launchReach = 0.0f;
   float returnSeconds = 0.0f;
+  float idleLaunchSeconds = 0.0f;
 };
 
 // The Counter challenge ("counterRules"): `spareRedRockets` more red rockets

@@ -35,7 +35,7 @@ TEST(GameDataTest, TheTuningAdditionsAreOptionalAndReadWhenGiven) {
     "bigEnemySpawns": {"distance": 13, "clearance": 2.6, "spread": 4, "holdPosition": true},
     "coinAttraction": {"radius": 1.75, "speed": 1.5, "maxSpeed": 8},
     "rocketPace": {"ofPlane": 1.05, "turn": 0.55, "lead": 0.3}, "cameraView": {"widen": 1.3, "widenPerSpeed": 0.15},
-    "bigEnemyBays": {"armSeconds": 1, "launchReach": 400, "returnSeconds": 8},
+    "bigEnemyBays": {"armSeconds": 1, "launchReach": 400, "returnSeconds": 8, "idleLaunchSeconds": 10},
     "counterRules": {"spareRedRockets": 2, "mineClearance": 1.5}})"));
   ASSERT_EQ(given.rocketSpawns.points.size(), 2u);
   EXPECT_EQ(given.rocketSpawns.points[1], glm::vec2(-5.5f, -4.0f));
@@ -51,6 +51,7 @@ TEST(GameDataTest, TheTuningAdditionsAreOptionalAndReadWhenGiven) {
   EXPECT_FLOAT_EQ(given.rocketPace.lead, 0.3f);
   EXPECT_FLOAT_EQ(given.cameraView.widenPerSpeed, 0.15f);
   EXPECT_FLOAT_EQ(given.bigEnemyBays.launchReach, 400.0f);
+  EXPECT_FLOAT_EQ(given.bigEnemyBays.idleLaunchSeconds, 10.0f);
   EXPECT_FLOAT_EQ(given.counterRules.mineClearance, 1.5f);
 
   // Reading again starts from the design, not from what was read before.

@@ -241,4 +241,28 @@ TEST_F(FairFlightTest, ABigEnemyLeftOutOfSightComesBackAhead) {
   }
 }
 
+TEST_F(FairFlightTest, AMothershipKeptWaitingLaunchesAnywayOnlyWhenAsked) {
+  for (float idle : {0.0f, 3.0f}) {
+    SCOPED_TRACE(idle);
+    data().bigEnemyBays = {};
+    data().bigEnemyBays.idleLaunchSeconds = idle;
+    Run("pref-set ENEMIES_KEY 1\nmode Enemies\npress OnPlayBtnClicked\nframes 14");
+    auto bigs = world.FindGameObjectsWithTag(GameObjTags::BIG_ENEMY);
+    ASSERT_EQ(bigs.size(), 1u);
+    auto* big = bigs[0]->GetComponent<session::BigEnemyController>();
+    // Well out of the bays' reach, off the plane's wing, and kept there.
+    glm::vec2 nose(zone().player->transform().up());
+    glm::vec2 far = Plane() + glm::vec2(nose.y, -nose.x) * 30.0f;
+    big->point->transform().SetPosition({far.x, far.y, 0.0f});
+    bigs[0]->transform().SetPosition({far.x, far.y, 0.0f});
+    bigs[0]->GetComponent<engine::Body2D>()->MovePosition(far);
+    Run("advance 2.5");
+    EXPECT_TRUE(Threats("rocket").empty()) << "nothing launched before the wait is up";
+    Run("advance 1.5");
+    EXPECT_EQ(Threats("rocket").size(), idle > 0.0f ? 1u : 0u);
+    GamePlayManager::Instance()->OnPlayerDestroyed(false);
+    Run("advance 4\npress OnHomeBtnClicked\nframes 3");
+  }
+}
+
 }  // namespace
