@@ -1,7 +1,9 @@
 // skydart_feel: one flight of the real game, headless, under one scripted
 // player, measured the way a player would judge it: how long the plane
 // lived, what it scored, what it earned, and (in Enemies) how close the big
-// enemy came in the opening seconds. It prints one JSON line. bench/feel.py
+// enemy came in the opening seconds. It prints one JSON line (for the threat
+// that ended the flight: its age, its time on screen, and its bearing off the
+// nose and distance where it came into view). bench/feel.py
 // runs it over seeds, planes, players and frame rates and prints the table.
 //
 //   skydart_feel --player P --seed N [--plane P]
