@@ -1,7 +1,9 @@
 // skydart_feel: one flight of the real game, headless, under one scripted
 // player, measured the way a player would judge it: how long the plane
 // lived, what it scored, what it earned, and (in Enemies) how close the big
-// enemy came in the opening seconds. It prints one JSON line. bench/feel.py
+// enemy came in the opening seconds. It prints one JSON line (for the threat
+// that ended the flight: its age, its time on screen, and its bearing off the
+// nose and distance where it came into view). bench/feel.py
 // runs it over seeds, planes, players and frame rates and prints the table.
 //
 //   skydart_feel --player P --seed N [--plane P]
@@ -379,6 +381,9 @@ int main(int argc, char** argv) {
     // field looked like a frame before the hit (the rocket that hit is gone
     // by the frame after).
     std::map<int, double> inViewSince;
+    // Where each threat in view came into it: its bearing off the plane's
+    // nose (degrees, 0 dead ahead) and its distance then.
+    std::map<int, std::pair<float, float>> cameIn;
     std::vector<app::ThreatLedger::Threat> before;
     nlohmann::json killer = nullptr;
     float headingAtEnd = 0.0f;
@@ -429,6 +434,9 @@ int main(int argc, char** argv) {
                       {"age", std::round(hit->age * 1000.0) / 1000.0},
                       {"onScreen", std::round(shown * 1000.0) / 1000.0},
                       {"armed", hit->armed},
+                      {"cameInBearing", cameIn.count(hit->id) ? std::round(cameIn[hit->id].first) : 0.0},
+                      {"cameInDistance",
+                       cameIn.count(hit->id) ? std::round(cameIn[hit->id].second * 100.0) / 100.0 : 0.0},
                       {"distance", std::round(glm::distance(hit->position, at) * 100.0) / 100.0}};
           }
         }
@@ -448,10 +456,15 @@ int main(int argc, char** argv) {
         bool shown = false;
         for (const auto& th : before)
           if (th.id == it->first && ledger.view().Contains(th.position)) shown = true;
+        if (!shown) cameIn.erase(it->first);
         it = shown ? std::next(it) : inViewSince.erase(it);
       }
       for (const auto& th : before)
-        if (ledger.view().Contains(th.position)) inViewSince.try_emplace(th.id, now);
+        if (ledger.view().Contains(th.position) && inViewSince.try_emplace(th.id, now).second) {
+          glm::vec2 to = th.position - glm::vec2(plane.position());
+          float bearing = Wrap(std::atan2(to.y, to.x) * engine::Rad2Deg - 90.0f - headingAtEnd);
+          cameIn[th.id] = {bearing, glm::length(to)};
+        }
       auto minute = static_cast<std::size_t>(t / 60.0);
       if (scoreByMinute.size() <= minute) {
         scoreByMinute.push_back(zone.sessionScore);

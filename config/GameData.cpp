@@ -158,6 +158,7 @@ void GameData::FromJson(const nlohmann::json& json) {
     rocketPace.ofPlane = section.Float("ofPlane", rocketPace.ofPlane, 0.0, 100.0);
     rocketPace.redOfPlane = section.Float("redOfPlane", rocketPace.redOfPlane, 0.0, 100.0);
     rocketPace.turn = section.Float("turn", rocketPace.turn, 0.0, 100.0);
+    rocketPace.lead = section.Float("lead", rocketPace.lead, 0.0, 100.0);
   }
   cameraView = {};
   if (const auto view = json.value("cameraView", nlohmann::json::object()); view.is_object()) {
@@ -171,6 +172,8 @@ void GameData::FromJson(const nlohmann::json& json) {
     bigEnemyBays.armSeconds = section.Float("armSeconds", bigEnemyBays.armSeconds, 0.0, farLimit);
     bigEnemyBays.launchReach = section.Float("launchReach", bigEnemyBays.launchReach, 0.0, farLimit);
     bigEnemyBays.returnSeconds = section.Float("returnSeconds", bigEnemyBays.returnSeconds, 0.0, farLimit);
+    bigEnemyBays.idleLaunchSeconds =
+        section.Float("idleLaunchSeconds", bigEnemyBays.idleLaunchSeconds, 0.0, farLimit);
   }
   counterRules = {};
   if (const auto counter = json.value("counterRules", nlohmann::json::object()); counter.is_object()) {

@@ -105,11 +105,15 @@ struct CoinAttractionData {
 // `redOfPlane` a red rocket's, in place of each plane's own figures, so
 // every plane's rockets keep the same edge on it. `turn` scales how hard a
 // rocket turns toward the plane (1, the design, when absent): below 1 a
-// rocket faster than the plane still overshoots a late, hard turn.
+// rocket faster than the plane still overshoots a late, hard turn. With
+// `lead` above 0 an ordinary rocket steers for where the plane will be if it
+// holds its course, up to that many seconds ahead (the design steers for the
+// plane itself): a steady course is met head on, a late turn is missed.
 struct RocketPaceData {
   float ofPlane = 0.0f;
   float redOfPlane = 0.0f;
   float turn = 1.0f;
+  float lead = 0.0f;
 };
 
 // How much the flight's camera sees ("cameraView"): with `widen` above 0
@@ -129,10 +133,13 @@ struct CameraViewData {
 // design's reach). With `returnSeconds` above 0, a big enemy that has been out
 // of sight for that long without launching moves back ahead of the plane, so
 // a flight never drifts on with nothing to meet.
+// With `idleLaunchSeconds` above 0, a big enemy that has launched nothing
+// for that long launches one rocket from its first bay wherever the plane is.
 struct BigEnemyBayData {
   float armSeconds = 0.0f;
   float launchReach = 0.0f;
   float returnSeconds = 0.0f;
+  float idleLaunchSeconds = 0.0f;
 };
 
 // The Counter challenge ("counterRules"): `spareRedRockets` more red rockets

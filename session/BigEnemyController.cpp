@@ -79,6 +79,14 @@ void BigEnemyController::OnFrame() {
   } else if (!allowed) {
     SetCanInstentiateBoolFalse();
   }
+  // A mothership kept waiting too long launches anyway, however far off the
+  // plane is, so that a flight that never comes near still meets its rockets.
+  const float idleLimit = GameData::Instance().bigEnemyBays.idleLaunchSeconds;
+  idle = isInstentiating || !allowed ? 0.0f : idle + world().time().deltaTime;
+  if (idleLimit > 0.0f && idle >= idleLimit && enemyTransforms.size() >= 1 && !CanInstentiate()) {
+    engine::Log::Info("Big enemy launches unprovoked");
+    canInstantiate_1 = true;
+  }
   if (LaunchAllowed() && CanInstentiate() && !isInstentiating) {
     routine.Stop();
     routine = StartRoutine(InstantiateEnemyWithDelay(), "InstantiateEnemyWithDelay");

@@ -36,6 +36,7 @@ class BigEnemyController final : public engine::Component {
   bool canInstantiate_2 = false;
   bool canInstantiate_3 = false;
   float forgotten = 0.0f;  // seconds out of sight with nothing launched
+  float idle = 0.0f;       // seconds with nothing launched
 
   void OnCreate() override;
   void OnHidden() override;

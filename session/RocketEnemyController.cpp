@@ -61,7 +61,7 @@ void RocketEnemyController::OnFrame() {
   glm::vec3 up = transform().up();
   if (auto* body = rigidbody2D.get()) body->velocity = glm::vec2(up.x, up.y) * speed;
   if (isDisableCollider) return;
-  glm::vec3 delta = target->position() - transform().position();
+  glm::vec3 delta = LeadPoint(speed) - transform().position();
   float a = engine::portable::Atan2(delta.x, delta.y);
   glm::quat desired = engine::RotationZ(a * -engine::Rad2Deg);
   // The design turns the rocket by the factor f = speed x fixed step once
@@ -75,6 +75,23 @@ void RocketEnemyController::OnFrame() {
   float frames = 60.0f * world().time().deltaTime;
   float factor = 1.0f - engine::portable::Pow(1.0f - f, frames);
   transform().SetRotation(engine::SlerpClamped(transform().rotation(), desired, factor));
+}
+
+glm::vec3 RocketEnemyController::LeadPoint(float speed) const {
+  glm::vec3 at = target->position();
+  const GameData& data = GameData::Instance();
+  const float lead = data.rocketPace.lead;
+  // A red rocket rides along with the plane; only the ordinary ones lead.
+  if (lead <= 0.0f || isRedRocketEnemy || speed <= 0.0f) return at;
+  // Aimed where the plane will be if it holds its course, as long as the
+  // rocket takes to get there (at most `lead` seconds ahead): a plane that
+  // keeps a steady course is met, one that turns late across the rocket's
+  // path leaves it aiming at empty sky.
+  glm::vec2 nose(target->up());
+  if (glm::length(nose) < 1e-4f) return at;
+  float ahead = std::min(lead, glm::distance(glm::vec2(at), glm::vec2(transform().position())) / speed);
+  glm::vec2 shift = glm::normalize(nose) * data.playerMoveSpeed * ahead;
+  return {at.x + shift.x, at.y + shift.y, at.z};
 }
 
 glm::vec3 RocketEnemyController::MinePlace() const {

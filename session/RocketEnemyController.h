@@ -40,6 +40,8 @@ class RocketEnemyController final : public engine::Component {
 
  private:
   void ExplodeSound();
+  // Where the rocket steers for: the plane, or ahead of it on its course.
+  glm::vec3 LeadPoint(float speed) const;
   // Where a red rocket that was hit lays its mine.
   glm::vec3 MinePlace() const;
 };

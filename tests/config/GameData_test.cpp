@@ -22,6 +22,7 @@ TEST(GameDataTest, TheTuningAdditionsAreOptionalAndReadWhenGiven) {
   EXPECT_EQ(absent.coinAttraction.radius, 0.0f) << "coins stay where they drop";
   EXPECT_EQ(absent.rocketPace.ofPlane, 0.0f) << "each plane's own rocket speeds";
   EXPECT_EQ(absent.rocketPace.turn, 1.0f);
+  EXPECT_EQ(absent.rocketPace.lead, 0.0f) << "rockets steer for the plane itself";
   EXPECT_EQ(absent.cameraView.widen, 0.0f) << "the scene's view";
   EXPECT_EQ(absent.bigEnemyBays.armSeconds, 0.0f) << "the design's grace";
   EXPECT_EQ(absent.counterRules.spareRedRockets, 0);
@@ -33,8 +34,8 @@ TEST(GameDataTest, TheTuningAdditionsAreOptionalAndReadWhenGiven) {
                      "maxSpeedGain": 0.35},
     "bigEnemySpawns": {"distance": 13, "clearance": 2.6, "spread": 4, "holdPosition": true},
     "coinAttraction": {"radius": 1.75, "speed": 1.5, "maxSpeed": 8},
-    "rocketPace": {"ofPlane": 1.05, "turn": 0.55}, "cameraView": {"widen": 1.3, "widenPerSpeed": 0.15},
-    "bigEnemyBays": {"armSeconds": 1, "launchReach": 400, "returnSeconds": 8},
+    "rocketPace": {"ofPlane": 1.05, "turn": 0.55, "lead": 0.3}, "cameraView": {"widen": 1.3, "widenPerSpeed": 0.15},
+    "bigEnemyBays": {"armSeconds": 1, "launchReach": 400, "returnSeconds": 8, "idleLaunchSeconds": 10},
     "counterRules": {"spareRedRockets": 2, "mineClearance": 1.5}})"));
   ASSERT_EQ(given.rocketSpawns.points.size(), 2u);
   EXPECT_EQ(given.rocketSpawns.points[1], glm::vec2(-5.5f, -4.0f));
@@ -47,8 +48,10 @@ TEST(GameDataTest, TheTuningAdditionsAreOptionalAndReadWhenGiven) {
   EXPECT_FLOAT_EQ(given.coinAttraction.radius, 1.75f);
   EXPECT_FLOAT_EQ(given.coinAttraction.maxSpeed, 8.0f);
   EXPECT_FLOAT_EQ(given.rocketPace.turn, 0.55f);
+  EXPECT_FLOAT_EQ(given.rocketPace.lead, 0.3f);
   EXPECT_FLOAT_EQ(given.cameraView.widenPerSpeed, 0.15f);
   EXPECT_FLOAT_EQ(given.bigEnemyBays.launchReach, 400.0f);
+  EXPECT_FLOAT_EQ(given.bigEnemyBays.idleLaunchSeconds, 10.0f);
   EXPECT_FLOAT_EQ(given.counterRules.mineClearance, 1.5f);
 
   // Reading again starts from the design, not from what was read before.
@@ -80,6 +83,7 @@ TEST(GameDataTest, ANumberOutOfItsRangeIsRefusedNamingItsField) {
       {R"({"coinAttraction": {"maxSpeed": 1e30}})", "coinAttraction.maxSpeed"},
       {R"({"rocketPace": {"ofPlane": 1e39}})", "rocketPace.ofPlane"},
       {R"({"rocketPace": {"turn": -1}})", "rocketPace.turn"},
+      {R"({"rocketPace": {"lead": -0.5}})", "rocketPace.lead"},
       {R"({"cameraView": {"widen": 1e30}})", "cameraView.widen"},
       {R"({"bigEnemyBays": {"armSeconds": 1e300}})", "bigEnemyBays.armSeconds"},
       {R"({"bigEnemyBays": {"launchReach": "near"}})", "bigEnemyBays.launchReach"},

@@ -8,6 +8,7 @@
 #include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
 #include "engine/Body2D.h"
+#include "engine/MathUtil.h"
 #include "session/BigEnemyController.h"
 #include "session/GamePlayManager.h"
 #include "session/PlayerController.h"
@@ -107,6 +108,42 @@ TEST_F(FairFlightTest, RocketsKeepTheGameDatasPaceAgainstThePlane) {
   EXPECT_NEAR(speeds["redRocket"].get<double>(), data().planeData[2].redEnemySpeed, 1e-4);
 }
 
+TEST_F(FairFlightTest, ARocketLeadsAPlaneHoldingItsCourseButARedRocketDoesNot) {
+  // A rocket off the plane's right wing, pointing at the plane: with a lead
+  // it turns toward a point ahead of the nose, without one at the plane.
+  struct Case {
+    float lead;
+    bool red;
+    bool leads;
+  };
+  for (const Case& c : {Case{0.0f, false, false}, Case{0.5f, false, true}, Case{0.5f, true, false}}) {
+    SCOPED_TRACE(std::to_string(c.lead) + (c.red ? " red" : ""));
+    data().rocketPace = {};
+    data().rocketPace.lead = c.lead;
+    StartQuietFlight("None");
+    engine::Transform& plane = zone().player->transform();
+    const glm::vec2 nose = glm::normalize(glm::vec2(plane.up()));
+    const glm::vec2 right(nose.y, -nose.x);
+    engine::GameObject& rocket = Rocket(c.red ? zone().redRocketEnemyTemplate : zone().rocketEnemyTemplate,
+                                        Plane() + right * 4.0f,
+                                        c.red ? GameObjTags::RED_ROCKET_ENEMY : GameObjTags::ROCKET_ENEMY);
+    rocket.transform().SetRotation(engine::RotationZ(std::atan2(-right.x, -right.y) * -engine::Rad2Deg));
+    rocket.GetComponent<RocketEnemyController>()->StartMovement(plane, nullptr, false, c.red, false);
+    Run("frames 6");
+    // Its heading against the line to the plane now: ahead of it when leading.
+    const glm::vec2 to = glm::normalize(Plane() - glm::vec2(rocket.transform().position()));
+    const glm::vec2 flies = glm::normalize(glm::vec2(rocket.transform().up()));
+    const float ahead = to.x * flies.y - to.y * flies.x;  // toward the nose side, seen from the rocket
+    const float sense = to.x * nose.y - to.y * nose.x;
+    if (c.leads)
+      EXPECT_GT(ahead * sense, 0.02f);
+    else
+      EXPECT_LT(ahead * sense, 0.005f) << "on the plane, or lagging behind it";
+    GamePlayManager::Instance()->OnPlayerDestroyed(false);
+    Run("advance 4\npress OnHomeBtnClicked\nframes 3");
+  }
+}
+
 TEST_F(FairFlightTest, ABaysRocketIsHarmlessUntilItArms) {
   for (float arm : {0.0f, 1.0f}) {
     SCOPED_TRACE(arm);
@@ -199,6 +236,30 @@ TEST_F(FairFlightTest, ABigEnemyLeftOutOfSightComesBackAhead) {
     } else {
       EXPECT_GT(glm::length(ahead), 35.0f) << "the design leaves it where it is";
     }
+    GamePlayManager::Instance()->OnPlayerDestroyed(false);
+    Run("advance 4\npress OnHomeBtnClicked\nframes 3");
+  }
+}
+
+TEST_F(FairFlightTest, AMothershipKeptWaitingLaunchesAnywayOnlyWhenAsked) {
+  for (float idle : {0.0f, 3.0f}) {
+    SCOPED_TRACE(idle);
+    data().bigEnemyBays = {};
+    data().bigEnemyBays.idleLaunchSeconds = idle;
+    Run("pref-set ENEMIES_KEY 1\nmode Enemies\npress OnPlayBtnClicked\nframes 14");
+    auto bigs = world.FindGameObjectsWithTag(GameObjTags::BIG_ENEMY);
+    ASSERT_EQ(bigs.size(), 1u);
+    auto* big = bigs[0]->GetComponent<session::BigEnemyController>();
+    // Well out of the bays' reach, off the plane's wing, and kept there.
+    glm::vec2 nose(zone().player->transform().up());
+    glm::vec2 far = Plane() + glm::vec2(nose.y, -nose.x) * 30.0f;
+    big->point->transform().SetPosition({far.x, far.y, 0.0f});
+    bigs[0]->transform().SetPosition({far.x, far.y, 0.0f});
+    bigs[0]->GetComponent<engine::Body2D>()->MovePosition(far);
+    Run("advance 2.5");
+    EXPECT_TRUE(Threats("rocket").empty()) << "nothing launched before the wait is up";
+    Run("advance 1.5");
+    EXPECT_EQ(Threats("rocket").size(), idle > 0.0f ? 1u : 0u);
     GamePlayManager::Instance()->OnPlayerDestroyed(false);
     Run("advance 4\npress OnHomeBtnClicked\nframes 3");
   }
