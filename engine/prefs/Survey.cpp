@@ -439,7 +439,10 @@ bool RecordLogId(const fs::path& file, const std::string& text) {
     return false;
   }
   const fs::path note = LogIdPath(file), made = WithSuffix(note, ".new");
-  const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Made afresh, never through a link planted in its place.
+  int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST && ::unlink(made.c_str()) == 0)
+    fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   ::fchmod(fd, 0600);
   const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <sys/stat.h>
 
@@ -72,6 +74,18 @@ TEST(FlightRecord, WhatIsWrittenReadsBackFrameForFrameAndSmall) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_FALSE(std::filesystem::exists(dir / "flight.skyflight.tmp"));
   FlightRecord loaded;
+  ASSERT_TRUE(session::LoadRecord(file, loaded, error)) << error;
+  ExpectSame(written, loaded);
+
+  // A link planted where the temporary file goes is replaced, never written
+  // through to what it points at.
+  auto victim = dir / "victim";
+  { std::ofstream(victim) << "keep me"; }
+  std::filesystem::create_symlink(victim, dir / "flight.skyflight.tmp");
+  ASSERT_TRUE(session::SaveRecord(file, written, error)) << error;
+  std::ifstream in(victim);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "keep me");
   ASSERT_TRUE(session::LoadRecord(file, loaded, error)) << error;
   ExpectSame(written, loaded);
   std::filesystem::remove_all(dir);
