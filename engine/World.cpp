@@ -355,7 +355,7 @@ void World::RefreshPassList() {
     for (const auto& c : o->components) passList.emplace_back(c.get());
 }
 
-void World::ForEachActiveComponent(const std::function<void(Component&)>& body) {
+void World::ForEachActiveComponent(std::uint8_t idleMark, const std::function<void(Component&)>& body) {
   RefreshPassList();
   // Who takes part is settled before the first handler runs: a component
   // made, started, enabled or shown by a handler of this pass joins the next
@@ -364,7 +364,7 @@ void World::ForEachActiveComponent(const std::function<void(Component&)>& body) 
   passTakesPart.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     const Component* c = passList[i].get();
-    passTakesPart[i] = c && c->isEnabled && c->started && c->owner->activeInHierarchy();
+    passTakesPart[i] = c && !(c->idleHandlers & idleMark) && c->isEnabled && c->started && c->owner->activeInHierarchy();
   }
   for (std::size_t i = 0; i < count; ++i)
     if (passTakesPart[i])
@@ -392,7 +392,7 @@ void World::RunFixedStep() {
   ++clock.fixedStepCount;
   float frameDelta = clock.deltaTime;
   clock.deltaTime = Time::fixedDeltaTime;
-  ForEachActiveComponent([](Component& c) { RunHandler(c, "fixed step", [&c] { c.OnFixedStep(); }); });
+  ForEachActiveComponent(Component::idleFixedStep, [](Component& c) { RunHandler(c, "fixed step", [&c] { c.OnFixedStep(); }); });
   physicsWorld->Step(Time::fixedDeltaTime);
   for (auto& contact : physicsWorld->TakeBeganContacts()) {
     GameObject* a = contact.a.get();
@@ -436,10 +436,10 @@ void World::Frame(float unscaledDeltaTime) {
   if (steps == maxFixedStepsPerFrame && fixedAccumulator > Time::fixedDeltaTime) fixedAccumulator = 0.0;
 
   RunStarts();
-  ForEachActiveComponent([](Component& c) { RunHandler(c, "frame", [&c] { c.OnFrame(); }); });
+  ForEachActiveComponent(Component::idleFrame, [](Component& c) { RunHandler(c, "frame", [&c] { c.OnFrame(); }); });
   RunDueRoutines(WaitKind::Seconds);
   RunDueTimedCalls();
-  ForEachActiveComponent([](Component& c) { RunHandler(c, "late frame", [&c] { c.OnLateFrame(); }); });
+  ForEachActiveComponent(Component::idleLateFrame, [](Component& c) { RunHandler(c, "late frame", [&c] { c.OnLateFrame(); }); });
   if (activeRenderer) activeRenderer->Render(*this);
 
   FlushRemovals();

@@ -25,6 +25,7 @@
 //
 // Components never read a wall clock; they read time from here.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -183,7 +184,9 @@ class World final {
   void RunFixedStep();
   void RunStarts();
   void RefreshPassList();
-  void ForEachActiveComponent(const std::function<void(Component&)>& body);
+  // One handler pass; components whose class leaves that handler empty
+  // (marked with `idleMark` once it has run) are skipped.
+  void ForEachActiveComponent(std::uint8_t idleMark, const std::function<void(Component&)>& body);
   void RunDueRoutines(WaitKind kind);
   void RunDueTimedCalls();
   void FlushRemovals();
