@@ -353,22 +353,40 @@ void World::RefreshPassList() {
   passList.clear();
   for (const auto& o : objects)
     for (const auto& c : o->components) passList.emplace_back(c.get());
+  for (HandlerList& handlers : handlerLists) handlers.stale = true;
 }
 
+// Each handler pass walks its own part of that list: the components not yet
+// found to leave its handler empty, in the same order. It is cut down again
+// after a pass in which a component was first found idle, and rebuilt with
+// the list of every component.
 void World::ForEachActiveComponent(std::uint8_t idleMark, const std::function<void(Component&)>& body) {
   RefreshPassList();
+  HandlerList& handlers = handlerLists[idleMark == Component::idleFrame       ? 0
+                                       : idleMark == Component::idleLateFrame ? 1
+                                                                              : 2];
+  std::vector<Ref<Component>>& list = handlers.list;
+  if (handlers.stale) {
+    handlers.stale = false;
+    list.clear();
+    for (const auto& ref : passList)
+      if (const Component* c = ref.get(); c && !(c->idleHandlers & idleMark)) list.push_back(ref);
+  }
   // Who takes part is settled before the first handler runs: a component
   // made, started, enabled or shown by a handler of this pass joins the next
   // one. One removed in the meantime reads empty and is skipped.
-  const std::size_t count = passList.size();
+  const std::size_t count = list.size();
   passTakesPart.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const Component* c = passList[i].get();
+    const Component* c = list[i].get();
     passTakesPart[i] = c && !(c->idleHandlers & idleMark) && c->isEnabled && c->started && c->owner->activeInHierarchy();
   }
   for (std::size_t i = 0; i < count; ++i)
     if (passTakesPart[i])
-      if (Component* c = passList[i].get(); c && c->isActiveAndEnabled()) body(*c);
+      if (Component* c = list[i].get(); c && c->isActiveAndEnabled()) {
+        body(*c);
+        if (const Component* after = list[i].get(); after && (after->idleHandlers & idleMark)) handlers.stale = true;
+      }
 }
 
 void World::RunStarts() {

@@ -25,6 +25,7 @@
 //
 // Components never read a wall clock; they read time from here.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -200,6 +201,11 @@ class World final {
   std::vector<Ref<Component>> batchCreated;
   std::vector<Ref<Component>> passList;
   std::vector<char> passTakesPart;
+  struct HandlerList {
+    std::vector<Ref<Component>> list;
+    bool stale = true;
+  };
+  std::array<HandlerList, 3> handlerLists;  // frame, late frame, fixed step
   std::vector<Ref<Component>> startList;
   std::vector<Ref<Component>> activationList;
   std::vector<GameObject*> activationWalk;
