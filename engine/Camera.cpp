@@ -73,8 +73,10 @@ void Camera::AllCameras(const World& world, std::vector<Camera*>& into) {
 
 std::size_t Camera::EnabledCount(const World& world) {
   std::size_t count = 0;
+  // Most objects hold no camera: the walk up the hierarchy is left to the
+  // few that do.
   for (const auto& o : world.Objects())
-    if (o->activeInHierarchy()) o->ForEachComponent<Camera>([&](const Camera& camera) { count += camera.enabled(); });
+    o->ForEachComponent<Camera>([&](const Camera& camera) { count += camera.enabled() && o->activeInHierarchy(); });
   return count;
 }
 
