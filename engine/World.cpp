@@ -369,8 +369,14 @@ void World::ForEachActiveComponent(std::uint8_t idleMark, const std::function<vo
   if (handlers.stale) {
     handlers.stale = false;
     list.clear();
-    for (const auto& ref : passList)
-      if (const Component* c = ref.get(); c && !(c->idleHandlers & idleMark)) list.push_back(ref);
+    for (const auto& ref : passList) {
+      Component* c = ref.get();
+      if (!c || (c->idleHandlers & idleMark)) continue;
+      // An empty handler is its class's: one found on any component holds
+      // for all of its class, shown or hidden.
+      c->idleHandlers |= IdleHandlersOf(typeid(*c));
+      if (!(c->idleHandlers & idleMark)) list.push_back(ref);
+    }
   }
   // Who takes part is settled before the first handler runs: a component
   // made, started, enabled or shown by a handler of this pass joins the next
@@ -385,8 +391,28 @@ void World::ForEachActiveComponent(std::uint8_t idleMark, const std::function<vo
     if (passTakesPart[i])
       if (Component* c = list[i].get(); c && c->isActiveAndEnabled()) {
         body(*c);
-        if (const Component* after = list[i].get(); after && (after->idleHandlers & idleMark)) handlers.stale = true;
+        if (const Component* after = list[i].get(); after && (after->idleHandlers & idleMark)) {
+          NoteIdleHandlers(typeid(*after), after->idleHandlers);
+          handlers.stale = true;
+        }
       }
+}
+
+// Classes are told apart by their type's address: a class seen under two
+// addresses is only learnt twice.
+std::uint8_t World::IdleHandlersOf(const std::type_info& type) const {
+  for (const auto& [known, idle] : idleClasses)
+    if (known == &type) return idle;
+  return 0;
+}
+
+void World::NoteIdleHandlers(const std::type_info& type, std::uint8_t idle) {
+  for (auto& [known, marks] : idleClasses)
+    if (known == &type) {
+      marks |= idle;
+      return;
+    }
+  idleClasses.emplace_back(&type, idle);
 }
 
 void World::RunStarts() {

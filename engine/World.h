@@ -33,6 +33,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/Input.h"
@@ -206,6 +208,9 @@ class World final {
     bool stale = true;
   };
   std::array<HandlerList, 3> handlerLists;  // frame, late frame, fixed step
+  std::vector<std::pair<const std::type_info*, std::uint8_t>> idleClasses;  // the empty handlers of each class seen
+  std::uint8_t IdleHandlersOf(const std::type_info& type) const;
+  void NoteIdleHandlers(const std::type_info& type, std::uint8_t idle);
   std::vector<Ref<Component>> startList;
   std::vector<Ref<Component>> activationList;
   std::vector<GameObject*> activationWalk;
