@@ -354,6 +354,7 @@ void World::RefreshPassList() {
   for (const auto& o : objects)
     for (const auto& c : o->components) passList.emplace_back(c.get());
   for (HandlerList& handlers : handlerLists) handlers.stale = true;
+  waitingStale = true;
 }
 
 // Each handler pass walks its own part of that list: the components not yet
@@ -417,8 +418,16 @@ void World::NoteIdleHandlers(const std::type_info& type, std::uint8_t idle) {
 
 void World::RunStarts() {
   RefreshPassList();
+  // Only components not started yet are looked at: the part of the list of
+  // every component that is still waiting, in the same order.
+  if (waitingStale) {
+    waitingStale = false;
+    waitingToStart.clear();
+    for (const auto& ref : passList)
+      if (const Component* c = ref.get(); c && !c->started) waitingToStart.push_back(ref);
+  }
   startList.clear();
-  for (const auto& ref : passList)
+  for (const auto& ref : waitingToStart)
     if (const Component* c = ref.get(); c && !c->started && c->created && c->isEnabled && c->owner->activeInHierarchy())
       startList.push_back(ref);
   for (const auto& ref : startList)
@@ -426,6 +435,11 @@ void World::RunStarts() {
       c->started = true;
       RunHandler(*c, "start", [c] { c->OnStart(); });
     }
+  if (!startList.empty())
+    std::erase_if(waitingToStart, [](const Ref<Component>& ref) {
+      const Component* c = ref.get();
+      return !c || c->started;
+    });
 }
 
 float World::StepFraction() const {

@@ -212,6 +212,8 @@ class World final {
   std::uint8_t IdleHandlersOf(const std::type_info& type) const;
   void NoteIdleHandlers(const std::type_info& type, std::uint8_t idle);
   std::vector<Ref<Component>> startList;
+  std::vector<Ref<Component>> waitingToStart;  // not started yet, in pass order
+  bool waitingStale = true;
   std::vector<Ref<Component>> activationList;
   std::vector<GameObject*> activationWalk;
   bool passListStale = true;
