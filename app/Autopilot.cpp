@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "config/GameData.h"
@@ -80,18 +81,51 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
   const float planeShare = std::min(1.0f, data.playerRotationSpeed * simStep);
   constexpr float meetSquared = 0.7f * 0.7f;
 
+  // The most a play can still gain: a coin's pull, and a kill for every
+  // rocket left (three for each big enemy it could fly into, one for each
+  // pair that could meet).
+  const float coinMost = coins.empty() ? 0.0f : 1.5f;
+  const float killsPerRocket = bigEnemies.empty() ? 0.5f : 3.0f * static_cast<float>(bigEnemies.size());
+
+  // A big enemy is destroyed by its own rockets: circle it just outside
+  // its reach, so that it launches, and the rockets that chase the plane
+  // round cut inside the circle and into it.
+  std::optional<float> orbitTarget;
+  if (!bigEnemies.empty()) {
+    glm::vec2 from(planePos);
+    glm::vec2 centre = bigEnemies.front();
+    for (const auto& big : bigEnemies)
+      if (glm::length(big - from) < glm::length(centre - from)) centre = big;
+    glm::vec2 out = from - centre;
+    float d = std::max(glm::length(out), 1e-3f);
+    out /= d;
+    glm::vec2 along = glm::vec2(-out.y, out.x) * turnSign;
+    // With rockets on its tail the plane grazes the big enemy, and they
+    // follow it through; with none it keeps to the edge of the bays' reach.
+    float radius = threats.size() > bigEnemies.size() ? grazeRadius : orbitRadius;
+    glm::vec2 want = glm::normalize(along - out * std::clamp((d - radius) / radius, -1.0f, 1.0f) * 1.5f);
+    // The heading is the right axis, a quarter turn behind the nose.
+    orbitTarget = std::atan2(want.y, want.x) * engine::Rad2Deg - 90.0f;
+  }
+
   float best = heading;
   float bestScore = -1e9f;
   std::vector<Threat>& sim = scratch.sim;
   for (int c = 0; c < candidates; ++c) {
     float target = heading + 360.0f * static_cast<float>(c) / candidates;
+    // The preferences below only lower a score; what they take is known
+    // before the play, so a play that can no longer beat the best so far
+    // is left early (it could not have been chosen).
+    const Preference preference = Prefer(target, heading, orbitTarget);
+    const float penalties = preference.orbit + preference.turn + preference.settle;
     glm::vec2 p = planePos;
     float h = heading;
     sim = threats;
     float closest = 1e9f;
     float coinGain = 0.0f;
     float kills = 0.0f;
-    for (float t = 0; t < lookAhead; t += simStep) {
+    bool beaten = false;
+    for (float t = 0; t < lookAhead && !beaten; t += simStep) {
       h += Wrap(target - h) * planeShare;
       // The plane's heading is its right axis; it flies along its nose (up),
       // a quarter turn further round.
@@ -100,6 +134,8 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
       glm::vec2 nose(-hs, hc);
       p += nose * speed * simStep;
       for (auto& threat : sim) {
+        // A rocket gone in this play no longer counts, so it is not flown on.
+        if (threat.gone) continue;
         if (threat.homing && threat.speed > 0.0f) {
           // Turning by a share of the angle to the plane, done on the unit
           // vectors: the angle between them comes from one arctangent, and
@@ -115,7 +151,6 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
           }
           threat.pos += threat.dir * threat.speed * simStep;
         }
-        if (threat.gone) continue;
         // A rocket that comes at a big enemy from outside its launch bays
         // (its collider is live by then) destroys it: lure them there.
         if (threat.homing)
@@ -147,39 +182,36 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
         }
       }
       for (const auto& coin : coins) coinGain = std::max(coinGain, 1.0f / (1.0f + glm::length(coin - p)));
+      // The nearest miss only gets nearer along a play, and the gains are
+      // capped; the margin covers rounding.
+      std::size_t rocketsLeft = 0;
+      for (const auto& threat : sim) rocketsLeft += threat.homing && !threat.gone;
+      const float most = std::min(closest, 3.0f) * 4.0f + coinMost + kills +
+                         killsPerRocket * static_cast<float>(rocketsLeft) - penalties + 0.01f;
+      beaten = most <= bestScore;
     }
-    float turn = Wrap(target - heading);
+    if (beaten) continue;
     float score = std::min(closest, 3.0f) * 4.0f + coinGain * 1.5f + kills * 1.0f;
-    // A big enemy is destroyed by its own rockets: circle it just outside
-    // its reach, so that it launches, and the rockets that chase the plane
-    // round cut inside the circle and into it.
-    if (!bigEnemies.empty()) {
-      glm::vec2 from(planePos);
-      glm::vec2 centre = bigEnemies.front();
-      for (const auto& big : bigEnemies)
-        if (glm::length(big - from) < glm::length(centre - from)) centre = big;
-      glm::vec2 out = from - centre;
-      float d = std::max(glm::length(out), 1e-3f);
-      out /= d;
-      glm::vec2 along = glm::vec2(-out.y, out.x) * turnSign;
-      // With rockets on its tail the plane grazes the big enemy, and they
-      // follow it through; with none it keeps to the edge of the bays' reach.
-      float radius = threats.size() > bigEnemies.size() ? grazeRadius : orbitRadius;
-      glm::vec2 want = glm::normalize(along - out * std::clamp((d - radius) / radius, -1.0f, 1.0f) * 1.5f);
-      // The heading is the right axis, a quarter turn behind the nose.
-      float orbitTarget = std::atan2(want.y, want.x) * engine::Rad2Deg - 90.0f;
-      score -= std::abs(Wrap(target - orbitTarget)) * 0.02f;
-    }
-    // Keep turning the same way: chasing rockets then cross each other's paths.
-    score -= std::abs(Wrap(turn - turnSign * 50.0f)) * 0.01f;
-    // Settle rather than flicker between two equal choices.
-    score -= std::abs(Wrap(target - lastChoice)) * 0.004f;
+    score -= preference.orbit;
+    score -= preference.turn;
+    score -= preference.settle;
     if (score > bestScore) {
       bestScore = score;
       best = target;
     }
   }
   return best;
+}
+
+Autopilot::Preference Autopilot::Prefer(float target, float heading, std::optional<float> orbitTarget) const {
+  Preference p;
+  if (orbitTarget) p.orbit = std::abs(Wrap(target - *orbitTarget)) * 0.02f;
+  // Keep turning the same way: chasing rockets then cross each other's paths.
+  float turn = Wrap(target - heading);
+  p.turn = std::abs(Wrap(turn - turnSign * 50.0f)) * 0.01f;
+  // Settle rather than flicker between two equal choices.
+  p.settle = std::abs(Wrap(target - lastChoice)) * 0.004f;
+  return p;
 }
 
 void Autopilot::Steer() {

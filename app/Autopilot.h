@@ -8,6 +8,7 @@
 // one that keeps furthest from danger, leaning toward a steady turn (which
 // draws the chasing rockets across each other) and toward coins.
 
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -49,7 +50,16 @@ class Autopilot final {
     std::vector<glm::vec2> coins;
   };
 
+  // What a heading loses for going against the pilot's leanings (circling a
+  // big enemy, turning one way, keeping its last choice); each is at least 0.
+  struct Preference {
+    float orbit = 0.0f;
+    float turn = 0.0f;
+    float settle = 0.0f;
+  };
+
   float ChooseHeading(const glm::vec2& planePos, float heading, float speed) const;
+  Preference Prefer(float target, float heading, std::optional<float> orbitTarget) const;
 
   engine::World& world;
   engine::Headless& backend;

@@ -1,6 +1,8 @@
 #include "app/ThreatLedger.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 
 #include "config/GameObjTags.h"
@@ -34,10 +36,25 @@ void ThreatLedger::Update(engine::World& world) {
   const double now = world.time().time;
   for (Entry& e : entries) e.seen = false;
   current.clear();
-  auto scan = [&](std::string_view tag, Kind kind) {
-    world.FindGameObjectsWithTag(tag, found);
-    for (engine::GameObject* object : found) {
-      if (!object->activeInHierarchy() || object->IsRemoving()) continue;
+  // One walk over the scene sorts the threats by kind, in scene order; they
+  // are then listed kind by kind.
+  constexpr std::array<std::pair<std::string_view, Kind>, kindCount> kinds{{
+      {GameObjTags::ROCKET_ENEMY, Kind::Rocket},
+      {GameObjTags::RED_ROCKET_ENEMY, Kind::RedRocket},
+      {GameObjTags::RED_ENEMY, Kind::Mine},
+      {GameObjTags::BIG_ENEMY, Kind::BigEnemy},
+      {GameObjTags::COIN_TAG, Kind::Coin},
+  }};
+  for (auto& list : found) list.clear();
+  for (const auto& object : world.Objects())
+    for (std::size_t k = 0; k < kindCount; ++k)
+      if (object->tag == kinds[k].first) {
+        if (object->activeInHierarchy() && !object->IsRemoving()) found[k].push_back(object.get());
+        break;
+      }
+  for (std::size_t k = 0; k < kindCount; ++k) {
+    const Kind kind = kinds[k].second;
+    for (engine::GameObject* object : found[k]) {
       engine::LifeToken token = object->Token();
       // An address may be reused by a later object: the life token tells
       // them apart.
@@ -61,12 +78,7 @@ void ThreatLedger::Update(engine::World& world) {
       if (auto* rocket = object->GetComponent<session::RocketEnemyController>()) threat.armed = !rocket->isDisableCollider;
       current.push_back(threat);
     }
-  };
-  scan(GameObjTags::ROCKET_ENEMY, Kind::Rocket);
-  scan(GameObjTags::RED_ROCKET_ENEMY, Kind::RedRocket);
-  scan(GameObjTags::RED_ENEMY, Kind::Mine);
-  scan(GameObjTags::BIG_ENEMY, Kind::BigEnemy);
-  scan(GameObjTags::COIN_TAG, Kind::Coin);
+  }
   std::erase_if(entries, [](const Entry& e) { return !e.seen; });
 
   visible = {};

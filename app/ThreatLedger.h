@@ -5,6 +5,7 @@
 // headless driver keeps one, brought up to date after every frame, for its
 // `dump`; the feel benchmark's players look at the world only through it.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,7 +63,8 @@ class ThreatLedger final {
 
   std::vector<Entry> entries;
   std::vector<Threat> current;
-  std::vector<engine::GameObject*> found;
+  static constexpr std::size_t kindCount = 5;
+  std::array<std::vector<engine::GameObject*>, kindCount> found;  // this frame's, by kind
   View visible;
   int nextId = 1;
 };

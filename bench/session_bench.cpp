@@ -20,6 +20,8 @@
 // BM_FreePlayAutopilot: a free-play game under the autopilot through the
 // headless driver, replayed whenever a session ends; `realtime_factor` is
 // simulated seconds per wall-clock second (goal at least 500).
+// BM_FreePlayUnpiloted: the same with nobody steering, the floor the
+// autopilot's own cost is read against.
 
 #include <benchmark/benchmark.h>
 
@@ -245,7 +247,7 @@ void BM_SteadyFlight(benchmark::State& state) { SteadyFlight(state, "None", {}, 
 // comes within reach of a bay.
 void BM_EnemiesFlight(benchmark::State& state) { SteadyFlight(state, "Enemies", {"pref-set ENEMIES_KEY 3"}, 5); }
 
-void BM_FreePlayAutopilot(benchmark::State& state) {
+void FreePlay(benchmark::State& state, bool piloted) {
   engine::Log::SetEcho(false);
   engine::Device::Install(std::make_unique<engine::QuietDevice>());
   auto prefsDir = std::filesystem::temp_directory_path() / ("skydart-bench-" + std::to_string(::getpid()));
@@ -268,7 +270,7 @@ void BM_FreePlayAutopilot(benchmark::State& state) {
     std::ostringstream err;
     app::HeadlessDriver driver(world, options, out, err);
     driver.Execute("mode None", 1);
-    driver.Execute("autopilot on", 1);
+    if (piloted) driver.Execute("autopilot on", 1);
     driver.Execute("press OnPlayBtnClicked", 1);
     ++sessions;
     for (auto _ : state) {
@@ -290,10 +292,17 @@ void BM_FreePlayAutopilot(benchmark::State& state) {
   state.counters["sessions"] = sessions;
 }
 
+void BM_FreePlayAutopilot(benchmark::State& state) { FreePlay(state, true); }
+
+// The floor: the same game with nobody steering, the plane flying straight
+// on until it is hit and the session replayed.
+void BM_FreePlayUnpiloted(benchmark::State& state) { FreePlay(state, false); }
+
 }  // namespace
 
 BENCHMARK(BM_RocketFrame)->Arg(10)->Arg(100)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SteadyFlight)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnemiesFlight)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FreePlayAutopilot)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreePlayUnpiloted)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -71,10 +71,24 @@ void Camera::AllCameras(const World& world, std::vector<Camera*>& into) {
     for (std::size_t j = i; j > 0 && into[j]->depth < into[j - 1]->depth; --j) std::swap(into[j], into[j - 1]);
 }
 
+namespace {
+
+// The enabled cameras in an object's tree, passing over hidden branches whole
+// (the screens not shown hold most of the scene's objects).
+std::size_t CountShown(const GameObject& object) {
+  if (!object.activeSelf()) return 0;
+  std::size_t count = 0;
+  object.ForEachComponent<Camera>([&](const Camera& camera) { count += camera.enabled(); });
+  for (const Transform* child : object.transform().Children()) count += CountShown(child->gameObject());
+  return count;
+}
+
+}  // namespace
+
 std::size_t Camera::EnabledCount(const World& world) {
   std::size_t count = 0;
   for (const auto& o : world.Objects())
-    if (o->activeInHierarchy()) o->ForEachComponent<Camera>([&](const Camera& camera) { count += camera.enabled(); });
+    if (!o->transform().parent()) count += CountShown(*o);
   return count;
 }
 

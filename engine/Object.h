@@ -7,9 +7,11 @@
 // frame loop calls; see World.h for when each runs. Objects are owned by the
 // World; everything else holds Refs, which read empty once an object is gone.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -100,9 +102,12 @@ class Component {
   virtual void OnShown() {}
   virtual void OnHidden() {}
   virtual void OnStart() {}
-  virtual void OnFrame() {}
-  virtual void OnLateFrame() {}
-  virtual void OnFixedStep() {}
+  // A class that keeps the empty per-frame, late or fixed-step handler is
+  // marked the first time it runs, and the frame's passes skip it from then
+  // on: most components (text, sprites, rectangles) handle none of them.
+  virtual void OnFrame() { idleHandlers |= idleFrame; }
+  virtual void OnLateFrame() { idleHandlers |= idleLateFrame; }
+  virtual void OnFixedStep() { idleHandlers |= idleFixedStep; }
   virtual void OnTriggerContact(GameObject& other) { (void)other; }
 
   // Routines and timed calls owned by this component.
@@ -128,6 +133,10 @@ class Component {
   bool created = false;
   bool started = false;
   bool shownState = false;  // what the last shown/hidden handler told it
+  static constexpr std::uint8_t idleFrame = 1;
+  static constexpr std::uint8_t idleLateFrame = 2;
+  static constexpr std::uint8_t idleFixedStep = 4;
+  std::uint8_t idleHandlers = 0;  // the handlers found empty, above
 };
 
 class GameObject final {
@@ -160,20 +169,20 @@ class GameObject final {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = As<T>(c.get())) return t;
     return nullptr;
   }
   // Calls `visit` with each component of type T, collecting nothing.
   template <class T, class Visit>
   void ForEachComponent(Visit&& visit) const {
     for (const auto& c : components)
-      if (auto* t = dynamic_cast<T*>(c.get())) visit(*t);
+      if (auto* t = As<T>(c.get())) visit(*t);
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = As<T>(c.get())) out.push_back(t);
     return out;
   }
   // This object first, then its descendants depth-first.
@@ -206,6 +215,17 @@ class GameObject final {
     if (!includeInactive && !activeInHierarchy()) return;
     for (auto* t : GetComponents<T>()) out.push_back(t);
     for (Transform* child : xform.Children()) child->gameObject().CollectInChildren<T>(out, includeInactive);
+  }
+
+  // A final class has no subclasses, so the exact type decides, which is
+  // far cheaper than a cast that searches the class tree; the layout and
+  // the camera count ask for final classes many times a frame.
+  template <class T>
+  static T* As(Component* c) {
+    if constexpr (std::is_final_v<T>)
+      return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+      return dynamic_cast<T*>(c);
   }
 
   World* owningWorld;

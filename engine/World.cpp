@@ -353,28 +353,81 @@ void World::RefreshPassList() {
   passList.clear();
   for (const auto& o : objects)
     for (const auto& c : o->components) passList.emplace_back(c.get());
+  for (HandlerList& handlers : handlerLists) handlers.stale = true;
+  waitingStale = true;
 }
 
-void World::ForEachActiveComponent(const std::function<void(Component&)>& body) {
+// Each handler pass walks its own part of that list: the components not yet
+// found to leave its handler empty, in the same order. It is cut down again
+// after a pass in which a component was first found idle, and rebuilt with
+// the list of every component.
+void World::ForEachActiveComponent(std::uint8_t idleMark, const std::function<void(Component&)>& body) {
   RefreshPassList();
+  HandlerList& handlers = handlerLists[idleMark == Component::idleFrame       ? 0
+                                       : idleMark == Component::idleLateFrame ? 1
+                                                                              : 2];
+  std::vector<Ref<Component>>& list = handlers.list;
+  if (handlers.stale) {
+    handlers.stale = false;
+    list.clear();
+    for (const auto& ref : passList) {
+      Component* c = ref.get();
+      if (!c || (c->idleHandlers & idleMark)) continue;
+      // An empty handler is its class's: one found on any component holds
+      // for all of its class, shown or hidden.
+      c->idleHandlers |= IdleHandlersOf(typeid(*c));
+      if (!(c->idleHandlers & idleMark)) list.push_back(ref);
+    }
+  }
   // Who takes part is settled before the first handler runs: a component
   // made, started, enabled or shown by a handler of this pass joins the next
   // one. One removed in the meantime reads empty and is skipped.
-  const std::size_t count = passList.size();
+  const std::size_t count = list.size();
   passTakesPart.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const Component* c = passList[i].get();
-    passTakesPart[i] = c && c->isEnabled && c->started && c->owner->activeInHierarchy();
+    const Component* c = list[i].get();
+    passTakesPart[i] = c && !(c->idleHandlers & idleMark) && c->isEnabled && c->started && c->owner->activeInHierarchy();
   }
   for (std::size_t i = 0; i < count; ++i)
     if (passTakesPart[i])
-      if (Component* c = passList[i].get(); c && c->isActiveAndEnabled()) body(*c);
+      if (Component* c = list[i].get(); c && c->isActiveAndEnabled()) {
+        body(*c);
+        if (const Component* after = list[i].get(); after && (after->idleHandlers & idleMark)) {
+          NoteIdleHandlers(typeid(*after), after->idleHandlers);
+          handlers.stale = true;
+        }
+      }
+}
+
+// Classes are told apart by their type's address: a class seen under two
+// addresses is only learnt twice.
+std::uint8_t World::IdleHandlersOf(const std::type_info& type) const {
+  for (const auto& [known, idle] : idleClasses)
+    if (known == &type) return idle;
+  return 0;
+}
+
+void World::NoteIdleHandlers(const std::type_info& type, std::uint8_t idle) {
+  for (auto& [known, marks] : idleClasses)
+    if (known == &type) {
+      marks |= idle;
+      return;
+    }
+  idleClasses.emplace_back(&type, idle);
 }
 
 void World::RunStarts() {
   RefreshPassList();
+  // Only components not started yet are looked at: the part of the list of
+  // every component that is still waiting, in the same order.
+  if (waitingStale) {
+    waitingStale = false;
+    waitingToStart.clear();
+    for (const auto& ref : passList)
+      if (const Component* c = ref.get(); c && !c->started) waitingToStart.push_back(ref);
+  }
   startList.clear();
-  for (const auto& ref : passList)
+  for (const auto& ref : waitingToStart)
     if (const Component* c = ref.get(); c && !c->started && c->created && c->isEnabled && c->owner->activeInHierarchy())
       startList.push_back(ref);
   for (const auto& ref : startList)
@@ -382,6 +435,11 @@ void World::RunStarts() {
       c->started = true;
       RunHandler(*c, "start", [c] { c->OnStart(); });
     }
+  if (!startList.empty())
+    std::erase_if(waitingToStart, [](const Ref<Component>& ref) {
+      const Component* c = ref.get();
+      return !c || c->started;
+    });
 }
 
 float World::StepFraction() const {
@@ -392,7 +450,7 @@ void World::RunFixedStep() {
   ++clock.fixedStepCount;
   float frameDelta = clock.deltaTime;
   clock.deltaTime = Time::fixedDeltaTime;
-  ForEachActiveComponent([](Component& c) { RunHandler(c, "fixed step", [&c] { c.OnFixedStep(); }); });
+  ForEachActiveComponent(Component::idleFixedStep, [](Component& c) { RunHandler(c, "fixed step", [&c] { c.OnFixedStep(); }); });
   physicsWorld->Step(Time::fixedDeltaTime);
   for (auto& contact : physicsWorld->TakeBeganContacts()) {
     GameObject* a = contact.a.get();
@@ -436,10 +494,10 @@ void World::Frame(float unscaledDeltaTime) {
   if (steps == maxFixedStepsPerFrame && fixedAccumulator > Time::fixedDeltaTime) fixedAccumulator = 0.0;
 
   RunStarts();
-  ForEachActiveComponent([](Component& c) { RunHandler(c, "frame", [&c] { c.OnFrame(); }); });
+  ForEachActiveComponent(Component::idleFrame, [](Component& c) { RunHandler(c, "frame", [&c] { c.OnFrame(); }); });
   RunDueRoutines(WaitKind::Seconds);
   RunDueTimedCalls();
-  ForEachActiveComponent([](Component& c) { RunHandler(c, "late frame", [&c] { c.OnLateFrame(); }); });
+  ForEachActiveComponent(Component::idleLateFrame, [](Component& c) { RunHandler(c, "late frame", [&c] { c.OnLateFrame(); }); });
   if (activeRenderer) activeRenderer->Render(*this);
 
   FlushRemovals();

@@ -25,12 +25,16 @@
 //
 // Components never read a wall clock; they read time from here.
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/Input.h"
@@ -183,7 +187,9 @@ class World final {
   void RunFixedStep();
   void RunStarts();
   void RefreshPassList();
-  void ForEachActiveComponent(const std::function<void(Component&)>& body);
+  // One handler pass; components whose class leaves that handler empty
+  // (marked with `idleMark` once it has run) are skipped.
+  void ForEachActiveComponent(std::uint8_t idleMark, const std::function<void(Component&)>& body);
   void RunDueRoutines(WaitKind kind);
   void RunDueTimedCalls();
   void FlushRemovals();
@@ -197,7 +203,17 @@ class World final {
   std::vector<Ref<Component>> batchCreated;
   std::vector<Ref<Component>> passList;
   std::vector<char> passTakesPart;
+  struct HandlerList {
+    std::vector<Ref<Component>> list;
+    bool stale = true;
+  };
+  std::array<HandlerList, 3> handlerLists;  // frame, late frame, fixed step
+  std::vector<std::pair<const std::type_info*, std::uint8_t>> idleClasses;  // the empty handlers of each class seen
+  std::uint8_t IdleHandlersOf(const std::type_info& type) const;
+  void NoteIdleHandlers(const std::type_info& type, std::uint8_t idle);
   std::vector<Ref<Component>> startList;
+  std::vector<Ref<Component>> waitingToStart;  // not started yet, in pass order
+  bool waitingStale = true;
   std::vector<Ref<Component>> activationList;
   std::vector<GameObject*> activationWalk;
   bool passListStale = true;

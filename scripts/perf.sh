@@ -12,7 +12,8 @@
 #   save       the store's write on the game thread, bursts of 4 writes,
 #              median, p99 and worst, beside the p99 of one bare page
 #              appended after the same pauses          (bench/prefs_bench)
-#   headless   free play under the autopilot, times real time (bench/session_bench)
+#   headless   free play under the autopilot, times real time, beside the same
+#              game with nobody steering               (bench/session_bench)
 #
 #   bash scripts/perf.sh            everything (about five minutes)
 #   PARTS="desktop save" bash scripts/perf.sh    some of it
@@ -52,9 +53,10 @@ print(json.dumps({"part": "save", "name": b["name"], "medianMs": round(b["median
 fi
 
 if want headless; then
-  build/release/bench/session_bench --benchmark_filter=BM_FreePlayAutopilot --benchmark_format=json 2>/dev/null |
+  build/release/bench/session_bench --benchmark_filter='BM_FreePlay(Autopilot|Unpiloted)' --benchmark_format=json 2>/dev/null |
     python3 -c '
 import json, sys
-b = json.load(sys.stdin)["benchmarks"][0]
-print(json.dumps({"part": "headless", "name": b["name"], "timesRealTime": round(b["realtime_factor"], 1), "goal": 500}))'
+b = {x["name"].split("/")[0]: x for x in json.load(sys.stdin)["benchmarks"]}
+print(json.dumps({"part": "headless", "timesRealTime": round(b["BM_FreePlayAutopilot"]["realtime_factor"], 1),
+                  "unpilotedTimesRealTime": round(b["BM_FreePlayUnpiloted"]["realtime_factor"], 1), "goal": 500}))'
 fi

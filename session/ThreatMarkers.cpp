@@ -79,12 +79,13 @@ void ThreatMarkers::OnLateFrame() {
   if (camera && config::GameData::Instance().isRotate) {
     const glm::vec2 screen(engine::Screen::width, engine::Screen::height);
     const glm::vec2 centre = screen * 0.5f;
+    const glm::mat4 toScreen = camera->WorldToScreenMatrix();  // the same for every threat
     for (std::size_t k = 0; k < kindCount; ++k) {
       const Kind kind = static_cast<Kind>(k);
       world().FindGameObjectsWithTag(TagOf(kind), threats);
       for (engine::GameObject* threat : threats) {
         if (!threat->activeInHierarchy()) continue;
-        glm::vec2 at(camera->WorldToScreenPoint(threat->transform().position()));
+        glm::vec2 at(toScreen * glm::vec4(threat->transform().position(), 1.0f));
         glm::vec2 d = at - centre;
         // In view once less than half of its picture is outside.
         const float showing = looks[k].reach * 0.5f;
