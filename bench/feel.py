@@ -11,6 +11,13 @@ seen, the challenges, Enemies, planes and the economy.
 --quick flies only the default plane at 60 fps with the main players (a
 minute's check while tuning); --fps and --planes choose the frame rates and
 planes flown; --no-challenges leaves the challenge tables out.
+
+    python3 bench/feel.py --progress 120 [--players good medium ...]
+
+--progress MINUTES flies careers instead: for each player and seed, one
+flight after another (each on its own seed), always on the newest plane the
+best score has unlocked, until MINUTES of flight; it prints coins a minute,
+the minutes to the first background and to each plane.
 """
 
 import argparse
@@ -50,7 +57,8 @@ def fly(exe, flags):
 
 
 def asset():
-    with open(os.path.join(ROOT, "assets", "GameData.json")) as f:
+    # The game reads another copy of its assets when SKYDART_ASSETS names one.
+    with open(os.path.join(os.environ.get("SKYDART_ASSETS") or os.path.join(ROOT, "assets"), "GameData.json")) as f:
         data = json.load(f)
     return data["planeData"], data["bgData"]
 
@@ -74,7 +82,12 @@ def main():
     ap.add_argument("--no-challenges", action="store_true")
     ap.add_argument("--fps", type=int, nargs="*", help="frame rates (default 60 and 144)")
     ap.add_argument("--planes", type=int, nargs="*", help="plane indexes (default all)")
+    ap.add_argument("--progress", type=float, metavar="MINUTES", help="fly careers of this many minutes instead")
+    ap.add_argument("--players", nargs="*", help="with --progress: the players (default: the reactive ones and "
+                    "the blind patterns)")
     args = ap.parse_args()
+    if args.progress:
+        return progress(args)
 
     planes, bgs = asset()
     seeds = list(range(1, args.seeds + 1))
@@ -231,6 +244,75 @@ def main():
             cells.append("%.0f" % got[len(seeds) // 2] if len(got) > len(seeds) // 2 else "-")
         print("| %s | %.2f | %s | %s |" % (n, cpm, "%.1f" % minutes if minutes != float("inf") else "never",
                                             " | ".join(cells)))
+    print()
+
+
+def career(exe, flags, seed, minutes, limit, planes, price):
+    """One player's career: flights one after another, each on the newest
+    plane unlocked, until `minutes` of flight. Returns the minutes at which
+    the coins first reached `price` and each plane unlocked (None when not
+    reached), coins a minute, and the best score and flights on each plane."""
+    t, coins, best, plane, i = 0.0, 0, 0, 0, 0
+    first_bg = None
+    unlocked = [0.0] + [None] * (len(planes) - 1)
+    per_plane = {}
+    while t < minutes * 60:
+        r = fly(exe, dict(flags, seed=seed * 1000 + i, plane=plane, mode="None", limit=limit))
+        i += 1
+        t += r["survived"]
+        coins += r["coins"]
+        per_plane.setdefault(plane, []).append(r["score"])
+        if first_bg is None and coins >= price:
+            first_bg = t / 60
+        best = max(best, r["score"])
+        while plane + 1 < len(planes) and best >= planes[plane + 1]["points"]:
+            plane += 1
+            unlocked[plane] = t / 60
+    return dict(first_bg=first_bg, unlocked=unlocked, cpm=coins / (t / 60), per_plane=per_plane)
+
+
+def progress(args):
+    planes, bgs = asset()
+    prices = sorted(b["points"] for b in bgs if b["points"] > 0)
+    price = prices[0] if prices else 0
+    names = args.players or [n for n, _ in BLIND] + REACTIVE
+    flags = dict(PLAYERS)
+    fpss = args.fps if args.fps else [60, 144]
+    jobs = [(n, fps, s) for fps in fpss for n in names for s in range(1, args.seeds + 1)]
+
+    def run(job):
+        n, fps, s = job
+        return job, career(args.exe, dict(flags[n], fps=fps), s, args.progress, args.limit, planes, price)
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        done = list(pool.map(run, jobs))
+    res = {}
+    for (n, fps, _), c in done:
+        res.setdefault((n, fps), []).append(c)
+
+    def when(xs):
+        # The median career's minute, or '-' when most careers never got there.
+        got = sorted(x for x in xs if x is not None)
+        return "%.0f" % got[len(xs) // 2] if len(got) > len(xs) // 2 else "-"
+
+    print("#### Careers: %g minutes of flight, %d seeds, each plane flown as it unlocks\n" % (args.progress,
+                                                                                             args.seeds))
+    print("First bought background: %d coins; plane thresholds (best score): %s.\n" % (
+        price, ", ".join("%s %d" % (pl["name"], pl["points"]) for pl in planes[1:])))
+    print("Minutes of flight (median career; '-' when most careers do not get there):\n")
+    print("| player | fps | coins/min | first background | " + " | ".join(pl["name"] for pl in planes[1:]) +
+          " | best score on each plane flown |")
+    print("|---|---|---|---|" + "---|" * (len(planes) - 1) + "---|")
+    for fps in fpss:
+        for n in names:
+            cs = res[(n, fps)]
+            bests = []
+            for p in range(len(planes)):
+                got = [max(c["per_plane"][p]) for c in cs if p in c["per_plane"]]
+                bests.append("%d" % statistics.median(got) if len(got) > len(cs) // 2 else "-")
+            print("| %s | %d | %.2f | %s | %s | %s |" % (
+                n, fps, statistics.median(c["cpm"] for c in cs), when([c["first_bg"] for c in cs]),
+                " | ".join(when([c["unlocked"][p] for c in cs]) for p in range(1, len(planes))), " / ".join(bests)))
     print()
 
 

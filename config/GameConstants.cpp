@@ -30,6 +30,13 @@ float GameConstants::GetRedRocketEnemySpeed() {
   return share > 0.0f ? share * SelectedPlane().playerSpeed : SelectedPlane().redEnemySpeed;
 }
 int GameConstants::GetEarning() { return SelectedPlane().earning; }
+float GameConstants::GetPlayerTurnFactor() {
+  static const std::string key = PrefsKey::SELECTED_PLANE_KEY;
+  const std::vector<float>& turns = GameData::Instance().planeHandling.turn;
+  if (turns.empty()) return 1.0f;
+  const auto index = static_cast<std::size_t>(PrefsKey::GetInt(key));
+  return index < turns.size() ? turns[index] : 1.0f;
+}
 
 const char* GameConstants::ModeName(GameMode mode) {
   switch (mode) {

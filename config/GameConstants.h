@@ -22,6 +22,9 @@ class GameConstants final {
   static float GetRocketEnemySpeed();
   static float GetRedRocketEnemySpeed();
   static int GetEarning();
+  // How fast the selected plane follows the finger: the game's rotation
+  // speed times the plane's own turn from "planeHandling".
+  static float GetPlayerTurnFactor();
 
   static const char* ModeName(GameMode mode);
   static std::optional<GameMode> ModeFromName(const std::string& name);

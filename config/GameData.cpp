@@ -142,6 +142,25 @@ void GameData::FromJson(const nlohmann::json& json) {
     risingThreat.speedPerStep = section.Float("speedPerStep", risingThreat.speedPerStep, 0.0, farLimit);
     risingThreat.maxSpeedGain = section.Float("maxSpeedGain", risingThreat.maxSpeedGain, 0.0, farLimit);
   }
+  coinDrops = {};
+  if (const auto drops = json.value("coinDrops", nlohmann::json::object()); drops.is_object()) {
+    const Section section{drops, "coinDrops"};
+    coinDrops.driftSpeed = section.Float("driftSpeed", coinDrops.driftSpeed, 0.0, farLimit);
+    coinDrops.driftFromPlane = drops.value("driftFromPlane", coinDrops.driftFromPlane);
+    coinDrops.lifeSeconds = section.Float("lifeSeconds", coinDrops.lifeSeconds, 0.0, farLimit);
+    coinDrops.scorePerValue = section.Int("scorePerValue", coinDrops.scorePerValue, 0, 1000000);
+    coinDrops.maxValue = section.Int("maxValue", coinDrops.maxValue, 1, 1000);
+  }
+  planeHandling = {};
+  if (const auto handling = json.value("planeHandling", nlohmann::json::object()); handling.is_object()) {
+    const auto turns = handling.value("turn", nlohmann::json::array());
+    if (!turns.is_array()) throw std::runtime_error("planeHandling.turn is " + turns.dump() + ", not a list");
+    for (std::size_t i = 0; i < turns.size(); ++i) {
+      const nlohmann::json one = {{"turn[" + std::to_string(i) + "]", turns[i]}};
+      const Section section{one, "planeHandling"};
+      planeHandling.turn.push_back(section.Float(("turn[" + std::to_string(i) + "]").c_str(), 1.0f, 0.01, 100.0));
+    }
+  }
   coinAttraction = {};
   if (const auto pull = json.value("coinAttraction", nlohmann::json::object()); pull.is_object()) {
     const Section section{pull, "coinAttraction"};

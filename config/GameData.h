@@ -151,6 +151,29 @@ struct CounterRulesData {
   float mineClearance = 0.0f;
 };
 
+// Each plane's handling ("planeHandling"): `turn[i]` multiplies how fast
+// plane i follows the finger, the stick and the keys (1 when absent or past
+// the end), so a later plane can turn as much tighter as it flies faster.
+struct PlaneHandlingData {
+  std::vector<float> turn;
+};
+
+// How kills pay ("coinDrops"). `driftSpeed` above 0 sets a dropped coin
+// drifting off at that many world units a second, in a random direction
+// or, with `driftFromPlane`, straight away from the plane, as if flung out
+// by the blast; `lifeSeconds` above 0 fades a coin nobody took after that
+// long; with
+// `scorePerValue` above 0 a coin picked up in free play is worth one coin
+// more for every that many points the flight has scored, up to `maxValue`.
+// Absent, a coin waits where it dropped and is worth one.
+struct CoinDropData {
+  float driftSpeed = 0.0f;
+  bool driftFromPlane = false;
+  float lifeSeconds = 0.0f;
+  int scorePerValue = 0;
+  int maxValue = 1;
+};
+
 class GameData final : public framework::BData<GameData> {
  public:
   static constexpr const char* TypeName = "GameData";
@@ -186,6 +209,8 @@ class GameData final : public framework::BData<GameData> {
   CameraViewData cameraView;
   BigEnemyBayData bigEnemyBays;
   CounterRulesData counterRules;
+  PlaneHandlingData planeHandling;
+  CoinDropData coinDrops;
 
   std::string getResrcPath() const override;
   void FromJson(const nlohmann::json& json);

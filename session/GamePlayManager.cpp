@@ -109,6 +109,15 @@ void CompleteChallenge(GamePlayZone& z, const ModeRules& rules) {
   PrefsKey::SetInt(SaturatingAdd(z.completedLevel, 1), rules.levelKey);
 }
 
+// What a coin picked up now is worth: one, or in free play with
+// "coinDrops.scorePerValue" one more for every so many points the flight
+// has scored, so a flight that lasts and kills pays better by the coin.
+int CoinWorth(const GamePlayZone& z) {
+  const config::CoinDropData& drops = GameData::Instance().coinDrops;
+  if (drops.scorePerValue <= 0 || GameData::Instance().currentGameMode != Mode::None) return 1;
+  return std::min(drops.maxValue, 1 + z.sessionScore / drops.scorePerValue);
+}
+
 // The kill counts towards a Counter or Waves goal; reaching it ends the
 // session as complete, unless it has already ended.
 bool CountKillTowardsGoal(GamePlayZone& z, const ModeRules& rules) {
@@ -580,7 +589,9 @@ void GamePlayManager::DestroyAllCoins() {
 }
 
 void GamePlayManager::DropCoin(const glm::vec3& at) {
-  world().Instantiate(mZone()->coinTemplate, at);
+  engine::GameObject& dropped = world().Instantiate(mZone()->coinTemplate, at);
+  if (const float life = GameData::Instance().coinDrops.lifeSeconds; life > 0.0f)
+    StartRoutine(ExpireCoin(dropped, life), "ExpireCoin");
   auto coins = Live(world(), GameObjTags::COIN_TAG);
   for (std::size_t i = 0; i + static_cast<std::size_t>(maxLiveCoins) < coins.size(); ++i) {
     // Untagged, the fading coin can no longer be picked up or counted.
@@ -590,6 +601,17 @@ void GamePlayManager::DropCoin(const glm::vec3& at) {
     fadingCoins.emplace_back(oldest);
     StartRoutine(FadeCoin(oldest), "FadeCoin");
   }
+}
+
+engine::Routine GamePlayManager::ExpireCoin(engine::GameObject& coin, float life) {
+  engine::Ref<engine::GameObject> dropped(coin);
+  co_await engine::WaitSeconds{life};
+  // Taken, faded for room, or cleared with the session: nothing to do.
+  if (!dropped || dropped->tag != GameObjTags::COIN_TAG) co_return;
+  dropped->tag.clear();
+  std::erase_if(fadingCoins, [](const engine::Ref<engine::GameObject>& c) { return !c; });
+  fadingCoins.emplace_back(*dropped);
+  StartRoutine(FadeCoin(*dropped), "FadeCoin");
 }
 
 engine::Routine GamePlayManager::FadeCoin(engine::GameObject& coin) {
@@ -730,8 +752,9 @@ void GamePlayManager::SetAndSaveCoinsData(bool isIncrement) {
   GamePlayZone& z = *mZone();
   int balance = PrefsKey::GetCoins();
   if (isIncrement) {
-    balance = SaturatingAdd(PrefsKey::GetCoins(), 1);
-    ++z.sessionCoinCounter;
+    const int worth = CoinWorth(z);
+    balance = SaturatingAdd(PrefsKey::GetCoins(), worth);
+    z.sessionCoinCounter = SaturatingAdd(z.sessionCoinCounter, worth);
   }
   PrefsKey::SetCoins(balance);
   // A completed challenge's reward is already saved, but the counter counts

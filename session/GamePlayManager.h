@@ -97,6 +97,7 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
   void SpawnOneRocket();
   void DropCoin(const glm::vec3& at);
   engine::Routine FadeCoin(engine::GameObject& coin);
+  engine::Routine ExpireCoin(engine::GameObject& coin, float life);
   glm::vec3 RocketSpawnPosition(int index);
   void SetAndCheckKillGoal(config::GameConstants::GameMode mode);
   void SetScoreText(const std::string& text);

@@ -71,7 +71,8 @@ void RotationHandler::Rotate() {
     const float sensitivity = config::GameData::Instance().steeringSensitivity;
     glm::quat target = engine::RotationZ(sensitivity == 1.0f ? angle + angleOffset
                                                              : headingAtDown + sensitivity * fingerTurned);
-    float factor = config::GameData::Instance().playerRotationSpeed * world().time().deltaTime;
+    float factor = config::GameData::Instance().playerRotationSpeed * config::GameConstants::GetPlayerTurnFactor() *
+                   world().time().deltaTime;
     plane.SetRotation(engine::SlerpClamped(plane.rotation(), target, factor));
   }
   if (input.PointerUp()) Invoke("OutAnimation", 0.5f, [this] { OutAnimation(); });
@@ -88,11 +89,12 @@ void RotationHandler::RotateByKeysAndPad(engine::Input& input, engine::Transform
   float heading = engine::portable::Atan2(right.y, right.x) * engine::Rad2Deg;
   bool turning = false;
   if (float turn = input.Turn(); turn != 0.0f) {
-    plane.SetRotation(engine::RotationZ(heading + turn * keyTurnDegreesPerSecond * config::GameData::Instance().keyTurnRate * dt));
+    plane.SetRotation(engine::RotationZ(heading + turn * keyTurnDegreesPerSecond * config::GameData::Instance().keyTurnRate *
+                                                   config::GameConstants::GetPlayerTurnFactor() * dt));
     turning = true;
   } else if (auto stick = input.StickDirection()) {
     glm::quat target = engine::RotationZ(engine::portable::Atan2(stick->y, stick->x) * engine::Rad2Deg);
-    float factor = config::GameData::Instance().playerRotationSpeed * dt;
+    float factor = config::GameData::Instance().playerRotationSpeed * config::GameConstants::GetPlayerTurnFactor() * dt;
     plane.SetRotation(engine::SlerpClamped(plane.rotation(), target, factor));
     turning = std::abs(engine::portable::Remainder(engine::portable::Atan2(stick->y, stick->x) * engine::Rad2Deg - heading, 360.0f)) > 3.0f;
   }

@@ -1,5 +1,5 @@
 // The hangar through the headless driver, on the packaged catalogue (planes
-// unlocked at best scores 0, 15, 35, 55 and 70; backgrounds priced 0, 12,
+// unlocked at best scores 0, 12, 16, 18 and 20; backgrounds priced 0, 12,
 // 30, 60 and 100; trail colours 0, 8, 20, 40 and 70): a fresh install,
 // buying, choosing, the unlock pop-up, planes unlocking by best score with
 // their new-plane marks and badges, the frames a rebuild leaves, and real
@@ -295,10 +295,10 @@ TEST_F(HangarTest, TappingALockedPlaneShowsWhatItNeedsAndSelectsNothing) {
   menus::PlaneZone& z = Zone();
   EXPECT_TRUE(Shown(d, "PlaneZone.planeUnlockInfoObj"));
   EXPECT_EQ(z.planeIMG->sprite, Data().planeData[2].selectPaneSprite);
-  EXPECT_EQ(Text(d, "PlaneZone.messageTEXT"), "Score from 35 or more");
-  EXPECT_EQ(Text(d, "PlaneZone.targetValueTEXT"), "12/35");
+  EXPECT_EQ(Text(d, "PlaneZone.messageTEXT"), "Score from 16 or more");
+  EXPECT_EQ(Text(d, "PlaneZone.targetValueTEXT"), "12/16");
   EXPECT_FLOAT_EQ(z.slider->minValue, 0.0f);
-  EXPECT_FLOAT_EQ(z.slider->maxValue, 35.0f);
+  EXPECT_FLOAT_EQ(z.slider->maxValue, 16.0f);
   EXPECT_FLOAT_EQ(z.slider->value, 12.0f);
   EXPECT_EQ(Pref(d, "SELECTED_PLANE_KEY"), 0);
   EXPECT_EQ(PlaneFrames(), Only(0));
@@ -307,8 +307,8 @@ TEST_F(HangarTest, TappingALockedPlaneShowsWhatItNeedsAndSelectsNothing) {
   // Another locked plane refills it.
   Run("press OnPlaneItemBtnClicked 4\nframes 1");
   d = Dump();
-  EXPECT_EQ(Text(d, "PlaneZone.messageTEXT"), "Score from 70 or more");
-  EXPECT_EQ(Text(d, "PlaneZone.targetValueTEXT"), "12/70");
+  EXPECT_EQ(Text(d, "PlaneZone.messageTEXT"), "Score from 20 or more");
+  EXPECT_EQ(Text(d, "PlaneZone.targetValueTEXT"), "12/20");
   EXPECT_EQ(Pref(d, "SELECTED_PLANE_KEY"), 0);
 
   Run("press OnCloseUnlockPopupBtnClicked\nframes 1");
@@ -318,7 +318,7 @@ TEST_F(HangarTest, TappingALockedPlaneShowsWhatItNeedsAndSelectsNothing) {
 }
 
 TEST_F(HangarTest, ABestScoreEqualToAThresholdUnlocksThatPlaneAsNewUntilItIsTapped) {
-  Run("pref-set BEST_SCORE 15");
+  Run("pref-set BEST_SCORE 12");
   Open();
   json d = Dump();
   EXPECT_EQ(Pref(d, "LOCKED_PLANE_KEY"), "[false,false,true,true,true]");
@@ -351,7 +351,7 @@ TEST_F(HangarTest, ABestScoreEqualToAThresholdUnlocksThatPlaneAsNewUntilItIsTapp
 }
 
 TEST_F(HangarTest, OneOpeningUnlocksEveryPlaneTheBestReachesAndALaterPassReplacesTheStoredList) {
-  Run("pref-set BEST_SCORE 35");
+  Run("pref-set BEST_SCORE 16");
   Open();
   json d = Dump();
   EXPECT_EQ(Pref(d, "LOCKED_PLANE_KEY"), "[false,false,false,true,true]");
@@ -361,7 +361,7 @@ TEST_F(HangarTest, OneOpeningUnlocksEveryPlaneTheBestReachesAndALaterPassReplace
 
   // Planes 1 and 2 not looked at yet, and a better score unlocks plane 3:
   // the store now lists only plane 3, while this run keeps all three marks.
-  Run("pref-set BEST_SCORE 55");
+  Run("pref-set BEST_SCORE 18");
   Reopen();
   d = Dump();
   EXPECT_EQ(Pref(d, "LOCKED_PLANE_KEY"), "[false,false,false,false,true]");

@@ -322,7 +322,7 @@ TEST_F(MenusTest, ARoundButtonTakesATapOnItsCaption) {
 
 namespace {
 
-// A free-play record that reaches planes' unlock scores (15, 35, 55, 70)
+// A free-play record that reaches planes' unlock scores (12, 16, 18, 20)
 // names them on the result screen with the first one's picture; a score
 // that reaches none, or only planes already unlocked, shows no line.
 TEST_F(MenusTest, ARecordThatReachesAnUnlockScoreNamesThePlaneOnTheResult) {
@@ -333,11 +333,11 @@ TEST_F(MenusTest, ARecordThatReachesAnUnlockScoreNamesThePlaneOnTheResult) {
     std::size_t picture;
   };
   const Case cases[] = {
-      {"pref-set BEST_SCORE 10", 16, "New plane unlocked: Otter", 1},
-      {"pref-set BEST_SCORE 20", 60, "New planes unlocked: Swift, Comet", 2},
-      {"pref-set BEST_SCORE 20", 30, nullptr, 0},
+      {"pref-set BEST_SCORE 10", 13, "New plane unlocked: Otter", 1},
+      {"pref-set BEST_SCORE 13", 19, "New planes unlocked: Swift, Comet", 2},
+      {"pref-set BEST_SCORE 13", 15, nullptr, 0},
       {"pref-set BEST_SCORE 40", 20, nullptr, 0},
-      {"pref-set BEST_SCORE 10\npref-set LOCKED_PLANE_KEY \"[false,false,true,true,true]\"", 40,
+      {"pref-set BEST_SCORE 10\npref-set LOCKED_PLANE_KEY \"[false,false,true,true,true]\"", 17,
        "New plane unlocked: Swift", 2},
   };
   bool first = true;

@@ -76,7 +76,8 @@ TEST_F(FairFlightTest, TheViewWidensByTheGameDataAndMoreForAFasterPlane) {
     int plane;
     double height;
   };
-  // The first plane flies at 3.4, the last at 4.8.
+  // The first plane flies at 3.4, the last (pinned here) at 4.8.
+  data().planeData[4].playerSpeed = 4.8f;
   for (const Case& c : {Case{0.0f, 0.0f, 4, 12.8}, Case{1.3f, 0.0f, 0, 16.64}, Case{1.3f, 0.15f, 0, 16.64},
                         Case{1.3f, 0.15f, 4, 16.64 * 1.21}}) {
     SCOPED_TRACE(std::to_string(c.widen) + " " + std::to_string(c.perSpeed) + " plane " + std::to_string(c.plane));
@@ -92,6 +93,7 @@ TEST_F(FairFlightTest, TheViewWidensByTheGameDataAndMoreForAFasterPlane) {
 
 TEST_F(FairFlightTest, RocketsKeepTheGameDatasPaceAgainstThePlane) {
   data().rocketPace = {1.05f, 0.75f, 0.55f};
+  data().planeData[2].playerSpeed = 4.0f;
   Run("pref-set SELECTED_PLANE_KEY 2");
   StartQuietFlight("None");
   json speeds = Dump()["speeds"];

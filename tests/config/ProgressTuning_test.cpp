@@ -1,0 +1,63 @@
+// The parts of the configuration asset that tune progress (each plane's
+// handling, how kills pay) are optional: absent, a plane turns as designed
+// and a coin waits where it dropped, worth one.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "config/GameData.h"
+
+namespace {
+
+TEST(ProgressTuningTest, AbsentPartsGiveTheDesignAndGivenOnesAreRead) {
+  config::GameData absent;
+  absent.FromJson(nlohmann::json::parse(R"({"planeData": [{"earning": 3}]})"));
+  EXPECT_TRUE(absent.planeHandling.turn.empty());
+  EXPECT_EQ(absent.coinDrops.driftSpeed, 0.0f);
+  EXPECT_FALSE(absent.coinDrops.driftFromPlane);
+  EXPECT_EQ(absent.coinDrops.lifeSeconds, 0.0f);
+  EXPECT_EQ(absent.coinDrops.scorePerValue, 0);
+  EXPECT_EQ(absent.coinDrops.maxValue, 1);
+
+  config::GameData given;
+  given.FromJson(nlohmann::json::parse(R"({
+    "planeHandling": {"turn": [1, 1.5, 2]},
+    "coinDrops": {"driftSpeed": 1.5, "driftFromPlane": true, "lifeSeconds": 4, "scorePerValue": 5, "maxValue": 3}
+  })"));
+  EXPECT_EQ(given.planeHandling.turn, (std::vector<float>{1.0f, 1.5f, 2.0f}));
+  EXPECT_FLOAT_EQ(given.coinDrops.driftSpeed, 1.5f);
+  EXPECT_TRUE(given.coinDrops.driftFromPlane);
+  EXPECT_FLOAT_EQ(given.coinDrops.lifeSeconds, 4.0f);
+  EXPECT_EQ(given.coinDrops.scorePerValue, 5);
+  EXPECT_EQ(given.coinDrops.maxValue, 3);
+
+  // A reload without them goes back to the design.
+  given.FromJson(nlohmann::json::parse("{}"));
+  EXPECT_TRUE(given.planeHandling.turn.empty());
+  EXPECT_EQ(given.coinDrops.scorePerValue, 0);
+}
+
+TEST(ProgressTuningTest, AValueTheGameCannotUseIsRefusedNamingItsField) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"planeHandling": {"turn": [1, 0]}})", "planeHandling.turn[1]"},
+      {R"({"planeHandling": {"turn": [1, "fast"]}})", "planeHandling.turn[1]"},
+      {R"({"planeHandling": {"turn": 2}})", "planeHandling.turn"},
+      {R"({"coinDrops": {"driftSpeed": 1e39}})", "coinDrops.driftSpeed"},
+      {R"({"coinDrops": {"lifeSeconds": -1}})", "coinDrops.lifeSeconds"},
+      {R"({"coinDrops": {"scorePerValue": 2.5}})", "coinDrops.scorePerValue"},
+      {R"({"coinDrops": {"maxValue": 0}})", "coinDrops.maxValue"},
+      {R"({"coinDrops": {"maxValue": 3000000000}})", "coinDrops.maxValue"},
+  };
+  for (const auto& [text, field] : cases) {
+    config::GameData data;
+    try {
+      data.FromJson(nlohmann::json::parse(text));
+      ADD_FAILURE() << text << " was taken";
+    } catch (const std::exception& error) {
+      EXPECT_NE(std::string(error.what()).find(field), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace
