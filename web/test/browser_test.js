@@ -16,90 +16,20 @@
 'use strict';
 
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const puppeteer = require('puppeteer-core');
+const { root, site, out, phone, logical, sleep, dump, checker, serve, launch } = require('./harness');
 
-const root = path.resolve(__dirname, '..', '..');
-const site = path.join(root, 'build', 'web');
-const out = path.join(root, 'build', 'web-test');
-const chromium = process.env.SKYDART_CHROMIUM || 'chromium';
-const phone = { width: 412, height: 732, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
-const logical = { width: 720, height: 1280 };
+const checks = checker('web test');
+const { say, check } = checks;
 
-const say = (...words) => console.log('web test:', ...words);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-let failures = 0;
-function check(ok, what, detail) {
-  if (ok) {
-    say('ok:', what);
-  } else {
-    failures++;
-    say('FAILED:', what, detail === undefined ? '' : JSON.stringify(detail));
-  }
-  return ok;
-}
-
-// --- a small static server, as a web host would serve the files ----------
-
-const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json',
-  '.svg': 'image/svg+xml', '.png': 'image/png',
-};
-
-// `next` stands in for a new build being put on the server: files named in
-// it are served with its contents instead.
+// Files named here are served with these contents in place of the built
+// ones, as when a new build is put on the server.
 const next = new Map();
-
-function serve() {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(site, path.normalize(name));
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
-      return response.end();
-    }
-    const replaced = next.get(name);
-    const modified = replaced ? replaced.modified : fs.statSync(file).mtime.toUTCString();
-    if (request.headers['if-modified-since'] === modified) {
-      response.writeHead(304);
-      return response.end();
-    }
-    const headers = {
-      'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Last-Modified': modified, 'Cache-Control': 'no-cache', 'Vary': 'Accept-Encoding',
-    };
-    if (replaced) {
-      response.writeHead(200, headers);
-      return response.end(replaced.body);
-    }
-    // The compressed copies beside the files, as scripts/web.sh serve sends them.
-    const taken = request.headers['accept-encoding'] || '';
-    for (const [suffix, encoding] of [['.br', 'br'], ['.gz', 'gzip']]) {
-      if (taken.includes(encoding) && fs.existsSync(file + suffix)) {
-        response.writeHead(200, { ...headers, 'Content-Encoding': encoding });
-        return fs.createReadStream(file + suffix).pipe(response);
-      }
-    }
-    response.writeHead(200, headers);
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 // --- the browser and the page ----------------------------------------------
 
-function launch(profile) {
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
-    '--disable-background-timer-throttling'];
-  // Chromium's sandbox cannot start as root (CI containers); a person's
-  // own account keeps it.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args });
-}
 
 // Stand-ins for the browser's device APIs that note what the game asked of
 // them (headless Chromium has no vibrator, wake lock or share sheet).
@@ -121,7 +51,7 @@ async function openGame(browser, base, { device = false } = {}) {
   page.on('pageerror', (error) => {
     if (seen.has(error.message)) return;  // once each: a fault in the frame loop repeats every frame
     seen.add(error.message);
-    failures++;
+    checks.failures++;
     say('FAILED: the page threw', error.message);
   });
   page.on('console', (message) => {
@@ -138,7 +68,6 @@ async function openGame(browser, base, { device = false } = {}) {
   return page;
 }
 
-const dump = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._skydart_dump())));
 const probe = (page, handler) => page.evaluate((h) => {
   const bytes = new TextEncoder().encode(h + '\0');
   const at = Module._malloc(bytes.length);
@@ -366,7 +295,7 @@ function sizes() {
 
 async function main() {
   fs.mkdirSync(out, { recursive: true });
-  const server = await serve();
+  const server = await serve(next);
   const base = 'http://127.0.0.1:' + server.address().port;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'skydart-web-profile-'));
   const figures = { sizes: sizes() };
@@ -668,8 +597,8 @@ async function main() {
     figures.idleMenuFps, 'on the idle menu,', figures.hiddenFps, 'hidden;', (figures.sizes.totalGzipped / 1048576).toFixed(2),
     'MiB gzipped in all');
   console.log(JSON.stringify(figures));
-  if (failures) {
-    say(failures + ' check(s) failed');
+  if (checks.failures) {
+    say(checks.failures + ' check(s) failed');
     process.exit(1);
   }
   say('all passed; screenshots in ' + path.relative(root, out) + '/');

@@ -6,44 +6,12 @@
 'use strict';
 
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { out, phone, logical, sleep, dump, checker, serve, launch } = require('./harness');
 
-const root = path.resolve(__dirname, '..', '..');
-const site = path.join(root, 'build', 'web');
-const out = path.join(root, 'build', 'web-test');
-const chromium = process.env.SKYDART_CHROMIUM || 'chromium';
-const phone = { width: 412, height: 732, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
-const logical = { width: 720, height: 1280 };
-
-const say = (...words) => console.log('link test:', ...words);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-let failures = 0;
-function check(ok, what, detail) {
-  if (ok) say('ok:', what);
-  else {
-    failures++;
-    say('FAILED:', what, detail === undefined ? '' : JSON.stringify(detail));
-  }
-  return ok;
-}
-
-const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-function serve() {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(site, path.normalize(name));
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
-      return response.end();
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
+const checks = checker('link test');
+const { say, check } = checks;
 
 async function open(browser, url) {
   const page = await browser.newPage();
@@ -55,7 +23,6 @@ async function open(browser, url) {
   return page;
 }
 
-const dump = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._skydart_dump())));
 
 async function waitFor(page, what, test, timeoutMs) {
   const until = Date.now() + timeoutMs;
@@ -90,11 +57,7 @@ async function main() {
   const server = await serve();
   const base = 'http://127.0.0.1:' + server.address().port + '/index.html';
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'skydart-link-profile-'));
-  const browser = await puppeteer.launch({
-    executablePath: chromium, headless: true, userDataDir: profile,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
-      '--disable-background-timer-throttling'].concat(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
-  });
+  const browser = await launch(profile);
   try {
     // The flights panel's field takes the keyboard through the page's text
     // box: letters type (D does not turn, P does not pause), Backspace erases.
@@ -158,8 +121,8 @@ async function main() {
     server.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
-  if (failures) {
-    say(failures + ' check(s) failed');
+  if (checks.failures) {
+    say(checks.failures + ' check(s) failed');
     process.exit(1);
   }
   say('all passed');
