@@ -18,6 +18,17 @@
 
 namespace menus {
 
+namespace {
+
+// The object that holds the in-flight displays: the score's parent.
+engine::GameObject* FlightDisplays(session::GamePlayZone& z) {
+  auto* score = z.scoreText.get();
+  auto* holder = score ? score->transform().parent() : nullptr;
+  return holder ? &holder->gameObject() : nullptr;
+}
+
+}  // namespace
+
 using config::PrefsKey;
 
 void WatchController::OnWatchBtnClicked() {
@@ -85,6 +96,9 @@ void WatchController::Start() {
     engine::audio::Audio& audio = engine::audio::Audio::Get();
     soundBefore = audio.soundOn();
     audio.SetSoundOn(false);
+    // Behind the menu the flight's own displays (score, coins, edge badges)
+    // would show through where the menu's sky stepped aside.
+    if (auto* hud = FlightDisplays(z)) hud->SetActive(false);
   }
   session::GamePlayManager& session = Session();
   session.isWatching = true;
@@ -164,7 +178,10 @@ void WatchController::Finish(bool toResult) {
     lastBefore.reset();
     config::GameData::Instance().currentGameMode = modeBefore;
     if (auto* backdrop = Must(z.mainMenuManager.get()).mZone()->bgIMG.get()) backdrop->gameObject().SetActive(true);
-    if (from == From::Attract) engine::audio::Audio::Get().SetSoundOn(soundBefore);
+    if (from == From::Attract) {
+      engine::audio::Audio::Get().SetSoundOn(soundBefore);
+      if (auto* hud = FlightDisplays(z)) hud->SetActive(true);
+    }
   }
   z.enemyKillCounter = kept.kills;
   z.enemyPrefebCounter = kept.spawnPoint;

@@ -16,8 +16,9 @@ void BuildFlights(World& world, GameObject& canvas, MenuObjects&) {
   GameObject& screen = Screen(world, "Flights", canvas);
   auto& manager = screen.AddComponent<menus::FlightsManager>();
 
-  Backdrop(world, screen);
-  Veil(world, screen, {0.03f, 0.05f, 0.14f, 0.93f});
+  // Opaque: the main menu's bright title and buttons showing through would
+  // read as part of this panel.
+  Veil(world, screen, {0.03f, 0.05f, 0.14f, 1.0f});
   Bind(RoundButton(world, "BackButton", screen, "art/icon_back.svg", topLeft, {28.0f, -36.0f}, 96.0f), manager,
        &menus::FlightsManager::OnBackBtnClicked, "OnBackBtnClicked");
   const LabelStyle title{.size = 64, .color = colors::gold};

@@ -204,18 +204,23 @@ TEST_F(FlightsTest, AttractPlaysTheBestBehindTheIdleMenuUntilAnyInput) {
   const bool soundWasOn = engine::audio::Audio::Get().soundOn();
   Run("advance " + std::to_string(menus::AttractMode::idleSeconds - 2));
   EXPECT_FALSE(Watch().Attracting());
+  EXPECT_NE(world.Find("HUD"), nullptr);
   Run("advance 3\nframes 2");
   ASSERT_TRUE(Watch().Attracting());
   nlohmann::json d = Dump();
   EXPECT_TRUE(d["screens"]["mainMenu"]);
   EXPECT_TRUE(d["flight"]["attract"]);
   EXPECT_FALSE(engine::audio::Audio::Get().soundOn());
+  // The flight's score and badges stay hidden behind the menu (Find sees
+  // only what is shown).
+  EXPECT_EQ(world.Find("HUD"), nullptr);
   Run("advance 5");
   ASSERT_TRUE(Watch().Attracting());
 
   // A tap on Play stops the show and starts nothing.
   Run("pointer down 360 950\nframes 1\npointer up\nframes 2");
   EXPECT_FALSE(Watch().Attracting());
+  EXPECT_NE(world.Find("HUD"), nullptr);
   d = Dump();
   EXPECT_TRUE(d["screens"]["mainMenu"]);
   EXPECT_FALSE(FlightRecorder::Get().Recording());
