@@ -89,6 +89,14 @@ TEST(GameDataTest, ANumberOutOfItsRangeIsRefusedNamingItsField) {
       {R"({"bigEnemyBays": {"launchReach": "near"}})", "bigEnemyBays.launchReach"},
       {R"({"counterRules": {"spareRedRockets": 3000000000}})", "counterRules.spareRedRockets"},
       {R"({"counterRules": {"mineClearance": -2}})", "counterRules.mineClearance"},
+      {R"({"planeHandling": {"turn": [1, 0]}})", "planeHandling.turn[1]"},
+      {R"({"planeHandling": {"turn": [1, "fast"]}})", "planeHandling.turn[1]"},
+      {R"({"planeHandling": {"turn": 2}})", "planeHandling.turn"},
+      {R"({"coinDrops": {"driftSpeed": 1e39}})", "coinDrops.driftSpeed"},
+      {R"({"coinDrops": {"lifeSeconds": -1}})", "coinDrops.lifeSeconds"},
+      {R"({"coinDrops": {"scorePerValue": 2.5}})", "coinDrops.scorePerValue"},
+      {R"({"coinDrops": {"maxValue": 0}})", "coinDrops.maxValue"},
+      {R"({"coinDrops": {"maxValue": 3000000000}})", "coinDrops.maxValue"},
   };
   for (const auto& [text, field] : cases) {
     config::GameData data;

@@ -11,6 +11,7 @@
 #include "config/PrefsKey.h"
 #include "engine/Identity.h"
 #include "engine/fixtures/StoreDir.h"
+#include "config/ProgressDocs.h"
 
 namespace {
 
@@ -20,28 +21,9 @@ using config::ProgressFile;
 using engine::PrefStore;
 using json = nlohmann::json;
 using prefs_test::StoreDir;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// Signs a document the way a sound file is signed, so a test can make one
-// that is sound in every way but the one it checks.
-std::string Signed(json doc) {
-  doc.erase("checksum");
-  const std::string body = doc.dump();
-  std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : body) hash = (hash ^ c) * 1099511628211ull;
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-  doc["checksum"] = hex;
-  return doc.dump(1, '\t');
-}
+using progress_test::Read;
+using progress_test::Signed;
+using progress_test::Write;
 
 std::vector<fs::path> CopiesIn(const fs::path& folder) {
   std::vector<fs::path> copies;

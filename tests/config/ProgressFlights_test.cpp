@@ -11,6 +11,7 @@
 #include "config/PrefsKey.h"
 #include "config/ProgressFile.h"
 #include "engine/fixtures/StoreDir.h"
+#include "config/ProgressDocs.h"
 
 namespace {
 
@@ -19,30 +20,9 @@ using config::PrefsKey;
 using config::ProgressFile;
 using json = nlohmann::json;
 using prefs_test::StoreDir;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Write(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// Signs a document as the game does (FNV-1a over it without its checksum).
-std::string Signed(json doc) {
-  doc.erase("checksum");
-  const std::string body = doc.dump();
-  std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : body) hash = (hash ^ c) * 1099511628211ull;
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-  doc["checksum"] = hex;
-  return doc.dump(1, '\t');
-}
+using progress_test::Read;
+using progress_test::Signed;
+using progress_test::Write;
 
 class ProgressFlightsTest : public testing::Test {
  protected:

@@ -38,26 +38,4 @@ TEST(ProgressTuningTest, AbsentPartsGiveTheDesignAndGivenOnesAreRead) {
   EXPECT_EQ(given.coinDrops.scorePerValue, 0);
 }
 
-TEST(ProgressTuningTest, AValueTheGameCannotUseIsRefusedNamingItsField) {
-  const std::pair<const char*, const char*> cases[] = {
-      {R"({"planeHandling": {"turn": [1, 0]}})", "planeHandling.turn[1]"},
-      {R"({"planeHandling": {"turn": [1, "fast"]}})", "planeHandling.turn[1]"},
-      {R"({"planeHandling": {"turn": 2}})", "planeHandling.turn"},
-      {R"({"coinDrops": {"driftSpeed": 1e39}})", "coinDrops.driftSpeed"},
-      {R"({"coinDrops": {"lifeSeconds": -1}})", "coinDrops.lifeSeconds"},
-      {R"({"coinDrops": {"scorePerValue": 2.5}})", "coinDrops.scorePerValue"},
-      {R"({"coinDrops": {"maxValue": 0}})", "coinDrops.maxValue"},
-      {R"({"coinDrops": {"maxValue": 3000000000}})", "coinDrops.maxValue"},
-  };
-  for (const auto& [text, field] : cases) {
-    config::GameData data;
-    try {
-      data.FromJson(nlohmann::json::parse(text));
-      ADD_FAILURE() << text << " was taken";
-    } catch (const std::exception& error) {
-      EXPECT_NE(std::string(error.what()).find(field), std::string::npos) << error.what();
-    }
-  }
-}
-
 }  // namespace
