@@ -333,11 +333,11 @@ TEST_F(MenusTest, ARecordThatReachesAnUnlockScoreNamesThePlaneOnTheResult) {
     std::size_t picture;
   };
   const Case cases[] = {
-      {"pref-set BEST_SCORE 10", 13, "New plane unlocked: Otter", 1},
-      {"pref-set BEST_SCORE 13", 19, "New planes unlocked: Swift, Comet", 2},
-      {"pref-set BEST_SCORE 13", 15, nullptr, 0},
+      {"pref-set BEST_SCORE 10", 15, "New plane unlocked: Otter", 1},
+      {"pref-set BEST_SCORE 15", 27, "New planes unlocked: Swift, Comet", 2},
+      {"pref-set BEST_SCORE 15", 19, nullptr, 0},
       {"pref-set BEST_SCORE 40", 20, nullptr, 0},
-      {"pref-set BEST_SCORE 10\npref-set LOCKED_PLANE_KEY \"[false,false,true,true,true]\"", 17,
+      {"pref-set BEST_SCORE 10\npref-set LOCKED_PLANE_KEY \"[false,false,true,true,true]\"", 21,
        "New plane unlocked: Swift", 2},
   };
   bool first = true;
