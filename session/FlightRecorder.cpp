@@ -189,6 +189,12 @@ std::filesystem::path FlightRecorder::KeptRecordFile() const {
 }
 
 void FlightRecorder::KeepIfBest() {
+  // A copy of the game that found the save folder taken writes nothing into
+  // it: the copy that owns the folder keeps its own best flights there.
+  if (engine::PrefStore::Get().Status().guest) {
+    engine::Log::Info("the best flight is not kept: another copy of the game is using this save");
+    return;
+  }
   const std::filesystem::path file = KeptRecordFile();
   MakePrivateFolder(file.parent_path());
   FlightRecord kept;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -34,8 +35,9 @@ constexpr std::uintmax_t logBound = 4u << 20;
 
 #if SKYDART_PREFS_WORKER
 
-Checkpointer::Checkpointer(std::filesystem::path storeFile, std::mutex& store)
-    : file(std::move(storeFile)), storeMutex(store) {
+Checkpointer::Checkpointer(std::filesystem::path storeFile, std::mutex& store, Journal* records, dev_t device,
+                           ino_t inode)
+    : file(std::move(storeFile)), storeMutex(store), journal(records), fileDevice(device), fileInode(inode) {
   thread = std::thread([this] { Run(); });
 }
 
@@ -56,7 +58,30 @@ void Checkpointer::Poke() {
   wake.notify_all();
 }
 
+void Checkpointer::Journaled() {
+  // Ordered with the worker's own store to `sleeping` and its look at the
+  // journal (both sequentially consistent): either it sees the record, or
+  // this sees it asleep.
+  if (!sleeping.load()) return;
+  std::lock_guard lock(mutex);
+  wake.notify_all();
+}
+
+void Checkpointer::Look() {
+  if (lookWanted.exchange(true)) return;
+  std::lock_guard lock(mutex);
+  wake.notify_all();
+}
+
 void Checkpointer::SyncNow() {
+  std::unique_lock lock(mutex);
+  const std::uint64_t ticket = ++requested;
+  syncRequested = ticket;
+  wake.notify_all();
+  wake.wait(lock, [&] { return completed >= ticket; });
+}
+
+void Checkpointer::Drain() {
   std::unique_lock lock(mutex);
   const std::uint64_t ticket = ++requested;
   wake.notify_all();
@@ -91,33 +116,104 @@ void Checkpointer::SyncNow() {
   skydart_store_written(1);
 }
 
+// The page has no journal: its writes are SQLite's own.
+void Checkpointer::Journaled() {}
+void Checkpointer::Look() {}
+void Checkpointer::Drain() {}
+
 #endif
 
+Checkpointer::News Checkpointer::TakeNews() {
+  std::lock_guard lock(newsMutex);
+  News taken = std::move(news);
+  news = News{};
+  news.applied = taken.applied;
+  newsWaiting.store(false, std::memory_order_release);
+  return taken;
+}
+
+void Checkpointer::Pause() {
+  std::lock_guard lock(applyMutex);
+  paused = true;
+}
+
+void Checkpointer::Resume() {
+  std::lock_guard lock(applyMutex);
+  paused = false;
+  halted = false;
+}
+
+// A later snapshot holds everything an earlier one did; a failure stands
+// until the game has taken it.
+void Checkpointer::Post(News&& found) {
+  std::lock_guard lock(newsMutex);
+  news.applied = std::max(news.applied, found.applied);
+  if (found.snapshot) {
+    news.snapshot = true;
+    news.snapshotAt = found.snapshotAt;
+    news.values = std::move(found.values);
+  }
+  if (found.failure != SQLITE_OK) {
+    news.failure = found.failure;
+    news.failureText = std::move(found.failureText);
+    news.vanished = found.vanished;
+  }
+  newsWaiting.store(true, std::memory_order_release);
+}
+
+// The worker sleeps until it is called. While the game is writing into the
+// journal it looks at the journal every gatherDelay instead, so a save costs
+// the game thread no system call to wake it; a second without records puts
+// it back to sleep.
 void Checkpointer::Run() {
   std::unique_lock lock(mutex);
   bool emptyPending = false;  // the log is copied and waits to be emptied at emptyAt
   Clock::time_point emptyAt;
   std::uint64_t commitsAtCopy = 0;
+  bool watching = false;  // looking at the journal until watchUntil
+  Clock::time_point watchUntil;
   auto called = [&] { return dirty || stopping || requested > completed; };
+  auto recordsWaiting = [&] {
+    return journal && (journal->Published() > journal->Applied() || lookWanted.load());
+  };
   for (;;) {
-    if (!emptyPending) {
-      wake.wait(lock, called);
-    } else if (!wake.wait_until(lock, emptyAt, called)) {
-      emptyPending = false;
-      lock.unlock();
-      EmptyLogIfIdle(commitsAtCopy);
-      lock.lock();
+    const auto now = Clock::now();
+    const auto until = watching ? now + gatherDelay : emptyPending ? emptyAt : Clock::time_point::max();
+    if (watching) {
+      wake.wait_until(lock, until, called);
+    } else {
+      sleeping.store(true);
+      wake.wait_until(lock, until, [&] { return called() || recordsWaiting(); });
+      sleeping.store(false);
+    }
+    const bool records = recordsWaiting();
+    if (!called() && !records) {
+      if (watching && Clock::now() > watchUntil) watching = false;
+      if (emptyPending && Clock::now() >= emptyAt) {
+        emptyPending = false;
+        lock.unlock();
+        EmptyLogIfIdle(commitsAtCopy);
+        lock.lock();
+      }
       continue;
     }
-    if (!stopping && requested == completed)
+    if (records) {
+      if (!watching && !stopping && requested == completed)
+        wake.wait_for(lock, gatherDelay, [&] { return stopping || requested > completed; });
+      watching = true;
+      watchUntil = Clock::now() + idleBeforeEmptying;
+    } else if (!stopping && requested == completed) {
       wake.wait_for(lock, gatherDelay, [&] { return stopping || requested > completed; });
+    }
     const std::uint64_t ticket = requested;
-    const bool forSync = requested > completed && !stopping;
+    const bool forSync = syncRequested > completed && !stopping;
     const bool last = stopping;
     dirty = false;
     lock.unlock();
+    ApplyJournal();
     const std::uint64_t commitsBefore = commits.load(std::memory_order_relaxed);
     const Outcome outcome = Checkpoint(forSync);
+    ResetJournalIfFull();
     lock.lock();
     completed = ticket;
     wake.notify_all();
@@ -140,20 +236,141 @@ void Checkpointer::Run() {
   if (db) sqlite3_close(db);
 }
 
+bool Checkpointer::OpenConnection() {
+  if (db) return true;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, WorkerFileLayer());
+  if (rc != SQLITE_OK) {
+    Failed(ErrorText(db, rc));
+    sqlite3_close(db);
+    db = nullptr;
+    return false;
+  }
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  sqlite3_exec(db, "PRAGMA trusted_schema=OFF; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  sqlite3_extended_result_codes(db, 1);
+  return true;
+}
+
+// The records the game has published since the last apply go into the file
+// in one transaction. Inside it, before anything is written, the worker looks
+// for another program's changes (and, the first time, reads the file in
+// full): nothing can come between that look and the writes, and the game
+// takes in what it found at its next read or write.
+void Checkpointer::ApplyJournal() {
+  if (!journal) return;
+  std::lock_guard lock(applyMutex);
+  if (paused || halted) return;
+  const std::uint64_t applied = journal->Applied();
+  const bool look = lookWanted.exchange(false);
+  if (journal->Published() <= applied) {
+    // Nothing to apply: only a look for another program's changes, in a
+    // read transaction, which no other program's lock stands in the way of.
+    News found;
+    found.applied = applied;
+    if (look && OpenConnection() && ApplyRecords({}, found, false) && found.snapshot) Post(std::move(found));
+    return;
+  }
+  News found;
+  found.applied = applied;
+  struct stat info;
+  if (::stat(file.c_str(), &info) != 0 || info.st_dev != fileDevice || info.st_ino != fileInode) {
+    found.failure = SQLITE_CANTOPEN;
+    found.failureText = "the save folder was moved or deleted";
+    found.vanished = true;
+  } else if (!OpenConnection()) {
+    found.failure = SQLITE_CANTOPEN;
+    found.failureText = "could not open " + file.string();
+  } else {
+    const auto records = journal->Read(applied);
+    if (!records.empty() && ApplyRecords(records, found, true)) {
+      journal->SetApplied(records.back().seq);
+      found.applied = records.back().seq;
+    }
+  }
+  if (found.failure != SQLITE_OK) halted = true;
+  Post(std::move(found));
+}
+
+bool Checkpointer::ApplyRecords(const std::vector<JournalRecord>& records, News& found, bool write) {
+  auto step = [&](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+  int rc = step(write ? "BEGIN IMMEDIATE" : "BEGIN");
+  sqlite3_stmt* statement = nullptr;
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &statement, nullptr);
+  std::int64_t version = -1;
+  if (rc == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) version = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  if (rc == SQLITE_OK && (!snapshotTaken || version != knownVersion)) {
+    rc = sqlite3_prepare_v2(db, "SELECT key, type, int_value, text_value FROM prefs", -1, &statement, nullptr);
+    int row = rc == SQLITE_OK ? sqlite3_step(statement) : rc;
+    for (; row == SQLITE_ROW; row = sqlite3_step(statement)) {
+      const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      std::string why;
+      if (auto value = DecodeRow(statement, 1, why); key && value) found.values.insert_or_assign(key, std::move(*value));
+    }
+    if (rc == SQLITE_OK && row != SQLITE_DONE) rc = row;
+    sqlite3_finalize(statement);
+    found.snapshot = rc == SQLITE_OK;
+    found.snapshotAt = journal->Applied();
+  }
+  for (const JournalRecord& record : records) {
+    if (rc == SQLITE_OK && record.deleteAll) rc = step("DELETE FROM prefs");
+    for (auto it = record.changes.begin(); rc == SQLITE_OK && it != record.changes.end(); ++it) {
+      const auto& [key, value] = *it;
+      rc = sqlite3_prepare_v2(db,
+                              value ? "INSERT OR REPLACE INTO prefs(key, type, int_value, text_value) VALUES(?1, ?2, ?3, ?4)"
+                                    : "DELETE FROM prefs WHERE key = ?1",
+                              -1, &statement, nullptr);
+      if (rc != SQLITE_OK) break;
+      BindText(statement, 1, key);
+      if (value) {
+        if (const auto* number = std::get_if<std::int32_t>(&*value)) {
+          sqlite3_bind_int(statement, 2, intType);
+          sqlite3_bind_int(statement, 3, *number);
+          sqlite3_bind_null(statement, 4);
+        } else {
+          sqlite3_bind_int(statement, 2, stringType);
+          sqlite3_bind_null(statement, 3);
+          BindText(statement, 4, std::get<std::string>(*value));
+        }
+      }
+      rc = sqlite3_step(statement);
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+      sqlite3_finalize(statement);
+    }
+  }
+  if (rc == SQLITE_OK) rc = step("COMMIT");
+  if (rc != SQLITE_OK) {
+    if (!sqlite3_get_autocommit(db)) step("ROLLBACK");
+    found.snapshot = false;
+    found.values.clear();
+    if (write) {
+      found.failure = rc;
+      found.failureText = ErrorText(db, rc);
+    }
+    return false;
+  }
+  snapshotTaken = true;
+  knownVersion = version;
+  if (write) commits.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+// The journal starts again from the top once everything in it is applied and
+// it is past half full. The game thread must not be writing meanwhile, so
+// this only happens when the store's lock is free at once.
+void Checkpointer::ResetJournalIfFull() {
+  if (!journal || !journal->Filling()) return;
+  std::lock_guard apply(applyMutex);
+  if (paused || halted) return;
+  std::unique_lock store(storeMutex, std::try_to_lock);
+  if (!store.owns_lock() || journal->Published() != journal->Applied()) return;
+  journal->Reset();
+}
+
 // forSync: the game thread is waiting in SyncNow, holding the store's lock.
 Checkpointer::Outcome Checkpointer::Checkpoint(bool forSync) {
-  if (!db) {
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, WorkerFileLayer());
-    if (rc != SQLITE_OK) {
-      Failed(ErrorText(db, rc));
-      sqlite3_close(db);
-      db = nullptr;
-      return Outcome::Retry;
-    }
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_exec(db, "PRAGMA trusted_schema=OFF; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  }
+  if (!OpenConnection()) return Outcome::Retry;
   SyncLogId();
   int frames = 0, copied = 0;
   int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
@@ -188,6 +405,7 @@ void Checkpointer::EmptyLogIfIdle(std::uint64_t commitsAtCopy) {
 // truncation durable afterwards means the game's next log header lands in a
 // file known to be empty.
 void Checkpointer::EmptyLog() {
+  const LogRestart restart;
   int frames = 0, copied = 0;
   if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &frames, &copied) != SQLITE_OK) return;
   const int fd = ::open(WithSuffix(file, "-wal").c_str(), O_RDONLY | O_CLOEXEC);

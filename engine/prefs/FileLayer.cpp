@@ -71,10 +71,14 @@ int ShimSync(sqlite3_file* f, int flags) {
   return Real(f)->pMethods->xSync(Real(f), flags);
 }
 
+// The worker, which writes the journal's records into the store, may start
+// the log again only while it empties it (see AllowLogRestart).
+thread_local bool logRestartAllowed = false;
+
 int ShimShmLock(sqlite3_file* f, int offset, int n, int flags) {
   const bool restartingLog = offset == firstReaderSlot && n == readerSlots &&
                              flags == (SQLITE_SHM_LOCK | SQLITE_SHM_EXCLUSIVE);
-  if (Shim(f)->game && restartingLog) return SQLITE_BUSY;
+  if (restartingLog && (Shim(f)->game || !logRestartAllowed)) return SQLITE_BUSY;
   return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
 }
 
@@ -142,6 +146,9 @@ void RegisterFileLayers() {
     sqlite3_vfs_register(&workerVfs, 0);
   });
 }
+
+LogRestart::LogRestart() { logRestartAllowed = true; }
+LogRestart::~LogRestart() { logRestartAllowed = false; }
 
 const char* GameFileLayer() { return gameVfsName; }
 const char* WorkerFileLayer() { return workerVfsName; }

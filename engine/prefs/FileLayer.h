@@ -22,6 +22,17 @@
 
 namespace engine::prefs {
 
+// Neither connection starts the log again in place, over frames a kill might
+// leave behind under a newer note (see Survey.h, LogIdText): the worker's
+// writes append too. Only while one of these lives on the worker's thread
+// (it empties the log) may the worker's connection start the log afresh.
+struct LogRestart final {
+  LogRestart();
+  ~LogRestart();
+  LogRestart(const LogRestart&) = delete;
+  LogRestart& operator=(const LogRestart&) = delete;
+};
+
 // Registers both layers with SQLite (once per process).
 void RegisterFileLayers();
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <random>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "engine/Log.h"
 #include "engine/prefs/Checkpointer.h"
 #include "engine/prefs/FileLayer.h"
+#include "engine/prefs/Journal.h"
 #include "engine/prefs/Survey.h"
 
 // The store is one SQLite file in WAL mode with synchronous=NORMAL. A commit
@@ -41,6 +44,18 @@
 // the next write or by the next look at the store's status, a few times a
 // second, without waiting. A file that could not be read at all is never
 // written: what the game changes meanwhile was worked out from defaults.
+//
+// On the desktop a save does not reach SQLite on the game thread at all. It
+// is copied into the journal (Journal.h), a file mapped into memory that
+// survives a kill, and the worker applies it to SQLite a few milliseconds
+// later. Even one system call per save costs more after a pause between
+// saves (a streak of coins in flight) than a frame can give it, and the
+// journal needs none. The worker looks for another program's changes and for
+// a file moved away before it applies; the game thread takes in what it found
+// at its next read or write. Should the worker fail to apply (another
+// program's lock, a full disk, damage), the game goes back to saving through
+// SQLite itself, as above, until a save gets through; the journal keeps every
+// save meanwhile, so a kill or a quit loses none of them.
 
 namespace engine {
 
@@ -132,6 +147,16 @@ void PruneValueCopies(const fs::path& file, std::size_t keep) {
   for (std::size_t i = 0; i + keep < copies.size(); ++i) fs::remove(copies[i].second, ec);
 }
 
+// The id a store file carries in its header (SQLite's user_version), which
+// its journal names: a journal beside a file of another id is not its own.
+// Kept within 31 bits, as SQLite reads the field as a signed number.
+std::uint32_t NewStoreId() {
+  std::random_device random;
+  std::uint32_t id = 0;
+  while (id == 0) id = random() & 0x7fffffffu;
+  return id;
+}
+
 std::string Keys(const std::map<std::string, std::optional<Value>>& values) {
   std::string keys;
   for (const auto& entry : values) keys += (keys.empty() ? "" : ", ") + entry.first;
@@ -166,6 +191,22 @@ struct PrefStore::Impl {
   sqlite3_stmt* removeAll = nullptr;
   sqlite3_stmt* dataVersion = nullptr;
   std::unique_ptr<Checkpointer> checkpointer;
+  // The journal of the file that is open (none for a guest, a file not read,
+  // or a build without the worker). Records in it that the worker has not
+  // applied yet are `pending`: reads see them over `saved`, which is the file.
+  std::unique_ptr<Journal> journal;
+  std::deque<JournalRecord> pending;
+  // The worker gave up on the journal: saves go through SQLite here until
+  // one gets through (they are still written into the journal first).
+  bool journalPaused = false;
+  // Every held write is in the journal too: quitting with them held loses
+  // nothing, the next start saves them.
+  bool heldJournaled = false;
+  // The last run's journal, left in place because no new one could be made:
+  // removed once what it held is saved.
+  bool staleJournal = false;
+  // The worker's failure, taken in but not acted on yet (inside a transaction).
+  std::optional<Checkpointer::News> workerFailure;
   bool logFollowed = false;  // taking over from another copy: its log is the one this copy read
   // The folder's lock, held while this copy of the game writes the folder.
   int lockFd = -1;
@@ -221,6 +262,16 @@ struct PrefStore::Impl {
   bool OpenFile(const fs::path& file, bool fresh);
   bool Mend(const fs::path& file, Survey& survey);
   bool OpenFresh(const fs::path& file);
+  void HoldRecords(std::vector<JournalRecord> records);
+  bool ScanJournal(std::uint32_t storeId);
+  void OpenJournal(std::uint32_t storeId);
+  bool Journaling() const { return journal && !journalPaused && state == State::Open; }
+  bool SaveToJournal();
+  void LeaveJournal();
+  void FoldApplied(std::uint64_t upTo);
+  void TakeNews();
+  void ActOnWorkerFailure(bool closing);
+  void TakeInFile(std::map<std::string, Value> file);
   void CloseConnection(bool checkpointOnClose);
   void DropHeldWrites();
 
@@ -428,6 +479,12 @@ void PrefStore::Impl::NoticeOutsideChanges() {
     saved = std::move(file);
     return;
   }
+  TakeInFile(std::move(file));
+}
+
+// What the file holds now, as read by this thread or the worker, replaces
+// what the game knew of it; each value another program changed is named.
+void PrefStore::Impl::TakeInFile(std::map<std::string, Value> file) {
   // The worker emptying the log also counts as a change; it changes no value.
   std::string changed;
   auto note = [&](const std::string& key, const std::string& was, const std::string& now) {
@@ -471,6 +528,16 @@ bool PrefStore::Impl::NoticeVanished() {
 
 // Reads look outside a few times a second at most; `now` looks at once.
 void PrefStore::Impl::LookOutside(bool now) {
+  // While the worker applies the journal, it is the one that looks: a read
+  // asks it to, a few times a second at most, and takes in what it found.
+  if (Journaling()) {
+    TakeNews();
+    const auto time = Clock::now();
+    if (!now && time < nextOutsideCheck) return;
+    nextOutsideCheck = time + outsideCheckInterval;
+    checkpointer->Look();
+    return;
+  }
   if (!db || (state != State::Open && state != State::Guest)) return;
   const auto time = Clock::now();
   if (!now && time < nextOutsideCheck) return;
@@ -537,6 +604,7 @@ bool PrefStore::Impl::OpenFresh(const fs::path& file) {
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(fresh, "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(fresh, tableSql, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(fresh, ("PRAGMA user_version=" + std::to_string(NewStoreId())).c_str(), nullptr, nullptr, nullptr);
   const std::string error = ErrorText(fresh, rc);
   sqlite3_close(fresh);
   if (rc == SQLITE_OK) {
@@ -649,6 +717,23 @@ bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_wal_autocheckpoint(db, 0);
   }
+#if SKYDART_PREFS_WORKER
+  // The store's id as SQLite reads it, log included (a save first given its
+  // id may hold it only in the log); the file's own header for a file read
+  // without its log.
+  std::uint32_t storeId = 0;
+  sqlite3_stmt* query = nullptr;
+  if (!log.foreign && sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &query, nullptr) == SQLITE_OK &&
+      sqlite3_step(query) == SQLITE_ROW)
+    storeId = static_cast<std::uint32_t>(sqlite3_column_int64(query, 0));
+  else
+    storeId = StoreId(file);
+  sqlite3_finalize(query);
+  // What the last run saved into its journal and no worker applied comes
+  // back as held writes, under anything held since: a damaged file carries
+  // them into its fresh one, a sound one takes them at once (below).
+  if (!fresh) ScanJournal(storeId);
+#endif
   if (!survey.damage.empty()) return Mend(file, survey);
 
   struct {
@@ -674,11 +759,192 @@ bool PrefStore::Impl::OpenFile(const fs::path& file, bool fresh) {
     fileDevice = info.st_dev;
     fileInode = info.st_ino;
   }
-  checkpointer = std::make_unique<Checkpointer>(file, mutex);
   state = State::Open;
   read = true;
   openFailure.clear();
+#if SKYDART_PREFS_WORKER
+  // A save made before the journal has no id yet: it is given one.
+  if (storeId == 0) {
+    const std::uint32_t id = NewStoreId();
+    if (sqlite3_exec(db, ("PRAGMA user_version=" + std::to_string(id)).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+      storeId = id;
+  }
+  if (storeId != 0) OpenJournal(storeId);
+#endif
+  checkpointer = std::make_unique<Checkpointer>(file, mutex, journal.get(), fileDevice, fileInode);
   return true;
+}
+
+// Records as held writes, older than anything held already.
+void PrefStore::Impl::HoldRecords(std::vector<JournalRecord> records) {
+  if (records.empty() || unsavedDeleteAll) return;
+  std::map<std::string, std::optional<Value>> held;
+  bool heldDeleteAll = false;
+  for (auto& record : records) {
+    if (record.deleteAll) {
+      held.clear();
+      heldDeleteAll = true;
+    }
+    for (auto& [key, value] : record.changes) held.insert_or_assign(key, std::move(value));
+  }
+  for (auto& [key, value] : unsaved) held.insert_or_assign(key, std::move(value));
+  unsaved = std::move(held);
+  unsavedDeleteAll = heldDeleteAll;
+}
+
+// The journal the last run left beside this file. Its records beyond the
+// applied mark are held; one that is damaged gives what it holds before the
+// damage and is kept aside; one of another store is kept aside unapplied.
+bool PrefStore::Impl::ScanJournal(std::uint32_t storeId) {
+  const fs::path path = Journal::PathFor(File());
+  JournalScan scan = Journal::Scan(path, storeId);
+  if (!scan.exists) return false;
+  const bool foreign = scan.foreign && scan.damage.empty();
+  // A journal of another store with nothing left to apply holds nothing; it
+  // is simply replaced.
+  if (foreign && scan.pending.empty()) return false;
+  if (foreign || !scan.damage.empty()) {
+    const fs::path aside = AsidePath(path, "damaged");
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    MakePrivate(aside);
+    const std::string kept = ec ? " (it could not be moved aside: " + ec.message() + ")" : "; it is kept as " + aside.filename().string();
+    if (foreign) {
+      Log::Warning("The save journal " + path.string() + " belongs to another save" + kept +
+                   " and none of its " + std::to_string(scan.pending.size()) + " saves were applied");
+      return false;
+    }
+    Log::Warning("The save journal " + path.string() + " was damaged (" + scan.damage + ")" + kept + " and the " +
+                 std::to_string(scan.pending.size()) + " saves read from it before the damage were applied");
+  }
+  if (scan.pending.empty()) return false;
+  Log::Info(std::to_string(scan.pending.size()) + " saves the last run left in its journal are applied");
+  HoldRecords(std::move(scan.pending));
+  return true;
+}
+
+// A fresh journal for the file just opened. What is held (the last run's
+// journal, values carried out of a damaged file) becomes its first record,
+// written before the new journal replaces the old one.
+void PrefStore::Impl::OpenJournal(std::uint32_t storeId) {
+  JournalRecord first;
+  const bool holding = Holding();
+  if (holding) {
+    first.deleteAll = unsavedDeleteAll;
+    first.changes = unsaved;
+  }
+  std::string why;
+  const fs::path path = Journal::PathFor(File());
+  // An old journal that holds nothing to keep makes room for the new one (on
+  // a disk that is nearly full).
+  std::error_code ec;
+  if (!holding) fs::remove(path, ec);
+  journal = Journal::Open(path, storeId, why, holding ? &first : nullptr);
+  journalPaused = false;
+  if (!journal) {
+    // Saves then go through SQLite as they do in a browser. A full disk is
+    // told to the player by the notice for it, not here.
+    const std::string text = "The save journal cannot be made (" + why + "); saves go to the file directly";
+    if (errno == ENOSPC)
+      Log::Info(text);
+    else
+      WarnOnce(text);
+    // The old journal still holds what is held: it goes once that is saved.
+    staleJournal = holding;
+    return;
+  }
+  if (!holding) return;
+  pending.push_back(std::move(first));
+  unsaved.clear();
+  unsavedDeleteAll = false;
+  commitCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+// One record for everything held: a single change, or a transaction's.
+bool PrefStore::Impl::SaveToJournal() {
+  JournalRecord record;
+  record.deleteAll = unsavedDeleteAll;
+  if (journalPaused) {
+    record.changes = unsaved;
+    return heldJournaled = journal->Append(record);
+  }
+  record.changes = std::move(unsaved);
+  if (!journal->Append(record)) {
+    unsaved = std::move(record.changes);
+    return false;
+  }
+  unsaved.clear();
+  unsavedDeleteAll = false;
+  pending.push_back(std::move(record));
+  commitCount.fetch_add(1, std::memory_order_relaxed);
+  checkpointer->Journaled();
+  return true;
+}
+
+// The game saves through SQLite itself from here on: the worker stops
+// applying, and what it has not applied is held again (it stays in the
+// journal too).
+void PrefStore::Impl::LeaveJournal() {
+  if (!journal || journalPaused) return;
+  checkpointer->Pause();
+  TakeNews();
+  journalPaused = true;
+  std::vector<JournalRecord> records(std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+  pending.clear();
+  HoldRecords(std::move(records));
+  heldJournaled = true;
+}
+
+void PrefStore::Impl::FoldApplied(std::uint64_t upTo) {
+  while (!pending.empty() && pending.front().seq <= upTo) {
+    JournalRecord& record = pending.front();
+    if (record.deleteAll) saved.clear();
+    for (auto& [key, value] : record.changes) {
+      if (value)
+        saved.insert_or_assign(key, std::move(*value));
+      else
+        saved.erase(key);
+    }
+    pending.pop_front();
+  }
+}
+
+// What the worker found: how far it has applied, the file as another program
+// may have changed it, or that it could not apply.
+void PrefStore::Impl::TakeNews() {
+  if (!checkpointer || !checkpointer->HasNews()) return;
+  Checkpointer::News news = checkpointer->TakeNews();
+  if (news.snapshot) {
+    FoldApplied(news.snapshotAt);
+    TakeInFile(std::move(news.values));
+  }
+  FoldApplied(news.applied);
+  if (news.failure != SQLITE_OK) workerFailure = std::move(news);
+}
+
+// The worker could not apply the journal: the game takes over, as it would
+// have had it met the failure itself.
+void PrefStore::Impl::ActOnWorkerFailure(bool closing) {
+  if (!workerFailure || transactionDepth > 0) return;
+  const Checkpointer::News failure = std::move(*workerFailure);
+  workerFailure.reset();
+  LeaveJournal();
+  if (failure.vanished) {
+    if (NoticeVanished() && !closing) Save();
+    return;
+  }
+  if (IsDamage(failure.failure)) {
+    Log::Warning("Saved progress turned out damaged (" + failure.failureText + ")");
+    CloseConnection(false);
+    if (!closing) Save();
+    return;
+  }
+  openFailure = failure.failureText;
+  problem = Reason(failure.failure);
+  nextTry = Clock::now() + retryInterval;
+  if (!closing)
+    Log::Error("Could not save " + Keys(unsaved) + " (" + openFailure +
+               "); they are kept for this run and saved as soon as they can be");
 }
 
 // A damaged file: its readable values are carried into a fresh file, and the
@@ -731,7 +997,11 @@ bool PrefStore::Impl::Mend(const fs::path& file, Survey& survey) {
 }
 
 void PrefStore::Impl::CloseConnection(bool checkpointOnClose) {
+  if (!pending.empty()) LeaveJournal();
   checkpointer.reset();
+  journal.reset();
+  journalPaused = false;
+  workerFailure.reset();
   for (sqlite3_stmt** slot : {&begin, &commit, &upsert, &removeOne, &removeAll, &dataVersion}) {
     sqlite3_finalize(*slot);
     *slot = nullptr;
@@ -756,6 +1026,10 @@ std::optional<Value> PrefStore::Impl::Read(const std::string& key) {
   LookOutside(false);
   if (auto it = unsaved.find(key); it != unsaved.end()) return it->second;
   if (unsavedDeleteAll) return std::nullopt;
+  for (auto record = pending.rbegin(); record != pending.rend(); ++record) {
+    if (auto it = record->changes.find(key); it != record->changes.end()) return it->second;
+    if (record->deleteAll) return std::nullopt;
+  }
   if (auto it = saved.find(key); it != saved.end()) return it->second;
   return std::nullopt;
 }
@@ -810,6 +1084,17 @@ int PrefStore::Impl::ApplyUnsaved() {
 // Saves what is held. False, with the problem noted, when it stays held.
 bool PrefStore::Impl::Save() {
   nextTry = Clock::now() + retryInterval;
+  if (journal && state == State::Open) {
+    if (!Holding()) return true;
+    if (!journalPaused) {
+      if (SaveToJournal()) return true;
+      // The journal is full: this save goes through SQLite, and once it is
+      // in, the journal starts again from the top.
+      LeaveJournal();
+    } else {
+      SaveToJournal();
+    }
+  }
   if (state == State::Open && NoticeVanished()) Log::Info("Saving the progress this run knows afresh");
   if (!OpenForWrite()) return false;
   int rc = ApplyUnsaved();
@@ -838,6 +1123,18 @@ bool PrefStore::Impl::Save() {
   }
   unsaved.clear();
   unsavedDeleteAll = false;
+  if (staleJournal) {
+    std::error_code ec;
+    fs::remove(Journal::PathFor(File()), ec);
+    staleJournal = false;
+  }
+  // Everything the journal holds is in the file now: the worker takes the
+  // journal back.
+  if (journal && journalPaused) {
+    journal->Reset();
+    journalPaused = false;
+    checkpointer->Resume();
+  }
   if (checkpointer) checkpointer->Poke();
   return true;
 }
@@ -848,6 +1145,8 @@ void PrefStore::Impl::Write(const std::string& key, std::optional<Value> value) 
     return;
   }
   Look();
+  TakeNews();
+  ActOnWorkerFailure(false);
   // While nothing can be saved, a write of the value the game has just read
   // (the balance the first screen stores again, say) is no change the
   // player made, so holding it would only report a loss that is none.
@@ -1051,20 +1350,44 @@ bool PrefStore::Scratching() const { return impl->scratching; }
 
 void PrefStore::Flush() {
   std::lock_guard lock(impl->mutex);
-  if (impl->checkpointer) impl->checkpointer->Poke();
+  if (impl->Journaling())
+    impl->checkpointer->Journaled();
+  else if (impl->checkpointer)
+    impl->checkpointer->Poke();
 }
 
 void PrefStore::SyncNow() {
   std::lock_guard lock(impl->mutex);
   if (impl->Holding() && impl->state != Impl::State::Unread) impl->Save();
   if (impl->checkpointer) impl->checkpointer->SyncNow();
+  impl->TakeNews();
+  impl->ActOnWorkerFailure(false);
+}
+
+void PrefStore::Settle() {
+  std::lock_guard lock(impl->mutex);
+  if (impl->checkpointer) impl->checkpointer->Drain();
+  impl->TakeNews();
+  impl->ActOnWorkerFailure(false);
 }
 
 std::vector<PrefStore::Entry> PrefStore::All() {
   std::lock_guard lock(impl->mutex);
   impl->Look();
+  impl->TakeNews();
   std::map<std::string, Value> merged;
-  if (!impl->unsavedDeleteAll) merged = impl->saved;
+  if (!impl->unsavedDeleteAll) {
+    merged = impl->saved;
+    for (const auto& record : impl->pending) {
+      if (record.deleteAll) merged.clear();
+      for (const auto& [key, value] : record.changes) {
+        if (value)
+          merged.insert_or_assign(key, *value);
+        else
+          merged.erase(key);
+      }
+    }
+  }
   for (const auto& [key, value] : impl->unsaved) {
     if (value)
       merged.insert_or_assign(key, *value);
@@ -1087,6 +1410,8 @@ std::vector<PrefStore::Entry> PrefStore::All() {
 PrefStore::SaveStatus PrefStore::Status() {
   std::lock_guard lock(impl->mutex);
   impl->Look();
+  impl->TakeNews();
+  impl->ActOnWorkerFailure(false);
   impl->RetryIfDue();
   SaveStatus status;
   status.saving = !impl->Holding() && impl->state != Impl::State::Unread && impl->state != Impl::State::Guest;
@@ -1105,11 +1430,21 @@ void PrefStore::SetLockWait(std::chrono::milliseconds wait) {
 // program's lock; what still cannot be saved then is lost, and said so.
 void PrefStore::Close() {
   std::lock_guard lock(impl->mutex);
+  // The journal's last records go into the file first.
+  if (impl->checkpointer && impl->journal) {
+    impl->checkpointer->Drain();
+    impl->TakeNews();
+    impl->ActOnWorkerFailure(true);
+  }
   if (impl->Holding()) {
     if (impl->state == Impl::State::Unread) impl->Reread(true);
     if (impl->db) sqlite3_busy_timeout(impl->db, static_cast<int>(impl->lockWait.count()));
     if (impl->state != Impl::State::Unread && impl->Holding()) impl->Save();
-    if (impl->Holding()) {
+    if (impl->Holding() && impl->journal && impl->heldJournaled) {
+      Log::Warning("Closing with " + std::to_string(impl->unsaved.size()) + " values not saved yet (" +
+                   (impl->openFailure.empty() ? impl->problem : impl->openFailure) +
+                   "); the journal keeps them and the next start saves them: " + Keys(impl->unsaved));
+    } else if (impl->Holding()) {
       impl->valuesLost = true;
       Log::Error("Closing with " + std::to_string(impl->unsaved.size()) + " values that could not be saved (" +
                  (impl->openFailure.empty() ? impl->problem : impl->openFailure) + "): " + Keys(impl->unsaved));
@@ -1137,7 +1472,14 @@ bool PrefStore::ValuesLost() const {
 
 void PrefStore::ReportUnreadable(const std::string& key, const std::string& problem) {
   std::lock_guard lock(impl->mutex);
-  const bool inFile = !impl->unsaved.count(key) && !impl->unsavedDeleteAll;
+  // The copy kept aside is made from the file: the journal goes into it first.
+  if (impl->Journaling() && !impl->pending.empty()) {
+    impl->checkpointer->Drain();
+    impl->TakeNews();
+  }
+  bool inFile = !impl->unsaved.count(key) && !impl->unsavedDeleteAll;
+  for (const auto& record : impl->pending)
+    if (record.deleteAll || record.changes.count(key)) inFile = false;
   const std::optional<Value> stored = impl->Read(key);
   if (!impl->reported.insert(key + '\n' + Describe(stored)).second) return;
   if (!inFile || !stored || impl->state != Impl::State::Open) {

@@ -2,8 +2,8 @@
 // The device's persistent key-value store: 32-bit integers and strings by
 // string key, with an explicit flush. One process-wide store, opened lazily.
 //
-// Every Set... is one committed statement: when Flush() returns the value
-// survives the process being killed at any instant. A worker thread makes it
+// Every Set... survives the process being killed at any instant once it
+// returns (on the desktop it is in the save journal, see prefs/Journal.h). A worker thread makes it
 // durable against power loss shortly afterwards; the game thread never waits
 // on a disk sync, nor on another program's lock. A damaged file never stops
 // the game and never silently loses progress (readable keys are kept, the
@@ -82,6 +82,12 @@ class PrefStore final {
 
   // Makes everything durable now (the game pauses or quits).
   void SyncNow();
+
+  // For tests: returns once every write so far is in the file (on the
+  // desktop a write lands in the save journal first, and the worker puts it
+  // into the file moments later), or the store has found why it cannot be,
+  // and has taken in what the worker found there meanwhile.
+  void Settle();
 
   // Every key in the store, sorted by key (for the headless driver's dump).
   std::vector<Entry> All();

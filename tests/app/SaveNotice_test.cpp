@@ -24,7 +24,10 @@ TEST_F(SaveNoticeTest, ShowsWhileProgressIsNotSavedAndGoesOnceItIs) {
   EXPECT_EQ(d["objects"]["SaveNotice.noticeObj"], false);
 
   engine::PrefStore::Get().SimulateDiskFull(true);
-  Run("pref-set COIN_KEY 4\nframes 2");
+  // The write lands in the journal; the worker then finds the disk full.
+  Run("pref-set COIN_KEY 4");
+  engine::PrefStore::Get().Settle();
+  Run("frames 2");
   d = Dump();
   EXPECT_EQ(d["save"]["saving"], false);
   EXPECT_EQ(d["save"]["problem"], "the disk is full");

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -24,6 +25,7 @@
 
 #include "engine/Log.h"
 #include "engine/fixtures/CountRecord.h"
+#include "engine/prefs/Journal.h"
 #include "engine/fixtures/StoreDir.h"
 
 extern char** environ;
@@ -183,27 +185,27 @@ TEST(PrefStore, WritesLeaveEverySyncToTheWorker) {
   EXPECT_EQ(store.GetInt("COIN_KEY", 0), 103);
 }
 
-// A writer that never pauses never leaves the store idle, yet its log must
-// not grow without bound: it is emptied once it has grown past a few
-// megabytes, while the writes go on.
-TEST(PrefStore, TheLogIsEmptiedWhileWritesNeverPause) {
+// A writer that never pauses never leaves the store idle, yet neither its
+// journal nor its log may grow without bound, and no write may be lost while
+// the journal starts again from the top, many times over.
+TEST(PrefStore, AWriterThatNeverPausesLosesNothingAndStaysBounded) {
   StoreDir dir;
   auto& store = PrefStore::Get();
   store.SetInt("COIN_KEY", 0);
   const fs::path wal = WithSuffix(dir.File(), "-wal");
   std::uintmax_t largest = 0;
-  bool emptied = false;
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (int coin = 1; !emptied && std::chrono::steady_clock::now() < giveUp; ++coin) {
+  constexpr int coins = 200000;  // many times what the journal holds
+  for (int coin = 1; coin <= coins; ++coin) {
+    store.SetString("TRAIL_KEY", std::string(40, static_cast<char>('a' + coin % 26)));
     store.SetInt("COIN_KEY", coin);
     std::error_code ec;
-    const std::uintmax_t size = fs::file_size(wal, ec);
-    if (ec) continue;
-    emptied = largest > (4u << 20) && size < largest / 2;
-    largest = std::max(largest, size);
+    if (coin % 64 == 0) largest = std::max(largest, fs::file_size(wal, ec));
   }
-  EXPECT_TRUE(emptied) << "the log reached " << largest << " bytes";
   EXPECT_LT(largest, 64u << 20);
+  EXPECT_TRUE(store.Status().saving);
+  dir.Relaunch();
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), coins);
+  EXPECT_TRUE(StoreDir::Take(LogLevel::Warning).empty());
 }
 
 TEST(PrefStore, DefaultDirectoryIsTheUsersDataFolder) {
@@ -289,12 +291,14 @@ TEST(PrefStoreLock, AWriteMeetingAnotherProgramsLockIsHeldNotWaitedFor) {
   StoreDir dir;
   auto& store = PrefStore::Get();
   store.SetInt("COIN_KEY", 1);
+  store.Settle();
   // A write that waited for the lock would wait this long.
   store.SetLockWait(std::chrono::seconds(30));
   OtherProgram other(dir.File(), false);
   const auto before = std::chrono::steady_clock::now();
   store.SetInt("BEST_SCORE", 12);
   store.SetInt("BEST_SCORE", 13);
+  store.Settle();
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
   EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 13);
   const auto status = store.Status();
@@ -309,24 +313,27 @@ TEST(PrefStoreLock, AWriteMeetingAnotherProgramsLockIsHeldNotWaitedFor) {
   EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 13);
 }
 
-TEST(PrefStoreLock, QuittingWhileLockedSaysValuesWereLost) {
+// Quitting while another program holds the lock: what could not reach the
+// file is in the journal, and the next start saves it.
+TEST(PrefStoreLock, QuittingWhileLockedKeepsTheHeldWritesForTheNextStart) {
   StoreDir dir;
   auto& store = PrefStore::Get();
   store.SetInt("COIN_KEY", 1);
+  store.Settle();
   store.SetLockWait(std::chrono::milliseconds(100));
   OtherProgram other(dir.File(), false);
   store.SetInt("BEST_SCORE", 12);
-  StoreDir::Take(LogLevel::Error);
+  StoreDir::Take(LogLevel::Warning);
   store.Close();
-  EXPECT_TRUE(store.ValuesLost());
-  const auto errors = StoreDir::Take(LogLevel::Error);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("BEST_SCORE"), std::string::npos) << errors[0];
+  EXPECT_FALSE(store.ValuesLost());
+  const auto warnings = StoreDir::Take(LogLevel::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("BEST_SCORE"), std::string::npos) << warnings[0];
   other.LetGo();
   dir.Relaunch();
   EXPECT_FALSE(store.ValuesLost());
   EXPECT_EQ(store.GetInt("COIN_KEY", 0), 50);
-  EXPECT_FALSE(store.HasKey("BEST_SCORE"));
+  EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 12);
 }
 
 // Another program holds every lock while the game starts: the game cannot
@@ -479,12 +486,15 @@ TEST(PrefStoreOutside, AnotherProgramsChangesAreReadInAndKeptWithTheGamesLaterOn
   auto& store = PrefStore::Get();
   store.SetInt("COIN_KEY", 10);
   store.SetString("LOCKED_BG_KEY", "[false,true,true,true]");
+  store.Settle();
   Outside(dir.File(),
           "UPDATE prefs SET int_value = 9999 WHERE key = 'COIN_KEY';"
           "INSERT INTO prefs VALUES('BEST_SCORE', 0, 500, NULL);"
           "UPDATE prefs SET text_value = '[false,false,false,false]' WHERE key = 'LOCKED_BG_KEY'");
-  // A write of another key looks first.
+  // A write of another key looks first (the worker does, before it applies
+  // the write; the game takes in what it found at its next read).
   store.SetInt("SELECTED_BG_KEY", 2);
+  store.Settle();
   EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 500);
   EXPECT_EQ(store.GetString("LOCKED_BG_KEY", ""), "[false,false,false,false]");
   store.SetInt("COIN_KEY", store.GetInt("COIN_KEY", 0) + 1);
@@ -492,9 +502,13 @@ TEST(PrefStoreOutside, AnotherProgramsChangesAreReadInAndKeptWithTheGamesLaterOn
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("COIN_KEY 10 to 9999"), std::string::npos) << warnings[0];
 
-  // A read looks too (a few times a second at most).
+  // A read looks too (a few times a second at most, and what the look
+  // finds is read a moment later).
+  store.Settle();
   Outside(dir.File(), "UPDATE prefs SET int_value = 600 WHERE key = 'BEST_SCORE'");
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (store.GetInt("BEST_SCORE", 0) != 600 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(store.GetInt("BEST_SCORE", 0), 600);
 
   dir.Relaunch();
@@ -511,6 +525,7 @@ TEST(PrefStoreOutside, AFolderMovedAwayWhileTheGameRunsIsSavedAfreshWithEverythi
   store.SetInt("BEST_SCORE", 30);
   fs::rename(dir.saves, dir.root / "moved");
   store.SetInt("COIN_KEY", 8);
+  store.Settle();
   EXPECT_FALSE(StoreDir::Take(LogLevel::Warning).empty());
   EXPECT_TRUE(store.Status().saving);
   dir.Relaunch();
@@ -524,6 +539,7 @@ TEST(PrefStoreTransaction, CommitsItsWritesAsOneOrForgetsThem) {
   StoreDir dir;
   auto& store = PrefStore::Get();
   store.SetInt("COIN_KEY", 100);
+  store.Settle();
   const auto commits = PrefStore::CommitCount();
   store.BeginTransaction();
   store.SetInt("COIN_KEY", 0);
@@ -535,6 +551,7 @@ TEST(PrefStoreTransaction, CommitsItsWritesAsOneOrForgetsThem) {
   EXPECT_EQ(OnDisk(dir.File(), "COIN_KEY"), 100) << "nothing reaches the file before the commit";
   store.CommitTransaction();
   EXPECT_EQ(PrefStore::CommitCount(), commits + 1);
+  store.Settle();
   EXPECT_EQ(OnDisk(dir.File(), "COIN_KEY"), 0);
   EXPECT_EQ(OnDisk(dir.File(), "SELECTED_BG_KEY"), 1);
 
@@ -626,6 +643,7 @@ void KilledAfter(const fs::path& from, const fs::path& into, const std::function
   };
   copy("");
   write();
+  store.Settle();
   copy(".logid");
   copy("-wal");
 }
@@ -651,6 +669,17 @@ void NewerSaveKilled(const StoreDir& dir, const fs::path& into) {
   store.SetInt("COIN_KEY", 5000);
   store.SetInt("BEST_SCORE", 90);
   KilledAfter(dir.saves, into, [&] { store.SetInt("WAVES_KEY", 3); });
+}
+
+// An older log of this same save, as a kill left it in `old`: 4,321 coins
+// and a best of 77 written after the file's last sync.
+void OlderLogKilled(const StoreDir& dir) {
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 1);
+  KilledAfter(dir.saves, dir.root / "old", [&] {
+    store.SetInt("COIN_KEY", 4321);
+    store.SetInt("BEST_SCORE", 77);
+  });
 }
 
 const DamageCase damageCases[] = {
@@ -818,12 +847,7 @@ const DamageCase damageCases[] = {
      false},
     {"OlderLogOfThisSave",
      [](const StoreDir& dir) {
-       auto& store = PrefStore::Get();
-       store.SetInt("COIN_KEY", 1);
-       KilledAfter(dir.saves, dir.root / "old", [&] {
-         store.SetInt("COIN_KEY", 4321);
-         store.SetInt("BEST_SCORE", 77);
-       });
+       OlderLogKilled(dir);
        NewerSaveKilled(dir, dir.root / "new");
        LeaveBehind(dir, dir.root / "new", dir.root / "old");
      },
@@ -834,11 +858,7 @@ const DamageCase damageCases[] = {
     {"OlderLogBesideAClosedSave",
      [](const StoreDir& dir) {
        auto& store = PrefStore::Get();
-       store.SetInt("COIN_KEY", 1);
-       KilledAfter(dir.saves, dir.root / "old", [&] {
-         store.SetInt("COIN_KEY", 4321);
-         store.SetInt("BEST_SCORE", 77);
-       });
+       OlderLogKilled(dir);
        store.SetInt("COIN_KEY", 5000);
        store.SetInt("BEST_SCORE", 90);
        store.Close();
@@ -944,6 +964,115 @@ TEST(PrefStoreLogOwner, ALogLeftByAKillOfThisSaveIsApplied) {
 }
 
 // ---------------------------------------------------------------------------
+// The journal a kill leaves: 5,000 coins in the file, then two saves in the
+// journal that no worker applied (6,000 coins; then a best of 90), and the
+// journal treated as each case says. What is readable of it is applied; a
+// record cut short by the kill is dropped quietly; anything else is damage,
+// kept aside with a warning.
+
+using engine::prefs::Journal;
+using engine::prefs::JournalRecord;
+
+struct JournalCase {
+  const char* name;
+  std::function<void(const fs::path& journal, std::size_t secondRecord)> damage;
+  int coins;
+  int best;
+  const char* warning;  // a word of the warning, or none when it is no damage
+};
+
+// The second record starts after the first, whose length is in its head.
+std::size_t SecondRecord(const fs::path& journal) {
+  const std::string bytes = ReadBytes(journal);
+  std::uint32_t length = 0;
+  std::memcpy(&length, bytes.data() + 4096 + 4, 4);
+  return 4096 + ((24 + length + 7) & ~std::size_t{7});
+}
+
+void Overwrite(const fs::path& path, std::size_t at, const std::string& bytes) {
+  std::string content = ReadBytes(path);
+  content.replace(at, bytes.size(), bytes);
+  WriteBytes(path, content);
+}
+
+const JournalCase journalCases[] = {
+    {"LeftByAKill", [](const fs::path&, std::size_t) {}, 6000, 90, nullptr},
+    {"LastRecordCutShortByTheKill",
+     [](const fs::path& journal, std::size_t second) { Overwrite(journal, second, std::string(4, '\0')); }, 6000, 0,
+     nullptr},
+    {"WrongChecksum",
+     [](const fs::path& journal, std::size_t second) { FlipByte(journal, second + 24 + 6); }, 6000, 0, "checksum"},
+    {"Truncated", [](const fs::path& journal, std::size_t second) { fs::resize_file(journal, second + 10); }, 6000, 0,
+     "cut short"},
+    {"Garbage",
+     [](const fs::path& journal, std::size_t) {
+       std::mt19937 random(3);
+       std::string bytes(6000, '\0');
+       for (char& c : bytes) c = static_cast<char>(random());
+       WriteBytes(journal, bytes);
+     },
+     5000, 0, "not a journal"},
+    {"OfAnotherSave",
+     [](const fs::path& journal, std::size_t) {
+       // The same saves, in a journal made for a store of another id.
+       const std::string bytes = ReadBytes(journal);
+       fs::remove(journal);
+       std::string why;
+       JournalRecord other;
+       other.changes["COIN_KEY"] = PrefStore::Value(999999);
+       auto made = Journal::Open(journal, 12345, why, &other);
+       ASSERT_TRUE(made) << why;
+     },
+     5000, 0, "another save"},
+};
+
+void PrintTo(const JournalCase& journal, std::ostream* out) { *out << journal.name; }
+
+class LeftJournal : public testing::TestWithParam<JournalCase> {};
+
+TEST_P(LeftJournal, GivesWhatIsReadableAndKeepsDamageAside) {
+  const JournalCase& left = GetParam();
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 5000);
+  store.Close();
+  const fs::path journal = Journal::PathFor(dir.File());
+  {
+    std::string why;
+    JournalRecord coins, best;
+    coins.changes["COIN_KEY"] = PrefStore::Value(6000);
+    best.changes["BEST_SCORE"] = PrefStore::Value(90);
+    auto made = Journal::Open(journal, engine::prefs::StoreId(dir.File()), why, &coins);
+    ASSERT_TRUE(made) << why;
+    ASSERT_TRUE(made->Append(best));
+  }
+  left.damage(journal, SecondRecord(journal));
+  store.SetDirectory(dir.saves);
+  StoreDir::Take(LogLevel::Info);
+  EXPECT_EQ(store.GetInt("COIN_KEY", -1), left.coins);
+  EXPECT_EQ(store.GetInt("BEST_SCORE", 0), left.best);
+  const auto warnings = StoreDir::Take(LogLevel::Warning);
+  const auto aside = dir.FilesNamed(".journal.damaged-");
+  if (left.warning) {
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(left.warning), std::string::npos) << warnings[0];
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(Mode(aside[0]), 0600u);
+  } else {
+    EXPECT_TRUE(warnings.empty()) << warnings[0];
+    EXPECT_TRUE(aside.empty());
+  }
+  // What was applied is in the file itself now, and the next start is clean.
+  dir.Relaunch();
+  EXPECT_EQ(store.GetInt("COIN_KEY", -1), left.coins);
+  EXPECT_EQ(store.GetInt("BEST_SCORE", 0), left.best);
+  EXPECT_TRUE(StoreDir::Take(LogLevel::Warning).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeftJournal, testing::ValuesIn(journalCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// ---------------------------------------------------------------------------
 // A full disk (simulated at SQLite's file layer: every write to the store's
 // files fails with "disk full").
 
@@ -956,6 +1085,9 @@ TEST(PrefStoreFullDisk, WritesAreHeldForTheRunAndSavedByTheNextWrite) {
 
   store.SimulateDiskFull(true);
   store.SetInt("COIN_KEY", 6);
+  // The first write lands in the journal; the worker fails to apply it, and
+  // from then on the game saves (and fails) on its own.
+  store.Settle();
   store.SetString("LOCKED_BG_KEY", "[false,false]");
   store.DeleteKey("SELECTED_BG_KEY");
   EXPECT_EQ(StoreDir::Take(LogLevel::Error).size(), 3u);
@@ -977,6 +1109,7 @@ TEST(PrefStoreFullDisk, QuittingOnAFullDiskLeavesTheLastGoodFile) {
   auto& store = PrefStore::Get();
   store.SetInt("COIN_KEY", 5);
   store.SetInt("WAVES_KEY", 10);
+  store.Settle();
   // Still only in the log when the disk fills: the checkpoint cannot copy it.
   store.SimulateDiskFull(true);
   store.SetInt("COIN_KEY", 6);
@@ -984,9 +1117,10 @@ TEST(PrefStoreFullDisk, QuittingOnAFullDiskLeavesTheLastGoodFile) {
   store.Close();
   EXPECT_FALSE(StoreDir::Take(LogLevel::Error).empty());
 
+  // The coin that could not reach the file was kept in the journal.
   store.SimulateDiskFull(false);
   store.SetDirectory(dir.saves);
-  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 5);
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 6);
   EXPECT_EQ(store.GetInt("WAVES_KEY", 0), 10);
   EXPECT_TRUE(StoreDir::Take(LogLevel::Warning).empty());
   EXPECT_TRUE(dir.FilesNamed("damaged").empty());
@@ -1170,6 +1304,7 @@ TEST(PrefStoreCrash, NoAcknowledgedWriteIsLostWhenKilled) {
   int known = 0;      // the highest count the int is known to have reached
   int knownText = 0;  // the same for the record
   int acknowledged = 0, killedBeforeWriting = 0;
+  int lastPurchase = 0;  // the last count printed with its purchase made (every seventh)
   auto check = [&](int count, int textCount, const std::string& where) {
     ASSERT_GE(textCount, 0) << where << ": the record is torn";
     ASSERT_GE(count, known) << where << ": an acknowledged count was lost";
@@ -1213,6 +1348,7 @@ TEST(PrefStoreCrash, NoAcknowledgedWriteIsLostWhenKilled) {
         const int count = std::stoi(line);
         ASSERT_EQ(count, expectedNext) << where;
         known = knownText = acknowledged = count;
+        if (count % 7 == 0) lastPurchase = count;
         expectedNext = count + 1;
         wrote = true;
       }
@@ -1230,8 +1366,9 @@ TEST(PrefStoreCrash, NoAcknowledgedWriteIsLostWhenKilled) {
       ASSERT_EQ(locked.empty() ? 0 : prefs_test::DecodeCount(locked), store.GetInt("coins", 0))
           << where << ": a purchase was saved in part";
       // A kill between a count and its purchase skips that purchase (the next
-      // child goes on from the count), so the last one may be two behind.
-      ASSERT_LE(known - store.GetInt("coins", 0), 14) << where << ": an acknowledged purchase was lost";
+      // child goes on from the count), as often as kills land there; but a
+      // purchase whose count was printed is never lost.
+      ASSERT_GE(store.GetInt("coins", 0), lastPurchase) << where << ": an acknowledged purchase was lost";
       store.Close();
       if (HasFatalFailure()) return;
     }

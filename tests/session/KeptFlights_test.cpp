@@ -1,7 +1,10 @@
 // The best flight of each mode is kept in the save folder's "flights"
 // folder, which is the player's alone like the save folder itself.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -34,6 +37,21 @@ TEST_F(KeptFlightsTest, TheFlightsFolderIsMadePrivateAndOneLeftOpenIsClosedUp) {
   ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
   FlyToResult();
   EXPECT_EQ(Mode(folder), 0700u) << "an existing folder";
+}
+
+// A second copy of the game (the folder's lock held by another) writes
+// nothing into the folder it does not own, not even its best flight.
+TEST_F(KeptFlightsTest, ASecondCopyKeepsNoFlightInTheFolder) {
+  auto& store = engine::PrefStore::Get();
+  store.Close();
+  const int other = ::open((prefsDir / engine::PrefStore::LockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  store.SetDirectory(prefsDir);
+  ASSERT_TRUE(store.Status().guest);
+  FlyToResult();
+  EXPECT_FALSE(std::filesystem::exists(prefsDir / "flights" / "best-None.skyflight"));
+  ::close(other);
 }
 
 }  // namespace

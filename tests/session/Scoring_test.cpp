@@ -199,7 +199,9 @@ TEST_F(ScoringTest, ACoinPickedUpInSlowMotionAfterTheGoalCountsAndIsSaved) {
   EXPECT_EQ(d["session"]["sessionCoinCounter"], 1);
   EXPECT_EQ(d["texts"]["GamePlayZone.coinText"], "1") << "the reward is counted in by the result screen";
   EXPECT_EQ(d["prefs"]["COIN_KEY"], 6) << "the reward of 5 was saved with the completion";
-  // Saved the moment it was taken: another connection reads it from disk.
+  // Saved the moment it was taken (into the save journal): once the worker
+  // has put it into the file, another connection reads it from disk.
+  engine::PrefStore::Get().Settle();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2((prefsDir / "prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_stmt* query = nullptr;
