@@ -5,16 +5,17 @@
 // syncing a file of its own (which stalls anything that waits for the disk).
 //
 // SetCoins runs two ways: a tight loop, and bursts of four coins with 20 ms
-// between them, as in a streak in play (the worker then syncs and copies the
-// log between bursts). The first write after a pause is the dearest one: the
-// caches have gone cold and the file system updates the log's time stamp.
+// between them, as in a streak in play (the worker then applies the save
+// journal to SQLite, syncs and copies the log between bursts). The first
+// write after a pause is the dearest one: the caches have gone cold.
 //
 // Each benchmark times every write on its own and reports the median, the 99th
 // percentile and the worst in milliseconds, how many writes over 0.5 ms had
 // the thread blocked or preempted (a fault of the store, or a busy machine),
 // and how many disk syncs the game thread made (none is the design). The
-// floor beside them is the bare system call a commit cannot do without:
-// appending one log frame to a file, without a sync.
+// floor beside them is the bare system call a save made straight into SQLite
+// could not do without: appending one log frame to a file, without a sync.
+// A save into the journal makes no system call, so it can come in under it.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -183,6 +184,9 @@ void SetCoinsWhileLocked(benchmark::State& state) {
     ms.push_back(seconds * 1000.0);
   }
   slow.Report(state);
+  // The first write lands in the journal; the worker then meets the lock
+  // and the game holds the writes from there on.
+  store.Settle();
   if (store.Status().saving) state.SkipWithError("the writes were not held");
   sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(other);

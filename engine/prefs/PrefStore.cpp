@@ -202,6 +202,7 @@ struct PrefStore::Impl {
   // Every held write is in the journal too: quitting with them held loses
   // nothing, the next start saves them.
   bool heldJournaled = false;
+  bool heldChanged = false;  // since they were last written into the journal
   // The last run's journal, left in place because no new one could be made:
   // removed once what it held is saved.
   bool staleJournal = false;
@@ -865,8 +866,12 @@ bool PrefStore::Impl::SaveToJournal() {
   JournalRecord record;
   record.deleteAll = unsavedDeleteAll;
   if (journalPaused) {
+    // A retry of the same held writes adds nothing to the journal.
+    if (heldJournaled && !heldChanged) return true;
     record.changes = unsaved;
-    return heldJournaled = journal->Append(record);
+    heldJournaled = journal->Append(record);
+    heldChanged = !heldJournaled;
+    return heldJournaled;
   }
   record.changes = std::move(unsaved);
   if (!journal->Append(record)) {
@@ -893,6 +898,7 @@ void PrefStore::Impl::LeaveJournal() {
   pending.clear();
   HoldRecords(std::move(records));
   heldJournaled = true;
+  heldChanged = false;
 }
 
 void PrefStore::Impl::FoldApplied(std::uint64_t upTo) {
@@ -1152,6 +1158,7 @@ void PrefStore::Impl::Write(const std::string& key, std::optional<Value> value) 
   // player made, so holding it would only report a loss that is none.
   if ((state == State::Guest || state == State::Unread) && AsShown(key, value)) return;
   unsaved.insert_or_assign(key, std::move(value));
+  heldChanged = true;
   // A transaction saves its writes when it is committed; a guest never does.
   if (transactionDepth > 0 || state == State::Guest) return;
   if (state == State::Unread && Clock::now() < nextTry) {
@@ -1302,6 +1309,7 @@ void PrefStore::DeleteAll() {
   impl->unsaved.clear();
   if (impl->state == Impl::State::Absent) return;
   impl->unsavedDeleteAll = true;
+  impl->heldChanged = true;
   if (!impl->Save())
     Log::Error("Could not clear saved progress (" + impl->openFailure + "); it reads as cleared for this run");
 }
