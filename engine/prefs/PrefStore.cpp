@@ -605,7 +605,8 @@ bool PrefStore::Impl::OpenFresh(const fs::path& file) {
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(fresh, "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(fresh, tableSql, nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(fresh, ("PRAGMA user_version=" + std::to_string(NewStoreId())).c_str(), nullptr, nullptr, nullptr);
+  const std::string giveId = "PRAGMA user_version=" + std::to_string(NewStoreId());
+  if (rc == SQLITE_OK) rc = sqlite3_exec(fresh, giveId.c_str(), nullptr, nullptr, nullptr);
   const std::string error = ErrorText(fresh, rc);
   sqlite3_close(fresh);
   if (rc == SQLITE_OK) {
@@ -800,16 +801,17 @@ bool PrefStore::Impl::ScanJournal(std::uint32_t storeId) {
   const fs::path path = Journal::PathFor(File());
   JournalScan scan = Journal::Scan(path, storeId);
   if (!scan.exists) return false;
-  const bool foreign = scan.foreign && scan.damage.empty();
-  // A journal of another store with nothing left to apply holds nothing; it
-  // is simply replaced.
-  if (foreign && scan.pending.empty()) return false;
+  // Nothing in a journal of another store is applied, damaged or not; one
+  // with nothing left to apply holds nothing, and is simply replaced.
+  const bool foreign = scan.foreign;
+  if (foreign && scan.pending.empty() && scan.damage.empty()) return false;
   if (foreign || !scan.damage.empty()) {
     const fs::path aside = AsidePath(path, "damaged");
     std::error_code ec;
     fs::rename(path, aside, ec);
     MakePrivate(aside);
-    const std::string kept = ec ? " (it could not be moved aside: " + ec.message() + ")" : "; it is kept as " + aside.filename().string();
+    const std::string kept = ec ? " (it could not be moved aside: " + ec.message() + ")"
+                                : "; it is kept as " + aside.filename().string();
     if (foreign) {
       Log::Warning("The save journal " + path.string() + " belongs to another save" + kept +
                    " and none of its " + std::to_string(scan.pending.size()) + " saves were applied");
@@ -1095,8 +1097,10 @@ bool PrefStore::Impl::Save() {
     if (!journalPaused) {
       if (SaveToJournal()) return true;
       // The journal is full: this save goes through SQLite, and once it is
-      // in, the journal starts again from the top.
+      // in, the journal starts again from the top. Until then this one is
+      // not in the journal.
       LeaveJournal();
+      heldJournaled = false;
     } else {
       SaveToJournal();
     }
