@@ -150,7 +150,7 @@ void PruneValueCopies(const fs::path& file, std::size_t keep) {
 // The id a store file carries in its header (SQLite's user_version), which
 // its journal names: a journal beside a file of another id is not its own.
 // Kept within 31 bits, as SQLite reads the field as a signed number.
-std::uint32_t NewStoreId() {
+[[maybe_unused]] std::uint32_t NewStoreId() {
   std::random_device random;
   std::uint32_t id = 0;
   while (id == 0) id = random() & 0x7fffffffu;
@@ -605,8 +605,11 @@ bool PrefStore::Impl::OpenFresh(const fs::path& file) {
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(fresh, "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(fresh, tableSql, nullptr, nullptr, nullptr);
+#if SKYDART_PREFS_WORKER
+  // The id its journal will name.
   const std::string giveId = "PRAGMA user_version=" + std::to_string(NewStoreId());
   if (rc == SQLITE_OK) rc = sqlite3_exec(fresh, giveId.c_str(), nullptr, nullptr, nullptr);
+#endif
   const std::string error = ErrorText(fresh, rc);
   sqlite3_close(fresh);
   if (rc == SQLITE_OK) {
