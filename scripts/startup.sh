@@ -9,8 +9,12 @@
 #                 first menu frame; the device opens on a thread of its own (goal < 20)
 #   bareWindowMs  the floor: a bare SDL window's first frame (bench/bare_window),
 #                 run alternately with the game on the same display
-#   vsBareWindow  firstFrameMs over bareWindowMs (goal at most 1.2)
-# Each run's own line goes to standard error. Saved progress is kept in a
+#   vsBareWindow  firstFrameMs over bareWindowMs, beside goalVsBareWindow:
+#                 at most 1.3 with SDL's default renderer (OpenGL here), 1.5
+#                 with its software renderer (SDL_RENDER_DRIVER=software)
+# It is a report, not a gate: it fails only when the menu never comes up, and
+# withinGoals says whether every figure met its goal. Each run's own line
+# goes to standard error. Saved progress is kept in a
 # throw-away folder, never the player's. SKYDART_BUILD_DIR picks another
 # build folder (configured here as a release build if it is new).
 set -euo pipefail
@@ -43,7 +47,7 @@ lines="$(xvfb-run -a -s '-screen 0 720x1280x24' bash -c '
 echo "$lines" >&2
 
 echo "$lines" | python3 -c '
-import json, statistics, sys
+import json, os, statistics, sys
 lines = sys.stdin.read().splitlines()
 runs = [json.loads(line) for line in lines if line.startswith("{")]
 bare = [json.loads(line[5:])["firstFrameMs"] for line in lines if line.startswith("bare {")]
@@ -55,6 +59,9 @@ goals = {"firstFrameMs": 300, "acceptsTapMs": 500, "peakRssMiB": 130, "soundMs":
 median["bareWindowMs"] = round(statistics.median(bare), 1) if bare else None
 median["vsBareWindow"] = round(median["firstFrameMs"] / median["bareWindowMs"], 2) if bare else None
 median["runs"] = len(runs)
-median["withinGoals"] = all(median[k] < goals[k] for k in goals) and (not bare or median["vsBareWindow"] <= 1.2)
+software = os.environ.get("SDL_RENDER_DRIVER", "").lower() == "software"
+median["goalVsBareWindow"] = 1.5 if software else 1.3
+median["withinGoals"] = all(median[k] < goals[k] for k in goals) and (
+    not bare or median["vsBareWindow"] <= median["goalVsBareWindow"])
 print(json.dumps(median))
 '

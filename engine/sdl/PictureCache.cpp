@@ -18,6 +18,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char magic[4] = {'S', 'D', 'P', 'C'};
+// The shown first frame is kept in the same form, under its own mark: the
+// key's file fields hold the digest of what drew it.
+constexpr char frameMagic[4] = {'S', 'D', 'F', 'F'};
+constexpr const char* shownFrameFile = "first-frame.pic";
 constexpr std::uint32_t formatVersion = 1;
 // Larger than any picture the game draws (a 4096-pixel square).
 constexpr std::uint64_t maxPixelBytes = 4096ull * 4096ull * 4ull;
@@ -83,6 +87,57 @@ void WriteWhole(const fs::path& file, const std::string& bytes) {
   if (ec) fs::remove(temporary, ec);
 }
 
+// The pixels that follow an entry's header, or null unless they are all
+// there, nothing follows them and they are the ones written.
+SDL_Surface* ReadPixels(std::istream& in, const Header& header) {
+  if (header.w <= 0 || header.h <= 0) return nullptr;
+  const std::uint64_t rowBytes = static_cast<std::uint64_t>(header.w) * 4u;
+  const std::uint64_t pixelBytes = rowBytes * static_cast<std::uint64_t>(header.h);
+  if (SDL_BYTESPERPIXEL(header.pixelFormat) != 4 || pixelBytes > maxPixelBytes) return nullptr;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, header.w, header.h, 32, header.pixelFormat);
+  if (!surface) return nullptr;
+  auto* pixels = static_cast<unsigned char*>(surface->pixels);
+  bool whole = true;
+  for (int row = 0; row < header.h && whole; ++row)
+    whole = static_cast<bool>(in.read(reinterpret_cast<char*>(pixels + static_cast<std::size_t>(row) * surface->pitch),
+                                      static_cast<std::streamsize>(rowBytes)));
+  std::uint64_t sum = 0xcbf29ce484222325ull;
+  if (whole) {
+    if (static_cast<std::uint64_t>(surface->pitch) == rowBytes) {
+      sum = Checksum(pixels, pixelBytes);
+    } else {
+      std::string packed;
+      for (int row = 0; row < header.h; ++row)
+        packed.append(reinterpret_cast<const char*>(pixels + static_cast<std::size_t>(row) * surface->pitch), rowBytes);
+      sum = Checksum(reinterpret_cast<const unsigned char*>(packed.data()), packed.size());
+    }
+  }
+  if (!whole || in.peek() != std::char_traits<char>::eof() || sum != header.checksum) {
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return surface;
+}
+
+// An entry's bytes: the header (its size, format and checksum filled in
+// here), the path, then the pixels row after row.
+std::string EntryBytes(Header header, const std::string& path, SDL_Surface* surface) {
+  header.w = surface->w;
+  header.h = surface->h;
+  header.pixelFormat = surface->format->format;
+  header.pathBytes = static_cast<std::uint32_t>(path.size());
+  const std::size_t rowBytes = static_cast<std::size_t>(surface->w) * 4u;
+  std::string packed;
+  packed.reserve(rowBytes * static_cast<std::size_t>(surface->h));
+  for (int row = 0; row < surface->h; ++row)
+    packed.append(static_cast<const char*>(surface->pixels) + static_cast<std::size_t>(row) * surface->pitch, rowBytes);
+  header.checksum = Checksum(reinterpret_cast<const unsigned char*>(packed.data()), packed.size());
+  std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+  bytes += path;
+  bytes += packed;
+  return bytes;
+}
+
 }  // namespace
 
 SDL_Surface* RasteriseSvg(const fs::path& source, int w, int h) {
@@ -122,37 +177,11 @@ SDL_Surface* PictureCache::Load(const fs::path& source, int w, int h) const {
   if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return nullptr;
   if (std::memcmp(header.magic, magic, sizeof magic) != 0 || header.version != formatVersion ||
       header.requestedW != w || header.requestedH != h || header.sourceBytes != bytes ||
-      header.sourceModified != modified || header.w <= 0 || header.h <= 0 || header.pathBytes > 4096)
+      header.sourceModified != modified || header.pathBytes > 4096)
     return nullptr;
   std::string path(header.pathBytes, '\0');
   if (!in.read(path.data(), static_cast<std::streamsize>(path.size())) || path != source.string()) return nullptr;
-  const std::uint64_t rowBytes = static_cast<std::uint64_t>(header.w) * 4u;
-  const std::uint64_t pixelBytes = rowBytes * static_cast<std::uint64_t>(header.h);
-  if (SDL_BYTESPERPIXEL(header.pixelFormat) != 4 || pixelBytes > maxPixelBytes) return nullptr;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, header.w, header.h, 32, header.pixelFormat);
-  if (!surface) return nullptr;
-  auto* pixels = static_cast<unsigned char*>(surface->pixels);
-  bool whole = true;
-  for (int row = 0; row < header.h && whole; ++row)
-    whole = static_cast<bool>(in.read(reinterpret_cast<char*>(pixels + static_cast<std::size_t>(row) * surface->pitch),
-                                      static_cast<std::streamsize>(rowBytes)));
-  // Nothing may follow the pixels, and they must be the ones written.
-  std::uint64_t sum = 0xcbf29ce484222325ull;
-  if (whole) {
-    if (static_cast<std::uint64_t>(surface->pitch) == rowBytes) {
-      sum = Checksum(pixels, pixelBytes);
-    } else {
-      std::string packed;
-      for (int row = 0; row < header.h; ++row)
-        packed.append(reinterpret_cast<const char*>(pixels + static_cast<std::size_t>(row) * surface->pitch), rowBytes);
-      sum = Checksum(reinterpret_cast<const unsigned char*>(packed.data()), packed.size());
-    }
-  }
-  if (!whole || in.peek() != std::char_traits<char>::eof() || sum != header.checksum) {
-    SDL_FreeSurface(surface);
-    return nullptr;
-  }
-  return surface;
+  return ReadPixels(in, header);
 }
 
 void PictureCache::Store(const fs::path& source, int w, int h, SDL_Surface* surface) const {
@@ -162,22 +191,9 @@ void PictureCache::Store(const fs::path& source, int w, int h, SDL_Surface* surf
   header.version = formatVersion;
   header.requestedW = w;
   header.requestedH = h;
-  header.w = surface->w;
-  header.h = surface->h;
-  header.pixelFormat = surface->format->format;
   const std::string path = source.string();
-  header.pathBytes = static_cast<std::uint32_t>(path.size());
   if (!SourceStamp(source, header.sourceBytes, header.sourceModified) || path.size() > 4096) return;
-  const std::size_t rowBytes = static_cast<std::size_t>(surface->w) * 4u;
-  std::string packed;
-  packed.reserve(rowBytes * static_cast<std::size_t>(surface->h));
-  for (int row = 0; row < surface->h; ++row)
-    packed.append(static_cast<const char*>(surface->pixels) + static_cast<std::size_t>(row) * surface->pitch, rowBytes);
-  header.checksum = Checksum(reinterpret_cast<const unsigned char*>(packed.data()), packed.size());
-  std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
-  bytes += path;
-  bytes += packed;
-  WriteWhole(EntryPath(source, w, h), bytes);
+  WriteWhole(EntryPath(source, w, h), EntryBytes(header, path, surface));
 }
 
 SDL_Surface* PictureCache::Rasterise(const fs::path& source, int w, int h) const {
@@ -211,6 +227,28 @@ void PictureCache::StoreFirstFrame(const Wanted& wanted) const {
   for (const auto& [path, w, h] : wanted)
     if (path.find('\n') == std::string::npos) text += std::to_string(w) + " " + std::to_string(h) + " " + path + "\n";
   WriteWhole(folder / "first-frame.txt", text);
+}
+
+PictureCache::ShownFrame PictureCache::LoadShownFrame() const {
+  if (folder.empty()) return {};
+  std::ifstream in(folder / shownFrameFile, std::ios::binary);
+  Header header{};
+  if (!in || !in.read(reinterpret_cast<char*>(&header), sizeof header)) return {};
+  if (std::memcmp(header.magic, frameMagic, sizeof frameMagic) != 0 || header.version != formatVersion ||
+      header.pathBytes != 0)
+    return {};
+  SDL_Surface* pixels = ReadPixels(in, header);
+  if (!pixels) return {};
+  return {header.sourceBytes, pixels};
+}
+
+void PictureCache::StoreShownFrame(std::uint64_t digest, SDL_Surface* frame) const {
+  if (folder.empty() || !frame || frame->format->BytesPerPixel != 4) return;
+  Header header{};
+  std::memcpy(header.magic, frameMagic, sizeof frameMagic);
+  header.version = formatVersion;
+  header.sourceBytes = digest;
+  WriteWhole(folder / shownFrameFile, EntryBytes(header, {}, frame));
 }
 
 }  // namespace engine

@@ -10,10 +10,12 @@
 // beside and renamed over, so a crash mid-write leaves no half entry.
 //
 // It also keeps the list of pictures the first frame drew last time, so the
-// next start can load them on a worker thread while SDL starts up.
+// next start can load them on a worker thread while SDL starts up, and that
+// frame's finished pixels.
 //
 // Safe on any thread: it keeps no state beyond its folder.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -46,6 +48,17 @@ class PictureCache {
   using Wanted = std::vector<std::tuple<std::string, int, int>>;
   Wanted FirstFrame() const;
   void StoreFirstFrame(const Wanted& wanted) const;
+
+  // The first frame as it was last shown, whole output, with the digest of
+  // everything that drew it (SdlRenderer's): a start whose first frame has
+  // the same digest shows these pixels rather than drawing them again. No
+  // pixels when none were kept or the file is damaged. The caller owns them.
+  struct ShownFrame {
+    std::uint64_t digest = 0;
+    SDL_Surface* pixels = nullptr;
+  };
+  ShownFrame LoadShownFrame() const;
+  void StoreShownFrame(std::uint64_t digest, SDL_Surface* frame) const;
 
   const std::filesystem::path& Folder() const { return folder; }
 

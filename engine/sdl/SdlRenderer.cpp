@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <future>
 #include <filesystem>
 #include <optional>
 #include <vector>
-#ifndef __EMSCRIPTEN__
 #include <system_error>
+#ifndef __EMSCRIPTEN__
 #include <thread>
 #endif
 
@@ -50,6 +52,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* target, const SystemFonts& system) : sdl(
 }
 
 SdlRenderer::~SdlRenderer() {
+  if (keeping.valid()) keeping.wait();
+  if (shownAhead.valid()) SDL_FreeSurface(shownAhead.get().pixels);
+  if (shownTexture) SDL_DestroyTexture(shownTexture);
   if (picturesAhead.valid()) picturesMade = picturesAhead.get();
   for (auto& picture : picturesMade) SDL_FreeSurface(std::get<3>(picture));
   DropCaches();
@@ -58,6 +63,7 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::DropCaches() {
+  textureDigests.clear();
   for (auto& [key, texture] : pictures)
     if (texture) SDL_DestroyTexture(texture);
   pictures.clear();
@@ -76,6 +82,11 @@ void SdlRenderer::SetPixelScale(float scale) {
 void SdlRenderer::UsePictureCache(std::shared_ptr<const PictureCache> cache) { pictureCache = std::move(cache); }
 
 void SdlRenderer::TakeMadePictures(std::future<MadePictures> ahead) { picturesAhead = std::move(ahead); }
+
+void SdlRenderer::TakeShownFrame(std::future<PictureCache::ShownFrame> shown) {
+  shownAhead = std::move(shown);
+  notingTextures = shownAhead.valid() && !firstFrameRasterised;
+}
 
 // A picture's pixels at (w, h), or null: from the disk cache when there is
 // one. Safe on any thread: it touches no renderer and no shared state.
@@ -100,7 +111,10 @@ int SdlRenderer::Scaled(int logicalPixels) const {
 }
 
 SDL_Texture* SdlRenderer::PictureTexture(const std::string& path, int w, int h) {
-  if (auto it = pictures.find(std::forward_as_tuple(path, w, h)); it != pictures.end()) return it->second;
+  if (auto it = pictures.find(std::forward_as_tuple(path, w, h)); it != pictures.end()) {
+    if (gathering) NoteFirstFrame(std::make_tuple(path, Scaled(w), Scaled(h)));
+    return it->second;
+  }
   if (gathering) {
     // The first frame's look-ahead: noted now, rasterised together.
     if (std::find(wanted.begin(), wanted.end(), std::forward_as_tuple(path, w, h)) == wanted.end())
@@ -115,6 +129,7 @@ SDL_Texture* SdlRenderer::KeepPicture(const std::string& path, int w, int h, SDL
   SDL_Texture* texture = nullptr;
   if (surface) {
     texture = SDL_CreateTextureFromSurface(sdl, surface);
+    NoteTexture(texture, surface);
     SDL_FreeSurface(surface);
   }
   if (!texture) Log::Warning("cannot draw picture ", path);
@@ -130,12 +145,14 @@ SDL_Texture* SdlRenderer::KeepPicture(const std::string& path, int w, int h, SDL
 // are then made here, on the renderer's thread, as SDL requires. Returns
 // whether that frame has come.
 bool SdlRenderer::RasteriseFirstFrame(World& world) {
+  KeepPicturesMadeAhead();
   // A picture drawn at a size taken from another (a sliced panel asks for
   // its picture's natural size first) shows up in a later walk, once the
   // first is made: the walks go on while they find something new.
-  bool found = false;
-  for (int walk = 0; walk < 3 && GatherAndRasterise(world); ++walk) found = true;
-  if (!found) return false;
+  firstFrameWanted.clear();
+  for (int walk = 0; walk < 3 && GatherAndRasterise(world); ++walk) {
+  }
+  if (firstFrameWanted.empty()) return false;
   // The next start makes these while SDL starts up. What was made ahead and
   // not wanted goes.
   if (picturesAhead.valid()) picturesMade = picturesAhead.get();
@@ -152,6 +169,24 @@ bool SdlRenderer::RasteriseFirstFrame(World& world) {
   return true;
 }
 
+// What was made ahead becomes textures before the first walk: the last
+// start's first frame drew it, so this one most likely does too, and a walk
+// that finds every picture made needs no second walk to learn that nothing
+// more is wanted. (Made at the output's pixels, it is taken only where
+// those are the logical ones.)
+void SdlRenderer::KeepPicturesMadeAhead() {
+  if (!picturesAhead.valid() || pixelScale != 1.0f) return;
+  picturesMade = picturesAhead.get();
+  for (auto& [path, w, h, surface] : picturesMade)
+    if (surface && !pictures.contains(std::forward_as_tuple(path, w, h)))
+      KeepPicture(path, w, h, std::exchange(surface, nullptr));
+}
+
+void SdlRenderer::NoteFirstFrame(const std::tuple<std::string, int, int>& picture) {
+  if (std::find(firstFrameWanted.begin(), firstFrameWanted.end(), picture) == firstFrameWanted.end())
+    firstFrameWanted.push_back(picture);
+}
+
 bool SdlRenderer::GatherAndRasterise(World& world) {
   gathering = true;
   DrawWorld(world);
@@ -165,8 +200,9 @@ bool SdlRenderer::GatherAndRasterise(World& world) {
   std::vector<SDL_Surface*> surfaces(count, nullptr);
   for (std::size_t i = 0; i < count; ++i) {
     const auto& [path, w, h] = wanted[i];
-    firstFrameWanted.emplace_back(path, Scaled(w), Scaled(h));
-    surfaces[i] = TakeMade(firstFrameWanted.back());
+    const auto key = std::make_tuple(path, Scaled(w), Scaled(h));
+    NoteFirstFrame(key);
+    surfaces[i] = TakeMade(key);
     files.push_back(surfaces[i] ? std::nullopt : Resources::Find(path));
   }
   std::atomic<std::size_t> next{0};
@@ -221,6 +257,7 @@ SDL_Texture* SdlRenderer::TextTexture(const std::string& text, int size, bool bo
       font && !text.empty()) {
     if (SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), color, 0)) {
       texture = SDL_CreateTextureFromSurface(sdl, surface);
+      NoteTexture(texture, surface);
       w = static_cast<int>(std::lround(static_cast<float>(surface->w) / pixelScale));
       h = static_cast<int>(std::lround(static_cast<float>(surface->h) / pixelScale));
       SDL_FreeSurface(surface);
@@ -230,7 +267,10 @@ SDL_Texture* SdlRenderer::TextTexture(const std::string& text, int size, bool bo
   // end; drop it when it gets large.
   if (texts.size() > 512) {
     for (auto& [k, entry] : texts)
-      if (std::get<0>(entry)) SDL_DestroyTexture(std::get<0>(entry));
+      if (std::get<0>(entry)) {
+        textureDigests.erase(std::get<0>(entry));
+        SDL_DestroyTexture(std::get<0>(entry));
+      }
     texts.clear();
   }
   texts.emplace(std::make_tuple(text, size, bold, packed), std::make_tuple(texture, w, h));
@@ -238,12 +278,233 @@ SDL_Texture* SdlRenderer::TextTexture(const std::string& text, int size, bool bo
 }
 
 void SdlRenderer::Render(World& world) {
+  if (shownTexture) {
+    SDL_DestroyTexture(shownTexture);
+    shownTexture = nullptr;
+  }
   if (!firstFrameRasterised) firstFrameRasterised = RasteriseFirstFrame(world);
+  if (firstFrameRasterised && shownAhead.valid() && ShowKeptFrame(world)) return;
+  DrawFrame(world);
+}
+
+void SdlRenderer::DrawFrame(World& world) {
   SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-  SDL_RenderClear(sdl);
+  Clear();
   FillLetterbox(world);
   DrawWorld(world);
   DrawUi(world);
+}
+
+namespace {
+
+// FNV-1a over 64-bit words, then the tail bytes.
+void Mix(std::uint64_t& digest, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    digest = (digest ^ word) * 0x100000001b3ull;
+  }
+  for (; i < size; ++i) digest = (digest ^ bytes[i]) * 0x100000001b3ull;
+}
+
+template <class T>
+void MixValue(std::uint64_t& digest, const T& value) {
+  Mix(digest, &value, sizeof value);
+}
+
+}  // namespace
+
+// A texture's digest is that of its pixels, as it was made: a kept frame is
+// shown only where every texture it drew holds the same pixels again, so a
+// changed picture, font or text is drawn afresh.
+void SdlRenderer::NoteTexture(SDL_Texture* texture, SDL_Surface* pixels) {
+  if (!notingTextures || !texture || !pixels) return;
+  std::uint64_t digest = 0xcbf29ce484222325ull;
+  MixValue(digest, pixels->w);
+  MixValue(digest, pixels->h);
+  MixValue(digest, pixels->format->format);
+  const std::size_t rowBytes = static_cast<std::size_t>(pixels->w) * pixels->format->BytesPerPixel;
+  if (SDL_MUSTLOCK(pixels)) SDL_LockSurface(pixels);
+  for (int row = 0; row < pixels->h; ++row)
+    Mix(digest, static_cast<const char*>(pixels->pixels) + static_cast<std::size_t>(row) * pixels->pitch, rowBytes);
+  if (SDL_MUSTLOCK(pixels)) SDL_UnlockSurface(pixels);
+  textureDigests[texture] = digest;
+}
+
+void SdlRenderer::Digest(const void* data, std::size_t size) { Mix(*digesting, data, size); }
+
+// What a drawing call draws with besides its own arguments: the renderer's
+// colour, blend mode, viewport, clip and scale, and the texture's pixels and
+// how it is blended, tinted and filtered.
+void SdlRenderer::DigestState(SDL_Texture* texture) {
+  Uint8 rgba[4] = {};
+  SDL_GetRenderDrawColor(sdl, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+  Digest(rgba, sizeof rgba);
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  SDL_GetRenderDrawBlendMode(sdl, &blend);
+  MixValue(*digesting, blend);
+  SDL_Rect viewport{};
+  SDL_RenderGetViewport(sdl, &viewport);
+  MixValue(*digesting, viewport);
+  SDL_Rect clip{};
+  SDL_RenderGetClipRect(sdl, &clip);
+  MixValue(*digesting, clip);
+  float scale[2] = {1.0f, 1.0f};
+  SDL_RenderGetScale(sdl, &scale[0], &scale[1]);
+  Digest(scale, sizeof scale);
+  if (!texture) return;
+  auto known = textureDigests.find(texture);
+  if (known == textureDigests.end()) {
+    digestable = false;
+    return;
+  }
+  MixValue(*digesting, known->second);
+  SDL_GetTextureColorMod(texture, &rgba[0], &rgba[1], &rgba[2]);
+  SDL_GetTextureAlphaMod(texture, &rgba[3]);
+  Digest(rgba, sizeof rgba);
+  SDL_GetTextureBlendMode(texture, &blend);
+  MixValue(*digesting, blend);
+  SDL_ScaleMode filter = SDL_ScaleModeNearest;
+  SDL_GetTextureScaleMode(texture, &filter);
+  MixValue(*digesting, filter);
+}
+
+void SdlRenderer::Clear() {
+  if (gathering) return;
+  if (!digesting) {
+    SDL_RenderClear(sdl);
+    return;
+  }
+  Digest("clear", 5);
+  DigestState(nullptr);
+}
+
+void SdlRenderer::FillRect(const SDL_Rect& rect) {
+  if (gathering) return;
+  if (!digesting) {
+    SDL_RenderFillRect(sdl, &rect);
+    return;
+  }
+  Digest("fill", 4);
+  DigestState(nullptr);
+  MixValue(*digesting, rect);
+}
+
+void SdlRenderer::Copy(SDL_Texture* texture, const SDL_Rect* from, const SDL_Rect* to) {
+  if (gathering) return;
+  if (!digesting) {
+    SDL_RenderCopy(sdl, texture, from, to);
+    return;
+  }
+  Digest("copy", 4);
+  DigestState(texture);
+  const SDL_Rect none{-1, -1, -1, -1};
+  MixValue(*digesting, from ? *from : none);
+  MixValue(*digesting, to ? *to : none);
+}
+
+void SdlRenderer::CopyF(SDL_Texture* texture, const SDL_FRect& to) {
+  if (gathering) return;
+  if (!digesting) {
+    SDL_RenderCopyF(sdl, texture, nullptr, &to);
+    return;
+  }
+  Digest("copyf", 5);
+  DigestState(texture);
+  MixValue(*digesting, to);
+}
+
+void SdlRenderer::Geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices,
+                           int indexCount) {
+  if (gathering) return;
+  if (!digesting) {
+    SDL_RenderGeometry(sdl, texture, vertices, count, indices, indexCount);
+    return;
+  }
+  Digest("geometry", 8);
+  DigestState(texture);
+  MixValue(*digesting, count);
+  MixValue(*digesting, indexCount);
+  if (count > 0) Digest(vertices, sizeof(SDL_Vertex) * static_cast<std::size_t>(count));
+  if (indexCount > 0) Digest(indices, sizeof(int) * static_cast<std::size_t>(indexCount));
+}
+
+// The look-ahead walks (gathering) draw nothing: what they would draw is
+// drawn by the frame itself, and SDL would carry out every walk's copies at
+// the present.
+
+// The first frame that shows anything: its digest is made by walking it
+// through the drawing calls without drawing, and when the frame kept from
+// the last start has that digest, it is shown as it is (the whole output,
+// unscaled, unblended) in place of drawing. Otherwise the frame is drawn and
+// kept for the next start.
+bool SdlRenderer::ShowKeptFrame(World& world) {
+  PictureCache::ShownFrame kept = shownAhead.get();
+  notingTextures = false;
+  int ow = 0;
+  int oh = 0;
+  SDL_RendererInfo info{};
+  const bool known = SDL_GetRendererOutputSize(sdl, &ow, &oh) == 0 && SDL_GetRendererInfo(sdl, &info) == 0;
+  // Whatever else decides the pixels: this way of keeping, SDL's version,
+  // the kind of renderer and the output's size.
+  std::uint64_t digest = 0xcbf29ce484222325ull;
+  digesting = &digest;
+  digestable = known && info.name;
+  Digest("sky dart first frame 1", 22);
+  SDL_version version;
+  SDL_GetVersion(&version);
+  MixValue(digest, version);
+  if (info.name) Digest(info.name, std::strlen(info.name));
+  MixValue(digest, ow);
+  MixValue(digest, oh);
+  DrawFrame(world);
+  digesting = nullptr;
+  textureDigests.clear();
+  const bool same = digestable && kept.pixels && kept.digest == digest && kept.pixels->w == ow && kept.pixels->h == oh;
+  if (same) shownTexture = SDL_CreateTextureFromSurface(sdl, kept.pixels);
+  SDL_FreeSurface(kept.pixels);
+  if (!shownTexture) {
+    DrawFrame(world);
+    if (digestable) KeepShownFrame(digest);
+    return true;
+  }
+  showedKeptFrame = true;
+  SDL_SetTextureBlendMode(shownTexture, SDL_BLENDMODE_NONE);
+  SDL_RenderSetLogicalSize(sdl, 0, 0);
+  SDL_RenderCopy(sdl, shownTexture, nullptr, nullptr);
+  SDL_RenderSetLogicalSize(sdl, Screen::width, Screen::height);
+  return true;
+}
+
+// The frame just drawn, read back whole and written on a thread of its own.
+void SdlRenderer::KeepShownFrame(std::uint64_t frameDigest) {
+  int ow = 0;
+  int oh = 0;
+  if (!pictureCache || SDL_GetRendererOutputSize(sdl, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!frame) return;
+  SDL_RenderSetLogicalSize(sdl, 0, 0);
+  const bool read = SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, frame->pixels, frame->pitch) == 0;
+  SDL_RenderSetLogicalSize(sdl, Screen::width, Screen::height);
+  if (!read) {
+    SDL_FreeSurface(frame);
+    return;
+  }
+  auto keep = [cache = pictureCache, frameDigest, frame] {
+    cache->StoreShownFrame(frameDigest, frame);
+    SDL_FreeSurface(frame);
+  };
+#ifdef __EMSCRIPTEN__
+  keep();
+#else
+  try {
+    keeping = std::async(std::launch::async, keep);
+  } catch (const std::system_error&) {
+    keep();
+  }
+#endif
 }
 
 // The bars beside the letterboxed screen show the world's fill picture,
@@ -280,9 +541,9 @@ void SdlRenderer::FillLetterbox(const World& world) {
       for (int x = x0; x < bar.x + bar.w; x += tile) {
         if (x + tile <= bar.x || y + tile <= bar.y) continue;
         SDL_Rect to{x, y, tile, tile};
-        SDL_RenderCopy(sdl, picture, nullptr, &to);
+        Copy(picture, nullptr, &to);
       }
-    SDL_RenderFillRect(sdl, &bar);
+    FillRect(bar);
   }
   SDL_RenderSetClipRect(sdl, nullptr);
   SDL_RenderSetLogicalSize(sdl, Screen::width, Screen::height);
@@ -317,7 +578,7 @@ void SdlRenderer::DrawWorld(World& world) {
       SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(sdl, bg.r, bg.g, bg.b, 255);
       SDL_Rect full{0, 0, Screen::width, Screen::height};
-      SDL_RenderFillRect(sdl, &full);
+      FillRect(full);
       SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     }
     glm::mat4 view = camera->WorldToScreenMatrix();
@@ -397,7 +658,7 @@ void SdlRenderer::DrawSprite(const SpriteRenderer& sprite, const Camera& camera,
       sprite.sprite.empty() ? nullptr : WorldTexture(sprite.sprite.path, PixelSize(sprite.size.x, ppu), PixelSize(sprite.size.y, ppu));
   if (!sprite.sprite.empty() && !texture) return;
   const int indices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(sdl, texture, v, 4, indices, 6);
+  Geometry(texture, v, 4, indices, 6);
 }
 
 void SdlRenderer::DrawMesh(const MeshRenderer& mesh, const Camera& camera, const glm::mat4& view) {
@@ -413,7 +674,7 @@ void SdlRenderer::DrawMesh(const MeshRenderer& mesh, const Camera& camera, const
     SDL_Vertex v[4] = {{at(-0.5f, 0.5f), tint, {0, 0}}, {at(0.5f, 0.5f), tint, {1, 0}},
                        {at(0.5f, -0.5f), tint, {1, 1}}, {at(-0.5f, -0.5f), tint, {0, 1}}};
     const int indices[6] = {0, 1, 2, 0, 2, 3};
-    if (!OffScreen(v, 4)) SDL_RenderGeometry(sdl, nullptr, v, 4, indices, 6);
+    if (!OffScreen(v, 4)) Geometry(nullptr, v, 4, indices, 6);
     return;
   }
   // SDL draws no repeating textures, so the quad is cut where the texture
@@ -479,8 +740,8 @@ void SdlRenderer::DrawMesh(const MeshRenderer& mesh, const Camera& camera, const
       indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
   if (indices.empty()) return;
-  SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                     static_cast<int>(indices.size()));
+  Geometry(texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+           static_cast<int>(indices.size()));
 }
 
 void SdlRenderer::AddParticles(const ParticleSystem& system, const Camera& camera, const glm::mat4& view) {
@@ -523,8 +784,8 @@ void SdlRenderer::AddParticles(const ParticleSystem& system, const Camera& camer
 
 void SdlRenderer::FlushParticles() {
   if (!batchIndices.empty())
-    SDL_RenderGeometry(sdl, batchTexture, batchVertices.data(), static_cast<int>(batchVertices.size()),
-                       batchIndices.data(), static_cast<int>(batchIndices.size()));
+    Geometry(batchTexture, batchVertices.data(), static_cast<int>(batchVertices.size()), batchIndices.data(),
+             static_cast<int>(batchIndices.size()));
   batchVertices.clear();
   batchIndices.clear();
   batchTexture = nullptr;

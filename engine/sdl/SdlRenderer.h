@@ -8,6 +8,7 @@
 // cached by their content and style. Particles that share a texture and
 // follow each other in the draw order go out as one geometry batch.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -22,6 +23,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/Renderer.h"
+#include "engine/sdl/PictureCache.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -34,7 +36,6 @@ class ParticleSystem;
 class SpriteRenderer;
 class Text;
 
-class PictureCache;
 struct SystemFonts;
 
 // Pictures made ahead of the renderer (asset path, drawn size, pixels).
@@ -74,11 +75,36 @@ class SdlRenderer final : public Renderer {
   // takes those it needs and makes only the rest.
   void TakeMadePictures(std::future<MadePictures> made);
 
+  // The first frame as the last start showed it, being loaded meanwhile
+  // (with UsePictureCache). When the first frame that shows anything would
+  // draw exactly what drew those pixels (the same calls with the same
+  // textures' pixels, on the same kind of renderer at the same output size),
+  // they are shown instead: one copy, where drawing the menu costs its
+  // first present tens of milliseconds. Drawing starts with the next frame.
+  // A first frame that draws anything else is drawn, and kept for the next.
+  void TakeShownFrame(std::future<PictureCache::ShownFrame> shown);
+  // Whether the first frame was the kept one.
+  bool ShowedKeptFrame() const { return showedKeptFrame; }
+
+  // The drawing calls, every one: while the first frame's digest is made
+  // they only add to it.
+  void Clear();
+  void FillRect(const SDL_Rect& rect);
+  void Copy(SDL_Texture* texture, const SDL_Rect* from, const SDL_Rect* to);
+  void CopyF(SDL_Texture* texture, const SDL_FRect& to);
+  void Geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices, int indexCount);
+
   // Whether a frame that shows anything (the first screen) has been drawn:
   // until then the window neither paces its frames nor starts what can wait.
   bool ShownAnything() const { return firstFrameRasterised; }
 
  private:
+  void DrawFrame(World& world);
+  bool ShowKeptFrame(World& world);
+  void KeepShownFrame(std::uint64_t frameDigest);
+  void NoteTexture(SDL_Texture* texture, SDL_Surface* pixels);
+  void Digest(const void* data, std::size_t size);
+  void DigestState(SDL_Texture* texture);
   void FillLetterbox(const World& world);
   void DrawWorld(World& world);
   void DrawUi(World& world);
@@ -97,12 +123,26 @@ class SdlRenderer final : public Renderer {
   int Scaled(int logicalPixels) const;
   SDL_Surface* Rasterise(const std::filesystem::path& file, int w, int h) const;
   SDL_Surface* TakeMade(const std::tuple<std::string, int, int>& key);
+  void KeepPicturesMadeAhead();
+  void NoteFirstFrame(const std::tuple<std::string, int, int>& picture);
 
   std::shared_ptr<const PictureCache> pictureCache;
   std::future<MadePictures> picturesAhead;
   MadePictures picturesMade;
   std::vector<std::tuple<std::string, int, int>> firstFrameWanted;
   void DropCaches();
+
+  // The kept first frame: being loaded, then (once shown) its texture until
+  // the next frame; while the first frame is undecided, each texture's
+  // digest (of its pixels), and the digest being made (null: drawing).
+  std::future<PictureCache::ShownFrame> shownAhead;
+  SDL_Texture* shownTexture = nullptr;
+  bool showedKeptFrame = false;
+  bool notingTextures = false;
+  std::map<const SDL_Texture*, std::uint64_t> textureDigests;
+  std::uint64_t* digesting = nullptr;
+  bool digestable = true;
+  std::future<void> keeping;
 
   float pixelScale = 1.0f;
   bool firstFrameRasterised = false;

@@ -119,8 +119,8 @@ void DrawGrid(SdlRenderer& renderer, SDL_Texture* texture, const glm::mat4& m, c
       indices.insert(indices.end(), {a, b, c, a, c, d});
     }
   if (indices.empty()) return;
-  SDL_RenderGeometry(renderer.target(), texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                     static_cast<int>(indices.size()));
+  renderer.Geometry(texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                    static_cast<int>(indices.size()));
 }
 
 void DrawImage(SdlRenderer& renderer, const ui::Image& image) {
@@ -219,8 +219,8 @@ void DrawRawImage(SdlRenderer& renderer, const ui::TextureImage& raw) {
       indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
   if (indices.empty()) return;
-  SDL_RenderGeometry(renderer.target(), texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                     static_cast<int>(indices.size()));
+  renderer.Geometry(texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                    static_cast<int>(indices.size()));
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -313,7 +313,7 @@ void SdlRenderer::DrawText(const Text& text) {
       SDL_FRect rect{corner.x, corner.y, float(w) * map.scale, float(h) * map.scale};
       SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(texture, c.a);
-      SDL_RenderCopyF(target(), texture, nullptr, &rect);
+      CopyF(texture, rect);
     };
     if (text.shadow) draw(text.shadowOffset, shade);
     draw({0.0f, 0.0f}, color);

@@ -218,11 +218,20 @@ bool Window::Open() {
   std::future<SystemFonts> fonts = Ahead<SystemFonts>(FindSystemFonts);
   std::shared_ptr<const PictureCache> cache;
   std::future<MadePictures> pictures;
+  std::future<PictureCache::ShownFrame> shown;
   if (!options.pictureCache.empty()) {
     cache = std::make_shared<PictureCache>(options.pictureCache);
     pictures = Ahead<MadePictures>([cache] { return MakeFirstFramePictures(cache); });
+    shown = Ahead<PictureCache::ShownFrame>([cache] { return cache->LoadShownFrame(); });
   }
   std::future<SDL_Surface*> icon = Ahead<SDL_Surface*>(RasteriseIcon);
+  // A window that cannot open lets go of what was made for it.
+  auto dropMadeAhead = [&] {
+    if (pictures.valid())
+      for (auto& made : pictures.get()) SDL_FreeSurface(std::get<3>(made));
+    if (shown.valid()) SDL_FreeSurface(shown.get().pixels);
+    if (icon.valid()) SDL_FreeSurface(icon.get());
+  };
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -231,6 +240,7 @@ bool Window::Open() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::Error(std::string("cannot start the window: ") + SDL_GetError());
+    dropMadeAhead();
     return false;
   }
   IMG_Init(IMG_INIT_PNG);
@@ -258,6 +268,7 @@ bool Window::Open() {
   if (!window) {
     Log::Error(std::string("cannot open the window: ") + SDL_GetError());
     SDL_Quit();
+    dropMadeAhead();
     return false;
   }
   SDL_SetWindowMinimumSize(window, minimumWindowWidth, minimumWindowHeight);
@@ -269,6 +280,7 @@ bool Window::Open() {
     Log::Error(std::string("cannot draw in the window: ") + SDL_GetError());
     SDL_DestroyWindow(window);
     SDL_Quit();
+    dropMadeAhead();
     return false;
   }
   // The desktop's device services, for as long as SDL runs.
@@ -279,6 +291,7 @@ bool Window::Open() {
   if (cache) {
     renderer->UsePictureCache(cache);
     renderer->TakeMadePictures(std::move(pictures));
+    renderer->TakeShownFrame(std::move(shown));
   }
   world.SetRenderer(renderer.get());
   if (placement.fullscreen) ToggleFullscreen();

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <future>
+#include <string>
+#include <unistd.h>
+
 #include <SDL.h>
 
 #include "WorldFixture.h"
@@ -13,6 +18,7 @@
 #include "engine/Screen.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
+#include "engine/sdl/PictureCache.h"
 #include "engine/sdl/SdlRenderer.h"
 
 namespace {
@@ -151,6 +157,65 @@ TEST_F(RenderTest, APixelScaleMakesPicturesAndTextsAtTheOutputsPixels) {
   EXPECT_NEAR(sharpText.first, 2 * logicalText.first, 4) << "rendered at twice the size";
   EXPECT_NEAR(sharpW, textW, 2) << "laid out at its logical width";
   EXPECT_NEAR(sharpH, textH, 2);
+}
+
+// A start whose first frame draws what the last start's did shows the kept
+// pixels instead, exactly as drawn; anything drawn differently (here the
+// sprite moved) is drawn, and kept in its place; a damaged file is ignored.
+TEST_F(RenderTest, TheKeptFirstFrameIsShownOnlyForTheSameDrawingAndAsDrawn) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("skydart-kept-frame-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  auto cache = std::make_shared<engine::PictureCache>(dir);
+  engine::SpriteRenderer& plane = Square("plane", {1, 1, 1, 1}, 0);
+  plane.sprite = {"art/rocket.svg"};
+  plane.size = {2.0f, 2.0f};
+  struct Start {
+    bool kept;
+    std::string pixels;
+  };
+  // One start: a fresh renderer, handed what the last one kept (or no cache
+  // at all), its first frame drawn over a filled target.
+  auto start = [&](bool withCache) {
+    renderer = std::make_unique<engine::SdlRenderer>(sdl);
+    if (withCache) {
+      renderer->UsePictureCache(cache);
+      std::promise<engine::PictureCache::ShownFrame> kept;
+      kept.set_value(cache->LoadShownFrame());
+      renderer->TakeShownFrame(kept.get_future());
+    }
+    SDL_memset(surface->pixels, 0x55, static_cast<std::size_t>(surface->pitch) * surface->h);
+    renderer->Render(world);
+    SDL_RenderPresent(sdl);
+    Start result{renderer->ShowedKeptFrame(),
+                 std::string(static_cast<const char*>(surface->pixels),
+                             static_cast<std::size_t>(surface->pitch) * surface->h)};
+    renderer = std::make_unique<engine::SdlRenderer>(sdl);  // the last one's frame is written by now
+    return result;
+  };
+
+  const Start first = start(true);
+  EXPECT_FALSE(first.kept) << "nothing kept yet";
+  EXPECT_EQ(first.pixels, start(false).pixels) << "drawn as without the cache";
+  const Start second = start(true);
+  EXPECT_TRUE(second.kept);
+  EXPECT_EQ(second.pixels, first.pixels) << "the kept frame, shown as it was drawn";
+
+  plane.transform().localPosition = {1.0f, 0.0f, 0.0f};
+  const std::string moved = start(false).pixels;
+  ASSERT_NE(moved, first.pixels);
+  const Start third = start(true);
+  EXPECT_FALSE(third.kept) << "a different drawing is drawn";
+  EXPECT_EQ(third.pixels, moved);
+  const Start fourth = start(true);
+  EXPECT_TRUE(fourth.kept) << "and kept in the old one's place";
+  EXPECT_EQ(fourth.pixels, moved);
+
+  fs::resize_file(dir / "first-frame.pic", fs::file_size(dir / "first-frame.pic") - 1);
+  const Start damaged = start(true);
+  EXPECT_FALSE(damaged.kept);
+  EXPECT_EQ(damaged.pixels, moved);
+  fs::remove_all(dir);
 }
 
 }  // namespace

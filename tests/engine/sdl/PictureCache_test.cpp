@@ -38,7 +38,7 @@ class PictureCacheTest : public ::testing::Test {
   }
   fs::path Entry() const {
     for (const auto& e : fs::directory_iterator(dir / "cache"))
-      if (e.path().extension() == ".pic") return e.path();
+      if (e.path().extension() == ".pic" && e.path().filename() != "first-frame.pic") return e.path();
     return {};
   }
   static std::string Pixels(SDL_Surface* s) {
@@ -122,6 +122,26 @@ TEST_F(PictureCacheTest, TheFirstFramesListComesBackAndSkipsWhatItCannotRead) {
   EXPECT_EQ(cache.FirstFrame(), (PictureCache::Wanted{{"art/bg 0.svg", 512, 512}, {"art/coin.svg", 0, 0}}));
   std::ofstream(dir / "cache" / "first-frame.txt", std::ios::app) << "garbage\n-3 4 art/x.svg\n12 12\n99999 1 art/y.svg\n";
   EXPECT_EQ(cache.FirstFrame().size(), 2u);
+}
+
+TEST_F(PictureCacheTest, TheShownFrameComesBackWithItsDigestUnlessDamaged) {
+  PictureCache cache(dir / "cache");
+  EXPECT_EQ(cache.LoadShownFrame().pixels, nullptr) << "nothing kept yet";
+  SDL_Surface* frame = cache.Rasterise(svg, 45, 80);
+  ASSERT_NE(frame, nullptr);
+  cache.StoreShownFrame(0x1234abcdull, frame);
+  PictureCache::ShownFrame kept = cache.LoadShownFrame();
+  ASSERT_NE(kept.pixels, nullptr);
+  EXPECT_EQ(kept.digest, 0x1234abcdull);
+  EXPECT_EQ(Pixels(kept.pixels), Pixels(frame));
+  SDL_FreeSurface(kept.pixels);
+  const fs::path file = dir / "cache" / "first-frame.pic";
+  Rewrite(file, [](std::string& b) { b[b.size() - 5] ^= 0x10; });
+  EXPECT_EQ(cache.LoadShownFrame().pixels, nullptr) << "a changed pixel";
+  for (const auto& e : fs::directory_iterator(dir / "cache"))
+    if (e.path().extension() == ".pic" && e.path() != file) fs::copy_file(e.path(), file, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(cache.LoadShownFrame().pixels, nullptr) << "a picture's entry in its place";
+  SDL_FreeSurface(frame);
 }
 
 }  // namespace
