@@ -18,6 +18,9 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/PageFiles.h"
+#endif
 #include "session/FlightCode.h"
 
 namespace session {
@@ -213,6 +216,11 @@ void FlightRecorder::KeepIfBest() {
     }
   }
   if (!SaveRecord(file, last, error)) engine::Log::Warning("cannot keep the best flight: ", error);
+#ifdef __EMSCRIPTEN__
+  // A page keeps its files only once it has copied them into the browser's
+  // storage.
+  engine::PageFilesWritten();
+#endif
 }
 
 }  // namespace session

@@ -192,10 +192,12 @@ Module.skydart = (function () {
     try { FS.writeFile(storeFolder + '/' + generationFile, String(generation)); } catch (error) {}
   }
 
-  // A journal entry names one file of the save folder: a plain name, never
-  // a path.
+  // A journal entry names one file of the save folder, or of a folder in
+  // it: plain names, never a path that leads out.
   function journalName(name) {
-    return typeof name === 'string' && /^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(name) && name.length <= 128;
+    var plain = /^[A-Za-z0-9][A-Za-z0-9._-]*$/;
+    var parts = typeof name === 'string' && name.length <= 128 ? name.split('/') : [];
+    return parts.length >= 1 && parts.length <= 2 && parts.every(function (part) { return plain.test(part); });
   }
 
   function toBase64(bytes) {
@@ -212,27 +214,48 @@ Module.skydart = (function () {
     return bytes;
   }
 
+  // The save folder's files, and those of its folders one level down (the
+  // kept flights in flights/), each named by its path inside the folder.
   function storeFiles() {
     var found = [];
-    FS.readdir(storeFolder).forEach(function (name) {
-      var file = storeFolder + '/' + name;
-      if (name === '.' || name === '..') return;
-      var stat = FS.stat(file);
-      if (!FS.isFile(stat.mode)) return;
-      found.push({ name: name, path: file, stat: stat, contents: MEMFS.getFileDataAsTypedArray(FS.lookupPath(file).node) });
-    });
+    function walk(folder, prefix, depth) {
+      FS.readdir(folder).forEach(function (name) {
+        if (name === '.' || name === '..') return;
+        var file = folder + '/' + name;
+        var stat = FS.stat(file);
+        if (FS.isDir(stat.mode)) {
+          if (depth > 0) return;
+          found.push({ name: prefix + name, path: file, stat: stat, folder: true });
+          walk(file, prefix + name + '/', depth + 1);
+        } else if (FS.isFile(stat.mode)) {
+          found.push({ name: prefix + name, path: file, stat: stat,
+                       contents: MEMFS.getFileDataAsTypedArray(FS.lookupPath(file).node) });
+        }
+      });
+    }
+    walk(storeFolder, '', 0);
     return found;
   }
 
+  // The save's own files first: should the whole folder not fit in
+  // localStorage, the journal holds those without the kept flights.
   function writeJournal(files) {
-    try {
+    var journalOf = function (which) {
       var journal = { generation: generation, files: {} };
-      files.forEach(function (f) {
+      which.forEach(function (f) {
         journal.files[f.name] = { mtime: f.stat.mtime.getTime(), mode: f.stat.mode, data: toBase64(f.contents) };
       });
-      localStorage.setItem(journalKey, JSON.stringify(journal));
+      return JSON.stringify(journal);
+    };
+    var plain = files.filter(function (f) { return !f.folder; });
+    try {
+      localStorage.setItem(journalKey, journalOf(plain));
     } catch (error) {
-      // No localStorage (or it is full): IndexedDB's write is all there is.
+      try {
+        localStorage.setItem(journalKey, journalOf(plain.filter(function (f) { return f.name.indexOf('/') < 0; })));
+      } catch (ignored) {
+        // No localStorage (or it is full): IndexedDB's write is all there is.
+      }
     }
   }
 
@@ -280,6 +303,7 @@ Module.skydart = (function () {
           return;
         }
         var file = storeFolder + '/' + name;
+        if (name.indexOf('/') >= 0) FS.mkdirTree(file.slice(0, file.lastIndexOf('/')), 0x1c0);
         if (byClock) {
           if (typeof entry.mtime !== 'number' || !(entry.mtime <= now)) { skipped.push(JSON.stringify(name)); return; }
           var current = null;
@@ -317,8 +341,10 @@ Module.skydart = (function () {
     try {
       var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
       var entries = tx.objectStore(IDBFS.DB_STORE_NAME);
+      // Entries as IndexedDB's own copy writes them: a folder has no contents.
       files.forEach(function (f) {
-        entries.put({ timestamp: f.stat.mtime, mode: f.stat.mode, contents: f.contents }, f.path);
+        if (f.folder) entries.put({ timestamp: f.stat.mtime, mode: f.stat.mode }, f.path);
+        else entries.put({ timestamp: f.stat.mtime, mode: f.stat.mode, contents: f.contents }, f.path);
       });
       tx.oncomplete = function () { page.saves++; clearJournal(copied); };
       tx.onerror = function () { page.saveErrors++; };

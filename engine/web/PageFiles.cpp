@@ -12,6 +12,7 @@ extern "C" {
 // The page's side (web/library.js).
 int skydart_offer_download(const char* path, const char* name);
 void skydart_pick_file(const char* path, const char* accept, double limit);
+void skydart_store_written(int now);
 }
 
 namespace engine {
@@ -32,6 +33,8 @@ void PagePickFile(const std::string& path, const std::string& accept, std::uintm
   Picked() = std::move(picked);
   skydart_pick_file(path.c_str(), accept.c_str(), static_cast<double>(limit));
 }
+
+void PageFilesWritten() { skydart_store_written(0); }
 
 }  // namespace engine
 

@@ -22,4 +22,10 @@ bool PageOfferDownload(const std::string& path, const std::string& name);
 void PagePickFile(const std::string& path, const std::string& accept, std::uintmax_t limit,
                   std::function<void(const std::string& name)> picked);
 
+// Files were written in the save's folder beside the store (a kept flight):
+// the page copies them into the browser's storage with the store's next
+// gathered copy, as it does after a write to the store itself, so they
+// outlast the page's being closed soon after.
+void PageFilesWritten();
+
 }  // namespace engine

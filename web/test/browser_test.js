@@ -19,7 +19,9 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const { root, site, out, phone, logical, sleep, dump, checker, serve, launch } = require('./harness');
+const {
+  root, site, out, phone, logical, sleep, dump, probe, toPage, waitFor, tapButton, checker, serve, launch,
+} = require('./harness');
 
 const checks = checker('web test');
 const { say, check } = checks;
@@ -66,41 +68,6 @@ async function openGame(browser, base, { device = false } = {}) {
   await page.waitForFunction('window.Module && Module.skydart && Module.skydart.firstMenuFrameMs !== null',
     { timeout: 60000 });
   return page;
-}
-
-const probe = (page, handler) => page.evaluate((h) => {
-  const bytes = new TextEncoder().encode(h + '\0');
-  const at = Module._malloc(bytes.length);
-  HEAPU8.set(bytes, at);
-  const text = UTF8ToString(Module._skydart_probe(at));
-  Module._free(at);
-  return JSON.parse(text);
-}, handler);
-
-// Logical screen pixels (origin top-left) to the page's CSS pixels.
-async function toPage(page, x, y) {
-  const box = await page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
-  });
-  return { x: box.left + (x / logical.width) * box.width, y: box.top + (y / logical.height) * box.height };
-}
-
-async function waitFor(page, what, test, timeoutMs) {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    const state = await dump(page);
-    if (test(state)) return state;
-    if (Date.now() > until) throw new Error('timed out waiting for ' + what);
-    await sleep(100);
-  }
-}
-
-async function tapButton(page, handler) {
-  const found = await probe(page, handler);
-  if (!found.button) throw new Error('no active button bound to ' + handler);
-  const at = await toPage(page, found.button.x, found.button.y);
-  await page.touchscreen.tap(at.x, at.y);
 }
 
 // The plane's place on the logical screen: the camera follows it, so it is
@@ -407,27 +374,37 @@ async function main() {
       }
     }
     check(state.screens.result, 'a crash reaches the result screen', state.screens);
-    await sleep(1200);
-    await page.screenshot({ path: path.join(out, 'result.png') });
-    await tapButton(page, 'OnShareBtnClicked');
-    await sleep(300);
-    const device = await page.evaluate(() => window.__device);
-    check(device.wakeLocks >= 1, 'the screen is kept awake through the Wake Lock API', device);
+    let device = await page.evaluate(() => window.__device);
     check(device.vibrations >= 1, 'the crash vibrates through the Vibration API', device);
-    check(device.shares.length === 1 && /\S/.test(device.shares[0].text || ''), 'Share opens the Web Share sheet',
-      device.shares);
     state = await dump(page);
     const afterFlight = progress(state);
     say('free play:', JSON.stringify(state.session));
     check(afterFlight.coins === state.session.sessionCoinCounter && afterFlight.best >= state.session.sessionScore,
       'the flight\'s coins and score are saved', { afterFlight, session: state.session });
 
+    // The page closed at once after the crash (no time for the gathered
+    // copy): the flight just kept as the best is there on the next page,
+    // with the score.
+    const keptFlights = () => page.evaluate(() => {
+      try {
+        return FS.readdir('/skydart/flights').filter((n) => n.endsWith('.skyflight'))
+          .map((n) => n + ':' + FS.stat('/skydart/flights/' + n).size).sort();
+      } catch (e) { return []; }
+    });
+    const flightsBefore = await keptFlights();
+    await page.reload();
+    await page.waitForFunction('Module.skydart && Module.skydart.firstMenuFrameMs !== null', { timeout: 60000 });
+    const flightsAfter = await keptFlights();
+    check(flightsBefore.length >= 1 && JSON.stringify(flightsAfter) === JSON.stringify(flightsBefore),
+      'a flight kept just before the page closed is there on the next page', { flightsBefore, flightsAfter });
+    check(JSON.stringify(progress(await dump(page))) === JSON.stringify(afterFlight),
+      'so is the flight\'s progress', progress(await dump(page)));
+
     // Coins: the Trail challenge pays them for surviving its countdown.
     // Flying straight on is no longer enough: the rockets catch a plane that
     // never turns, so the finger swings the plane from side to side, which
-    // outlives the first level's 10 s most of the time. Home, Challenges,
+    // outlives the first level's 10 s most of the time. Challenges,
     // Trail, all by touch.
-    await tapButton(page, 'OnHomeBtnClicked');
     await waitFor(page, 'the main menu', (s) => s.screens.mainMenu, 5000);
     await tapButton(page, 'OnChallangeBtnClicked');
     await waitFor(page, 'the challenges', (s) => s.screens.challenge, 5000);
@@ -452,6 +429,12 @@ async function main() {
       await tapButton(page, 'OnReplayBtnClicked');
     }
     await page.screenshot({ path: path.join(out, 'trail-result.png') });
+    await tapButton(page, 'OnShareBtnClicked');
+    await sleep(300);
+    device = await page.evaluate(() => window.__device);
+    check(device.wakeLocks >= 1, 'the screen is kept awake through the Wake Lock API', device);
+    check(device.shares.length === 1 && /\S/.test(device.shares[0].text || ''), 'Share opens the Web Share sheet',
+      device.shares);
     state = await dump(page);
     const kept = progress(state);
     say('progress after the challenge:', JSON.stringify(kept), 'prefs:', JSON.stringify(state.prefs));

@@ -1,5 +1,6 @@
 // What the browser tests share: where the built site and the screenshots
-// are, the phone they emulate, a checker that counts what failed, a small
+// are, the phone they emulate, reading the game's state and tapping its
+// buttons, a checker that counts what failed, a small
 // static server that serves the files as a web host would, and Chromium
 // started headless.
 'use strict';
@@ -18,6 +19,47 @@ const logical = { width: 720, height: 1280 };
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const dump = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._skydart_dump())));
+
+// --- reading the game and tapping its buttons -----------------------------
+
+// Where the active button bound to `handler` is, on the logical screen
+// (origin top-left), and how the pointer was pressed so far.
+const probe = (page, handler) => page.evaluate((h) => {
+  const bytes = new TextEncoder().encode(h + '\0');
+  const at = Module._malloc(bytes.length);
+  HEAPU8.set(bytes, at);
+  const text = UTF8ToString(Module._skydart_probe(at));
+  Module._free(at);
+  return JSON.parse(text);
+}, handler);
+
+// Logical screen pixels (origin top-left) to the page's CSS pixels.
+async function toPage(page, x, y) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  return { x: box.left + (x / logical.width) * box.width, y: box.top + (y / logical.height) * box.height };
+}
+
+// Reads the game's state until `test` holds of it; throws after timeoutMs.
+async function waitFor(page, what, test, timeoutMs) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const state = await dump(page);
+    if (test(state)) return state;
+    if (Date.now() > until) throw new Error('timed out waiting for ' + what);
+    await sleep(100);
+  }
+}
+
+// A finger's tap on the active button bound to `handler`.
+async function tapButton(page, handler) {
+  const found = await probe(page, handler);
+  if (!found.button) throw new Error('no active button bound to ' + handler);
+  const at = await toPage(page, found.button.x, found.button.y);
+  await page.touchscreen.tap(at.x, at.y);
+}
 
 // Prints under the test's name and counts the checks that failed.
 function checker(name) {
@@ -92,4 +134,6 @@ function launch(profile) {
   return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args });
 }
 
-module.exports = { root, site, out, chromium, phone, logical, sleep, dump, checker, serve, launch };
+module.exports = {
+  root, site, out, chromium, phone, logical, sleep, dump, probe, toPage, waitFor, tapButton, checker, serve, launch,
+};

@@ -8,7 +8,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { out, phone, logical, sleep, dump, checker, serve, launch } = require('./harness');
+const { out, phone, sleep, dump, waitFor, tapButton, checker, serve, launch } = require('./harness');
 
 const checks = checker('link test');
 const { say, check } = checks;
@@ -23,34 +23,6 @@ async function open(browser, url) {
   return page;
 }
 
-
-async function waitFor(page, what, test, timeoutMs) {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    const state = await dump(page);
-    if (test(state)) return state;
-    if (Date.now() > until) throw new Error('timed out waiting for ' + what);
-    await sleep(100);
-  }
-}
-
-async function tapButton(page, handler) {
-  const found = await page.evaluate((h) => {
-    const bytes = new TextEncoder().encode(h + '\0');
-    const at = Module._malloc(bytes.length);
-    HEAPU8.set(bytes, at);
-    const text = UTF8ToString(Module._skydart_probe(at));
-    Module._free(at);
-    return JSON.parse(text);
-  }, handler);
-  if (!found.button) throw new Error('no active button bound to ' + handler);
-  const box = await page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
-  });
-  await page.touchscreen.tap(box.left + (found.button.x / logical.width) * box.width,
-    box.top + (found.button.y / logical.height) * box.height);
-}
 
 async function main() {
   fs.mkdirSync(out, { recursive: true });
