@@ -14,7 +14,7 @@
 #                 with its software renderer (SDL_RENDER_DRIVER=software)
 # It is a report, not a gate: it fails only when the menu never comes up, and
 # withinGoals says whether every figure met its goal. Each run's own line
-# goes to standard error. Saved progress is kept in a
+# goes to standard error. Saved progress and the picture cache are kept in a
 # throw-away folder, never the player's. SKYDART_BUILD_DIR picks another
 # build folder (configured here as a release build if it is new).
 set -euo pipefail
@@ -34,6 +34,10 @@ game="$(cd "$build" && pwd)/skydart"
 bare="$(cd "$build" && pwd)/bench/bare_window"
 prefs="$(mktemp -d)"
 trap 'rm -rf "$prefs"' EXIT
+# The picture cache (and the kept first screen) too: a throw-away one, filled
+# by the first run, so that no other start on this machine (the player's, or
+# another build measured meanwhile) changes what these runs find in it.
+export XDG_CACHE_HOME="$prefs/cache"
 
 # One virtual display for every run, so each run times the game, not the X
 # server starting. A first run, not counted, fills the store and the caches.

@@ -229,6 +229,34 @@ void PictureCache::StoreFirstFrame(const Wanted& wanted) const {
   WriteWhole(folder / "first-frame.txt", text);
 }
 
+PictureCache::Lines PictureCache::FirstFrameTexts() const {
+  Lines lines;
+  if (folder.empty()) return lines;
+  std::ifstream in(folder / "first-frame-texts.txt");
+  std::string line;
+  // Each line: the size, 0 or 1 for bold, then the text itself.
+  while (std::getline(in, line) && lines.size() < 256) {
+    std::istringstream fields(line);
+    int size = 0;
+    int bold = 0;
+    if (!(fields >> size >> bold) || size <= 0 || size > 1024 || (bold != 0 && bold != 1) || fields.get() != ' ')
+      continue;
+    std::string text;
+    std::getline(fields, text);
+    if (!text.empty()) lines.emplace_back(text, size, bold == 1);
+  }
+  return lines;
+}
+
+void PictureCache::StoreFirstFrameTexts(const Lines& lines) const {
+  if (folder.empty()) return;
+  std::string text;
+  for (const auto& [line, size, bold] : lines)
+    if (!line.empty() && line.find_first_of("\r\n") == std::string::npos)
+      text += std::to_string(size) + (bold ? " 1 " : " 0 ") + line + "\n";
+  WriteWhole(folder / "first-frame-texts.txt", text);
+}
+
 PictureCache::ShownFrame PictureCache::LoadShownFrame() const {
   if (folder.empty()) return {};
   std::ifstream in(folder / shownFrameFile, std::ios::binary);

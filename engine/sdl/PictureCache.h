@@ -49,6 +49,13 @@ class PictureCache {
   Wanted FirstFrame() const;
   void StoreFirstFrame(const Wanted& wanted) const;
 
+  // The first frame's text lines (the line, its size in pixels, bold), as
+  // the last run drew them; empty when unknown. Lines that hold a line break
+  // are not kept.
+  using Lines = std::vector<std::tuple<std::string, int, bool>>;
+  Lines FirstFrameTexts() const;
+  void StoreFirstFrameTexts(const Lines& lines) const;
+
   // The first frame as it was last shown, whole output, with the digest of
   // everything that drew it (SdlRenderer's): a start whose first frame has
   // the same digest shows these pixels rather than drawing them again. No

@@ -53,6 +53,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* target, const SystemFonts& system) : sdl(
 
 SdlRenderer::~SdlRenderer() {
   if (keeping.valid()) keeping.wait();
+  TakeTextsAhead();
+  for (auto& line : textsMade.lines) SDL_FreeSurface(std::get<3>(line));
   if (shownAhead.valid()) SDL_FreeSurface(shownAhead.get().pixels);
   if (shownTexture) SDL_DestroyTexture(shownTexture);
   if (picturesAhead.valid()) picturesMade = picturesAhead.get();
@@ -82,6 +84,18 @@ void SdlRenderer::SetPixelScale(float scale) {
 void SdlRenderer::UsePictureCache(std::shared_ptr<const PictureCache> cache) { pictureCache = std::move(cache); }
 
 void SdlRenderer::TakeMadePictures(std::future<MadePictures> ahead) { picturesAhead = std::move(ahead); }
+
+void SdlRenderer::TakeMadeTexts(std::future<MadeTexts> ahead) { textsAhead = std::move(ahead); }
+
+// The texts made ahead, now this renderer's: their fonts join its own.
+void SdlRenderer::TakeTextsAhead() {
+  if (!textsAhead.valid()) return;
+  textsMade = textsAhead.get();
+  for (const auto& [line, size, bold, surface] : textsMade.lines) textsAheadWanted.emplace_back(line, size, bold);
+  for (auto& [size, bold, font] : textsMade.fonts)
+    if (!fonts.emplace(std::make_pair(size, bold), font).second) TTF_CloseFont(font);
+  textsMade.fonts.clear();
+}
 
 void SdlRenderer::TakeShownFrame(std::future<PictureCache::ShownFrame> shown) {
   shownAhead = std::move(shown);
@@ -150,9 +164,16 @@ bool SdlRenderer::RasteriseFirstFrame(World& world) {
   // its picture's natural size first) shows up in a later walk, once the
   // first is made: the walks go on while they find something new.
   firstFrameWanted.clear();
+  firstFrameTexts.clear();
   for (int walk = 0; walk < 3 && GatherAndRasterise(world); ++walk) {
   }
   if (firstFrameWanted.empty()) return false;
+  // Its texts too, the same way; those made ahead and not drawn go.
+  TakeTextsAhead();
+  for (auto& line : textsMade.lines) SDL_FreeSurface(std::exchange(std::get<3>(line), nullptr));
+  textsMade.lines.clear();
+  if (pictureCache && textsAheadWanted != firstFrameTexts) pictureCache->StoreFirstFrameTexts(firstFrameTexts);
+  firstFrameTexts.clear();
   // The next start makes these while SDL starts up. What was made ahead and
   // not wanted goes.
   if (picturesAhead.valid()) picturesMade = picturesAhead.get();
@@ -236,6 +257,7 @@ bool SdlRenderer::GatherAndRasterise(World& world) {
 }
 
 TTF_Font* SdlRenderer::Font(int size, bool bold) {
+  TakeTextsAhead();
   auto key = std::make_pair(size, bold);
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
   const std::string& path = bold && !boldFontPath.empty() ? boldFontPath : fontPath;
@@ -244,18 +266,36 @@ TTF_Font* SdlRenderer::Font(int size, bool bold) {
   return font;
 }
 
+// A white line the first frame draws (the next start renders those ahead).
+void SdlRenderer::NoteFirstFrameText(const std::string& text, int size, bool bold) {
+  const auto line = std::make_tuple(text, pixelScale == 1.0f ? size : static_cast<int>(std::lround(size * pixelScale)), bold);
+  if (!text.empty() && std::find(firstFrameTexts.begin(), firstFrameTexts.end(), line) == firstFrameTexts.end())
+    firstFrameTexts.push_back(line);
+}
+
 SDL_Texture* SdlRenderer::TextTexture(const std::string& text, int size, bool bold, SDL_Color color, int& w, int& h) {
   Uint32 packed = (Uint32(color.r) << 24) | (Uint32(color.g) << 16) | (Uint32(color.b) << 8) | color.a;
   if (auto it = texts.find(std::forward_as_tuple(text, size, bold, packed)); it != texts.end()) {
+    if (gathering && packed == 0xffffffffu) NoteFirstFrameText(text, size, bold);
     w = std::get<1>(it->second);
     h = std::get<2>(it->second);
     return std::get<0>(it->second);
   }
   SDL_Texture* texture = nullptr;
   w = h = 0;
-  if (TTF_Font* font = Font(pixelScale == 1.0f ? size : static_cast<int>(std::lround(size * pixelScale)), bold);
-      font && !text.empty()) {
-    if (SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), color, 0)) {
+  const int pixels = pixelScale == 1.0f ? size : static_cast<int>(std::lround(size * pixelScale));
+  const bool white = packed == 0xffffffffu;
+  if (gathering && white) NoteFirstFrameText(text, size, bold);
+  // Made ahead, it is taken as it is.
+  TakeTextsAhead();
+  SDL_Surface* made = nullptr;
+  if (white)
+    for (auto& [line, lineSize, lineBold, surface] : textsMade.lines)
+      if (surface && lineSize == pixels && lineBold == bold && line == text) made = std::exchange(surface, nullptr);
+  TTF_Font* font = Font(pixels, bold);
+  if (!font || text.empty()) SDL_FreeSurface(std::exchange(made, nullptr));
+  if (font && !text.empty()) {
+    if (SDL_Surface* surface = made ? made : TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), color, 0)) {
       texture = SDL_CreateTextureFromSurface(sdl, surface);
       NoteTexture(texture, surface);
       w = static_cast<int>(std::lround(static_cast<float>(surface->w) / pixelScale));

@@ -41,6 +41,13 @@ struct SystemFonts;
 // Pictures made ahead of the renderer (asset path, drawn size, pixels).
 using MadePictures = std::vector<std::tuple<std::string, int, int, SDL_Surface*>>;
 
+// White text lines rendered ahead of the renderer (the line, its size in
+// pixels, bold, its pixels), with the fonts opened for them (size, bold).
+struct MadeTexts {
+  std::vector<std::tuple<std::string, int, bool, SDL_Surface*>> lines;
+  std::vector<std::tuple<int, bool, TTF_Font*>> fonts;
+};
+
 class SdlRenderer final : public Renderer {
  public:
   explicit SdlRenderer(SDL_Renderer* target);
@@ -74,6 +81,10 @@ class SdlRenderer final : public Renderer {
   // Pictures being made meanwhile for the first frame; the first frame
   // takes those it needs and makes only the rest.
   void TakeMadePictures(std::future<MadePictures> made);
+  // The same for the first frame's texts. Until they are taken (at the
+  // first text drawn) this renderer calls no SDL_ttf function, so they can
+  // be rendered on another thread meanwhile.
+  void TakeMadeTexts(std::future<MadeTexts> made);
 
   // The first frame as the last start showed it, being loaded meanwhile
   // (with UsePictureCache). When the first frame that shows anything would
@@ -124,12 +135,18 @@ class SdlRenderer final : public Renderer {
   SDL_Surface* Rasterise(const std::filesystem::path& file, int w, int h) const;
   SDL_Surface* TakeMade(const std::tuple<std::string, int, int>& key);
   void KeepPicturesMadeAhead();
+  void TakeTextsAhead();
+  void NoteFirstFrameText(const std::string& text, int size, bool bold);
   void NoteFirstFrame(const std::tuple<std::string, int, int>& picture);
 
   std::shared_ptr<const PictureCache> pictureCache;
   std::future<MadePictures> picturesAhead;
   MadePictures picturesMade;
   std::vector<std::tuple<std::string, int, int>> firstFrameWanted;
+  std::future<MadeTexts> textsAhead;
+  MadeTexts textsMade;
+  PictureCache::Lines textsAheadWanted;
+  PictureCache::Lines firstFrameTexts;
   void DropCaches();
 
   // The kept first frame: being loaded, then (once shown) its texture until

@@ -58,6 +58,29 @@ MadePictures MakeFirstFramePictures(std::shared_ptr<const PictureCache> cache) {
   return made;
 }
 
+// The first frame's texts as the last run drew them, rendered white with
+// fonts of their own once the fonts are found. Until the renderer takes
+// them, only this thread calls SDL_ttf (FreeType is not to be entered from
+// two threads at once).
+MadeTexts MakeFirstFrameTexts(std::shared_ptr<const PictureCache> cache, std::shared_future<SystemFonts> fonts) {
+  MadeTexts made;
+  const PictureCache::Lines wanted = cache->FirstFrameTexts();
+  if (wanted.empty()) return made;
+  const SystemFonts& paths = fonts.get();
+  for (const auto& [text, size, bold] : wanted) {
+    TTF_Font* font = nullptr;
+    for (const auto& [openSize, openBold, open] : made.fonts)
+      if (openSize == size && openBold == bold) font = open;
+    if (!font) {
+      const std::string& path = bold && !paths.bold.empty() ? paths.bold : paths.regular;
+      if (path.empty() || !(font = TTF_OpenFont(path.c_str(), size))) continue;
+      made.fonts.emplace_back(size, bold, font);
+    }
+    made.lines.emplace_back(text, size, bold, TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), {255, 255, 255, 255}, 0));
+  }
+  return made;
+}
+
 // The window's icon, drawn from the game's own art at the size window
 // managers most often show; null when there is none. Safe on any thread.
 SDL_Surface* RasteriseIcon() {
@@ -214,15 +237,19 @@ class Window final {
 };
 
 bool Window::Open() {
-  // Ahead of SDL, on threads of their own: neither needs the renderer.
-  std::future<SystemFonts> fonts = Ahead<SystemFonts>(FindSystemFonts);
+  // Ahead of SDL, on threads of their own: none needs the renderer. SDL_ttf
+  // needs no SDL, and is started here, before any thread uses it.
+  TTF_Init();
+  std::shared_future<SystemFonts> fonts = Ahead<SystemFonts>(FindSystemFonts).share();
   std::shared_ptr<const PictureCache> cache;
   std::future<MadePictures> pictures;
   std::future<PictureCache::ShownFrame> shown;
+  std::future<MadeTexts> texts;
   if (!options.pictureCache.empty()) {
     cache = std::make_shared<PictureCache>(options.pictureCache);
     pictures = Ahead<MadePictures>([cache] { return MakeFirstFramePictures(cache); });
     shown = Ahead<PictureCache::ShownFrame>([cache] { return cache->LoadShownFrame(); });
+    texts = Ahead<MadeTexts>([cache, fonts] { return MakeFirstFrameTexts(cache, fonts); });
   }
   std::future<SDL_Surface*> icon = Ahead<SDL_Surface*>(RasteriseIcon);
   // A window that cannot open lets go of what was made for it.
@@ -231,6 +258,12 @@ bool Window::Open() {
       for (auto& made : pictures.get()) SDL_FreeSurface(std::get<3>(made));
     if (shown.valid()) SDL_FreeSurface(shown.get().pixels);
     if (icon.valid()) SDL_FreeSurface(icon.get());
+    if (texts.valid()) {
+      MadeTexts made = texts.get();
+      for (auto& line : made.lines) SDL_FreeSurface(std::get<3>(line));
+      for (auto& font : made.fonts) TTF_CloseFont(std::get<2>(font));
+    }
+    TTF_Quit();
   };
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -244,7 +277,6 @@ bool Window::Open() {
     return false;
   }
   IMG_Init(IMG_INIT_PNG);
-  TTF_Init();
   placement = options.placement;
   placement.width = std::max(placement.width, minimumWindowWidth);
   placement.height = std::max(placement.height, minimumWindowHeight);
@@ -292,6 +324,7 @@ bool Window::Open() {
     renderer->UsePictureCache(cache);
     renderer->TakeMadePictures(std::move(pictures));
     renderer->TakeShownFrame(std::move(shown));
+    renderer->TakeMadeTexts(std::move(texts));
   }
   world.SetRenderer(renderer.get());
   if (placement.fullscreen) ToggleFullscreen();

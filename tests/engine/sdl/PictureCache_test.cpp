@@ -115,13 +115,20 @@ INSTANTIATE_TEST_SUITE_P(
         }}),
     [](const auto& entry) { return std::string(entry.param.name); });
 
-TEST_F(PictureCacheTest, TheFirstFramesListComesBackAndSkipsWhatItCannotRead) {
+TEST_F(PictureCacheTest, TheFirstFramesListsComeBackAndSkipWhatTheyCannotRead) {
   PictureCache cache(dir / "cache");
   EXPECT_TRUE(cache.FirstFrame().empty());
   cache.StoreFirstFrame({{"art/bg 0.svg", 512, 512}, {"art/coin.svg", 0, 0}});
   EXPECT_EQ(cache.FirstFrame(), (PictureCache::Wanted{{"art/bg 0.svg", 512, 512}, {"art/coin.svg", 0, 0}}));
   std::ofstream(dir / "cache" / "first-frame.txt", std::ios::app) << "garbage\n-3 4 art/x.svg\n12 12\n99999 1 art/y.svg\n";
   EXPECT_EQ(cache.FirstFrame().size(), 2u);
+
+  EXPECT_TRUE(cache.FirstFrameTexts().empty());
+  cache.StoreFirstFrameTexts({{"SKY DART", 96, true}, {" two  blanks ", 30, false}, {"a\nbreak", 30, false}});
+  EXPECT_EQ(cache.FirstFrameTexts(), (PictureCache::Lines{{"SKY DART", 96, true}, {" two  blanks ", 30, false}}))
+      << "a line with a break is not kept";
+  std::ofstream(dir / "cache" / "first-frame-texts.txt", std::ios::app) << "garbage\n0 1 zero\n30 2 odd\n30 0\n";
+  EXPECT_EQ(cache.FirstFrameTexts().size(), 2u);
 }
 
 TEST_F(PictureCacheTest, TheShownFrameComesBackWithItsDigestUnlessDamaged) {
