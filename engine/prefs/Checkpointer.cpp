@@ -97,8 +97,9 @@ void Checkpointer::Drain() {
 // is being hidden or closed, checkpoints and has the files copied at once.
 extern "C" void skydart_store_written(int now);
 
-Checkpointer::Checkpointer(std::filesystem::path storeFile, std::mutex& store)
-    : file(std::move(storeFile)), storeMutex(store) {}
+Checkpointer::Checkpointer(std::filesystem::path storeFile, std::mutex& store, Journal* records, dev_t device,
+                           ino_t inode)
+    : file(std::move(storeFile)), storeMutex(store), journal(records), fileDevice(device), fileInode(inode) {}
 
 Checkpointer::~Checkpointer() {
   Checkpoint(true);

@@ -436,6 +436,23 @@ std::optional<int> OnDisk(const fs::path& file, const std::string& key) {
   return value;
 }
 
+// A save that does not fit in the journal (or finds it full) goes into the
+// file on the game thread, after everything the journal held before it, and
+// the journal takes the next save again.
+TEST(PrefStore, ASaveTooBigForTheJournalGoesStraightIntoTheFile) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.SetInt("COIN_KEY", 1);
+  store.SetString("BIG", std::string(300 << 10, 'b'));
+  EXPECT_TRUE(store.Status().saving);
+  EXPECT_EQ(OnDisk(dir.File(), "COIN_KEY"), 1) << "the journal's save went in first";
+  store.SetInt("COIN_KEY", 2);
+  dir.Relaunch();
+  EXPECT_EQ(store.GetString("BIG", "").size(), 300u << 10);
+  EXPECT_EQ(store.GetInt("COIN_KEY", 0), 2);
+  EXPECT_TRUE(StoreDir::Take(LogLevel::Warning).empty());
+}
+
 TEST(PrefStoreOneWriter, ASecondCopyShowsTheSaveWritesNothingAndTakesOverWhenTheFirstQuits) {
   StoreDir dir;
   auto& store = PrefStore::Get();
