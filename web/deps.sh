@@ -2,7 +2,9 @@
 # Builds the libraries the web build links, for WebAssembly, from Debian's own
 # source packages (apt-get source): SDL2, SDL2_image (SVG through its built-in
 # reader), SDL2_ttf with freetype, SDL2_mixer (WAV, and Ogg Vorbis through the
-# stb_vorbis reader in its own source), Box2D and SQLite. They go
+# stb_vorbis reader in its own source) and SQLite, each cut down to what the
+# game uses in a page (Box2D is compiled with the game, from its own
+# Debian source: cmake/Box2D.cmake). They go
 # into $SKYDART_WEB_CACHE/deps-KEY, where KEY covers the toolchain's version,
 # the packages' versions and this script, so a second run finds them built.
 # Prints that folder on standard output; progress goes to standard error.
@@ -36,8 +38,8 @@ enable_sources() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -q
 }
 
-sourcePackages=(libsdl2 libsdl2-image libsdl2-ttf freetype box2d sqlite3 libsdl2-mixer)
-versionPackages=(libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfreetype-dev libbox2d-dev libsqlite3-dev libsdl2-mixer-dev)
+sourcePackages=(libsdl2 libsdl2-image libsdl2-ttf freetype sqlite3 libsdl2-mixer)
+versionPackages=(libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfreetype-dev libsqlite3-dev libsdl2-mixer-dev)
 
 deps_key() {
   {
@@ -100,9 +102,29 @@ deps() {
   local s="$work/src"
   dir_of() { find "$s" -maxdepth 1 -mindepth 1 -type d -name "$1" | head -1; }
 
-  cmake_lib sdl2 "$(dir_of 'libsdl2-2*')" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-  cmake_lib freetype "$(dir_of 'freetype-*')" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  # SDL without what a page of ours never calls: joysticks and game
+  # controllers, haptics, sensors, the battery, and the software renderer
+  # (the page draws with WebGL, or says it cannot); and among the surface
+  # code, YUV conversion, run-length encoded surfaces, 1-bit and 16-bit 565
+  # blits and the specialised blended ones (our pictures and texts are
+  # 32-bit surfaces uploaded as they are; the rare blit left takes SDL's
+  # general path).
+  cmake_lib sdl2 "$(dir_of 'libsdl2-2*')" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_HIDAPI=OFF \
+    -DCMAKE_C_FLAGS="-O2 -DSDL_VIDEO_RENDER_SW=0 -DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 \
+      -DSDL_HAVE_BLIT_A=0 -DSDL_HAVE_BLIT_AUTO=0 -DSDL_HAVE_BLIT_N_RGB565=0"
+  # FreeType with the modules our TrueType fonts drawn in grey need (the
+  # TrueType driver, its tables, the anti-aliased rasteriser, and the
+  # auto-hinter, which hints the cut-down fonts, whose instructions are
+  # gone): the other font formats, the mono and SDF rasterisers and the
+  # compressed-font readers are left out of its module list.
+  local ft
+  ft=$(dir_of 'freetype-*')
+  sed -i -E '/FT_USE_MODULE/{/(autofit_module|tt_driver|sfnt_module|psnames_module|ft_smooth_renderer)_class/!d}' \
+    "$ft/include/freetype/config/ftmodule.h"
+  # It draws a text when the text changes, never every frame: built for size.
+  cmake_lib freetype "$ft" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DCMAKE_C_FLAGS="-Os"
   cmake_lib sdl2_ttf "$(dir_of 'libsdl2-ttf-*')" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
   # SDL2_image's installed configuration asks for libpng even though its
   # built-in stb reader handles PNG; an empty target stands in.
@@ -119,19 +141,35 @@ deps() {
     -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_GME=OFF \
     -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB \
     -DSDL2MIXER_WAVPACK=OFF
-  cmake_lib box2d "$(dir_of 'box2d-*')" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 
   # Debian's SQLite tarball has no amalgamation: make it with the host
-  # compiler (needs tclsh), then compile that one file for the web.
+  # compiler (needs tclsh), then compile that one file for the web. The
+  # features the store never uses are left out when the amalgamation is
+  # made, since some of them change its parser. The store needs tables,
+  # WAL, VACUUM INTO (which attaches), quick_check, deserialize and its own
+  # VFS; none of these is in the list.
   say "  sqlite: making the amalgamation"
-  local sq
+  local sq omit
   sq=$(dir_of 'sqlite3-*')
+  omit="-DSQLITE_OMIT_JSON -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_SHARED_CACHE
+    -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_DECLTYPE -DSQLITE_OMIT_TCL_VARIABLE
+    -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_EXPLAIN -DSQLITE_OMIT_WINDOWFUNC -DSQLITE_OMIT_TRIGGER
+    -DSQLITE_OMIT_VIEW -DSQLITE_OMIT_VIRTUALTABLE -DSQLITE_OMIT_ALTERTABLE -DSQLITE_OMIT_ANALYZE
+    -DSQLITE_OMIT_CTE -DSQLITE_OMIT_DATETIME_FUNCS -DSQLITE_OMIT_FOREIGN_KEY -DSQLITE_OMIT_GET_TABLE
+    -DSQLITE_OMIT_INCRBLOB -DSQLITE_OMIT_REINDEX -DSQLITE_OMIT_LOCALTIME -DSQLITE_OMIT_TRACE
+    -DSQLITE_OMIT_COMPILEOPTION_DIAGS -DSQLITE_OMIT_INTROSPECTION_PRAGMAS -DSQLITE_OMIT_LOAD_EXTENSION
+    -DSQLITE_OMIT_CASE_SENSITIVE_LIKE_PRAGMA -DSQLITE_OMIT_XFER_OPT -DSQLITE_OMIT_SCHEMA_PRAGMAS
+    -DSQLITE_OMIT_COMPOUND_SELECT"
+  omit=$(echo $omit)
   mkdir -p "$work/build-sqlite"
-  (cd "$work/build-sqlite" && "$sq/configure" >"$work/sqlite.log" 2>&1 && make sqlite3.c >>"$work/sqlite.log" 2>&1) ||
+  (cd "$work/build-sqlite" && "$sq/configure" >"$work/sqlite.log" 2>&1 &&
+    make sqlite3.c OPT_FEATURE_FLAGS="$omit" >>"$work/sqlite.log" 2>&1) ||
     { tail -20 "$work/sqlite.log"; die "sqlite: making the amalgamation failed (log: $work/sqlite.log)"; }
   say "  sqlite: building"
-  emcc -O2 -c "$work/build-sqlite/sqlite3.c" -o "$work/build-sqlite/sqlite3.o" \
-    -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0
+  # The store runs a statement when a value changes, never every frame:
+  # built for size.
+  emcc -Os -c "$work/build-sqlite/sqlite3.c" -o "$work/build-sqlite/sqlite3.o" \
+    -DSQLITE_THREADSAFE=0 -DSQLITE_DEFAULT_MEMSTATUS=0 $omit
   mkdir -p "$prefix/lib" "$prefix/include"
   emar rcs "$prefix/lib/libsqlite3.a" "$work/build-sqlite/sqlite3.o"
   cp "$work/build-sqlite/sqlite3.h" "$work/build-sqlite/sqlite3ext.h" "$prefix/include/" 2>/dev/null ||

@@ -140,10 +140,6 @@ int main() {
     skydart_failed(error.c_str());
     return 1;
   }
-  // SDL2_mixer on the browser's audio, opened on the game's thread (a page
-  // has no other); the browser lets it sound from the first tap or key on.
-  engine::audio::Audio::Install(
-      std::make_unique<engine::audio::MixerAudio>(engine::audio::MixerAudio::Opening::AtOnce));
   engine::PageOptions page;
   page.atRest = [&world] { return app::AtRest(world); };
   page.afterPresent = [&world, menuShown = false]() mutable {
@@ -152,6 +148,13 @@ int main() {
     if (canvas && canvas->Visible() && world.FindComponent<menus::MainMenuManager>()) {
       menuShown = true;
       skydart_first_menu_frame();
+      // SDL2_mixer on the browser's audio, opened on the game's thread (a
+      // page has no other) once the menu is up: making the browser's audio
+      // context is a tenth of a slow phone's start, and the browser keeps
+      // the page silent until the first tap or key anyway. Until then the
+      // game plays on the silent backend; the music's state carries over.
+      engine::audio::Audio::Install(
+          std::make_unique<engine::audio::MixerAudio>(engine::audio::MixerAudio::Opening::AtOnce));
       PlayLinkedFlight(world);
     }
   };

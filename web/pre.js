@@ -452,7 +452,8 @@ Module.skydart = (function () {
   // and the box is emptied again. Enter and Escape still reach the game.
   (function textEntry() {
     var box = null;
-    function wanted() { return !!(Module._skydart_text_wanted && Module._skydart_text_wanted()); }
+    // (The game's calls are there before its code is, and throw until then.)
+    function wanted() { return !!(Module.asm && Module._skydart_text_wanted()); }
     function make() {
       box = document.createElement('input');
       box.type = 'text';
