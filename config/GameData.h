@@ -135,11 +135,21 @@ struct CameraViewData {
 // a flight never drifts on with nothing to meet.
 // With `idleLaunchSeconds` above 0, a big enemy that has launched nothing
 // for that long launches one rocket from its first bay wherever the plane is.
+// With `returnOnCourse`, the one that moves back lands right on the plane's
+// course, not to one side of it, so a plane that flies straight on meets it.
+// With `launchAway`, a bay's rocket leaves facing straight away from the
+// plane rather than the way the bay faces. With `followSpeed` above 0 (world
+// units a second), a big enemy farther than `followNear` world units from
+// the plane moves toward it at that speed, and stops at that distance.
 struct BigEnemyBayData {
   float armSeconds = 0.0f;
   float launchReach = 0.0f;
   float returnSeconds = 0.0f;
   float idleLaunchSeconds = 0.0f;
+  bool returnOnCourse = false;
+  bool launchAway = false;
+  float followSpeed = 0.0f;
+  float followNear = 0.0f;
 };
 
 // The Counter challenge ("counterRules"): `spareRedRockets` more red rockets
@@ -203,6 +213,11 @@ class GameData final : public framework::BData<GameData> {
   std::vector<BGAndParticleData> particleData;
   RocketSpawnData rocketSpawns;
   RisingThreatData risingThreat;
+  // The Trail countdown's own growing threat ("trailThreat"), read as
+  // "risingThreat" is; while its `stepSeconds` is above 0 it takes the
+  // place of the rising threat in Trail, and each rocket it adds is
+  // launched ahead of the plane's nose, across the line it flies.
+  RisingThreatData trailThreat;
   BigEnemySpawnData bigEnemySpawns;
   CoinAttractionData coinAttraction;
   RocketPaceData rocketPace;

@@ -67,8 +67,9 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
   engine::Routine InstantiateEnemyWithDelay(int length, float delay, bool inOnPlay);
   void GenerateRedEnemy();
   // A place for a big enemy ahead of the plane's nose, beyond `already`
-  // others (the game data's big enemy spawns).
-  glm::vec2 BigEnemyPlaceAhead(int already);
+  // others (the game data's big enemy spawns); with `onCourse`, right on
+  // the line the plane flies rather than to one side of it.
+  glm::vec2 BigEnemyPlaceAhead(int already, bool onCourse = false);
   engine::Routine InstantiateRedEnemyWithDelay();
   engine::Routine InstantiateBigEnemyWithDelay();
   void DestroyAllEnemies();
