@@ -207,6 +207,8 @@ void GameData::FromJson(const nlohmann::json& json) {
     const Section section{counter, "counterRules"};
     counterRules.spareRedRockets = section.Int("spareRedRockets", counterRules.spareRedRockets, 0, 1000);
     counterRules.mineClearance = section.Float("mineClearance", counterRules.mineClearance, 0.0, farLimit);
+    counterRules.redRocketsPass = counter.value("redRocketsPass", counterRules.redRocketsPass);
+    counterRules.redOfPlane = section.Float("redOfPlane", counterRules.redOfPlane, 0.0, farLimit);
   }
 }
 

@@ -155,10 +155,15 @@ struct BigEnemyBayData {
 // The Counter challenge ("counterRules"): `spareRedRockets` more red rockets
 // than the goal, so that not every one must be caught; `mineClearance`
 // above 0 keeps a new mine that many world units from the plane, behind it
-// if it would be laid nearer.
+// if it would be laid nearer. With `redRocketsPass`, two red rockets that
+// meet fly on through each other instead of destroying each other.
+// `redOfPlane` above 0 is the red rockets' speed in Counter as a share of the
+// plane's (in place of "rocketPace"'s or the plane's own red speed).
 struct CounterRulesData {
   int spareRedRockets = 0;
   float mineClearance = 0.0f;
+  bool redRocketsPass = false;
+  float redOfPlane = 0.0f;
 };
 
 // Each plane's handling ("planeHandling"): `turn[i]` multiplies how fast

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/DriverFixture.h"
 #include "config/GameObjTags.h"
@@ -170,6 +171,43 @@ TEST_F(ChallengeFairnessTest, WithoutLaunchAwayABayRocketLeavesTheWayItsBayFaces
           ? *big.enemyTransforms[0]
           : *big.enemyTransforms[1];
   EXPECT_NEAR(glm::dot(Facing(*rocket), glm::normalize(glm::vec2(bay.up()))), 1.0f, 0.02f);
+  EndFlight();
+}
+
+TEST_F(ChallengeFairnessTest, TwoRedRocketsThatMeetInCounterFlyOnWhenAsked) {
+  struct Case {
+    const char* mode;
+    bool pass;
+    std::size_t left;
+  };
+  for (const Case c : {Case{"Counter", false, 0}, Case{"Counter", true, 2}, Case{"None", true, 0}}) {
+    SCOPED_TRACE(std::string(c.mode) + (c.pass ? " passing" : ""));
+    data().counterRules.redRocketsPass = c.pass;
+    StartQuietFlight(c.mode);
+    data().isMovement = false;
+    const glm::vec2 at = Plane() + glm::vec2(4.0f, 4.0f);
+    for (float dx : {0.0f, 0.2f}) {
+      engine::GameObject& red = world.Instantiate(zone().redRocketEnemyTemplate, {at.x + dx, at.y, 0.0f});
+      red.tag = GameObjTags::RED_ROCKET_ENEMY;
+      red.GetComponent<session::RocketEnemyController>()->StartMovement(zone().player->transform(), nullptr, false,
+                                                                        /*isBlueRocketEnemy=*/true, true);
+    }
+    Run("frames 3");
+    EXPECT_EQ(world.FindGameObjectsWithTag(GameObjTags::RED_ROCKET_ENEMY).size(), c.left);
+    EXPECT_TRUE(world.FindGameObjectsWithTag(GameObjTags::RED_ENEMY).empty()) << "no mine either way";
+    ClearRockets();
+    EndFlight();
+  }
+}
+
+TEST_F(ChallengeFairnessTest, CountersRedRocketsKeepTheirOwnPaceBelowThePlanes) {
+  data().counterRules.redOfPlane = 0.8f;
+  StartQuietFlight("Counter");
+  EXPECT_NEAR(data().redRocketEnemyMoveSpeed, 0.8f * data().playerMoveSpeed, 1e-4f);
+  EndFlight();
+  StartQuietFlight("None");
+  EXPECT_GT(std::abs(data().redRocketEnemyMoveSpeed - 0.8f * data().playerMoveSpeed), 0.01f)
+      << "free play keeps its own red speed";
   EndFlight();
 }
 
