@@ -37,6 +37,14 @@ float Wrap(float degrees) {
   return degrees;
 }
 
+// A mothership's step after the plane: `step` nearer, never inside `near`.
+glm::vec2 Follow(glm::vec2 from, glm::vec2 plane, float step, float near) {
+  glm::vec2 to = plane - from;
+  float d = glm::length(to);
+  if (d <= near || d < 1e-4f) return from;
+  return from + to / d * std::min(step, d - near);
+}
+
 }  // namespace
 
 Autopilot::Autopilot(engine::World& w, engine::Headless& b) : world(w), backend(b) {}
@@ -76,7 +84,10 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
   };
   add(GameObjTags::ROCKET_ENEMY, true, data.rocketEnemyMoveSpeed, dangerRadius, 1.0f);
   // A big enemy stands still: the pilot may pass close, only not into it.
-  add(GameObjTags::BIG_ENEMY, false, 0.0f, 2.0f, 8.0f);
+  // One that follows the plane is played forward following it.
+  const float follow = data.bigEnemyBays.followSpeed;
+  const float followNear = data.bigEnemyBays.followNear;
+  add(GameObjTags::BIG_ENEMY, false, follow, 2.0f, 8.0f);
   add(GameObjTags::RED_ENEMY, false, 0.0f, 1.0f, 1.0f);
   // In Counter the red rockets are what the flight is for; elsewhere they
   // are left out of the plan, which costs nothing then.
@@ -137,6 +148,7 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
   float best = heading;
   float bestScore = -1e9f;
   std::vector<Threat>& sim = scratch.sim;
+  std::vector<glm::vec2>& simBigs = scratch.simBigs;
   for (int c = 0; c < candidates; ++c) {
     float target = heading + 360.0f * static_cast<float>(c) / candidates;
     // The preferences below only lower a score; what they take is known
@@ -147,6 +159,7 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
     glm::vec2 p = planePos;
     float h = heading;
     sim = threats;
+    simBigs = bigEnemies;
     float closest = 1e9f;
     float coinGain = 0.0f;
     float kills = 0.0f;
@@ -159,6 +172,8 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
       float hc = std::cos(h * engine::Deg2Rad);
       glm::vec2 nose(-hs, hc);
       p += nose * speed * simStep;
+      if (follow > 0.0f)
+        for (auto& big : simBigs) big = Follow(big, p, follow * simStep, followNear);
       for (auto& threat : sim) {
         // A rocket gone in this play no longer counts, so it is not flown on.
         if (threat.gone) continue;
@@ -176,13 +191,15 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
             threat.dir = {threat.dir.x * co - threat.dir.y * s, threat.dir.x * s + threat.dir.y * co};
           }
           threat.pos += threat.dir * threat.speed * simStep;
+        } else if (threat.speed > 0.0f) {
+          threat.pos = Follow(threat.pos, p, threat.speed * simStep, followNear);
         }
         // A rocket that comes at a big enemy from outside its launch bays
         // (its collider is live by then) destroys it: lure them there.
         // A red rocket is harmless to the plane.
         if (threat.red) continue;
         if (threat.homing)
-          for (const auto& big : bigEnemies) {
+          for (const auto& big : simBigs) {
             glm::vec2 d = threat.pos - big;
             float toBig = d.x * d.x + d.y * d.y;
             if (toBig > 2.6f * 2.6f) threat.armed = true;
@@ -235,7 +252,11 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
 
 Autopilot::Preference Autopilot::Prefer(float target, float heading, std::optional<float> orbitTarget) const {
   Preference p;
-  if (orbitTarget) p.orbit = std::abs(Wrap(target - *orbitTarget)) * 0.02f;
+  // A light pull only: with rockets faster than the plane and turning wide,
+  // what lures them into a target is a pass at it broken off late, which
+  // the plan finds for itself; a strong pull held the plane circling
+  // where the rockets swing round outside.
+  if (orbitTarget) p.orbit = std::abs(Wrap(target - *orbitTarget)) * 0.002f;
   // Keep turning the same way: chasing rockets then cross each other's paths.
   float turn = Wrap(target - heading);
   p.turn = std::abs(Wrap(turn - turnSign * 50.0f)) * 0.01f;

@@ -54,6 +54,7 @@ class Autopilot final {
     std::vector<Threat> sim;
     std::vector<glm::vec2> bigEnemies;
     std::vector<glm::vec2> mines;
+    std::vector<glm::vec2> simBigs;
     std::vector<glm::vec2> coins;
   };
 
