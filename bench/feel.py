@@ -83,6 +83,7 @@ def main():
     ap.add_argument("--challenges-only", action="store_true", help="only the challenge and Enemies tables")
     ap.add_argument("--modes", nargs="*", help="challenge modes flown (default all)")
     ap.add_argument("--who", nargs="*", help="players flown in the challenges (default all of them)")
+    ap.add_argument("--challenge-fps", type=int, default=60, help="the frame rate the challenges are flown at")
     ap.add_argument("--fps", type=int, nargs="*", help="frame rates (default 60 and 144)")
     ap.add_argument("--planes", type=int, nargs="*", help="plane indexes (default all)")
     ap.add_argument("--progress", type=float, metavar="MINUTES", help="fly careers of this many minutes instead")
@@ -116,8 +117,8 @@ def main():
                     if name not in IN_CHALLENGES or (args.who and name not in args.who):
                         continue
                     for s in seeds:
-                        jobs.append(((mode, name, level, s), dict(flags, seed=s, plane=0, fps=60, mode=mode, goal=goal,
-                                                                  limit=args.limit)))
+                        jobs.append(((mode, name, level, s), dict(flags, seed=s, plane=0, fps=args.challenge_fps,
+                                                                  mode=mode, goal=goal, limit=args.limit)))
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         done = list(pool.map(lambda j: (j[0], fly(args.exe, j[1])), jobs))
@@ -132,8 +133,8 @@ def main():
     names = [n for n, _ in players]
 
     def challenge_tables():
-        print("#### Challenges (first plane, 60 fps, %d seeds, %g s limit): levels completed 1 / 2 / 3\n" % (
-            len(seeds), args.limit))
+        print("#### Challenges (first plane, %d fps, %d seeds, %g s limit): levels completed 1 / 2 / 3\n" % (
+            args.challenge_fps, len(seeds), args.limit))
         print("| player | " + " | ".join(LEVELS) + " |")
         print("|---|" + "---|" * len(LEVELS))
         for n in [x for x in names if x in IN_CHALLENGES]:
@@ -146,7 +147,7 @@ def main():
                                         for lv in (1, 2, 3)))
             print("| %s | %s |" % (n, " | ".join(cells)))
         print()
-        print("#### Enemies (first plane, 60 fps): how flights end\n")
+        print("#### Enemies (first plane, %d fps): how flights end\n" % args.challenge_fps)
         print("| player | level | completed | lost | still flying at the limit | survival median s | "
               "deaths by a bay's rocket under 1 s old |")
         print("|---|---|---|---|---|---|---|")
