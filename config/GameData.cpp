@@ -143,6 +143,7 @@ void GameData::FromJson(const nlohmann::json& json) {
     threat.maxExtraRockets = section.Int("maxExtraRockets", threat.maxExtraRockets, 0, 1000);
     threat.speedPerStep = section.Float("speedPerStep", threat.speedPerStep, 0.0, farLimit);
     threat.maxSpeedGain = section.Float("maxSpeedGain", threat.maxSpeedGain, 0.0, farLimit);
+    threat.launchAhead = section.Float("launchAhead", threat.launchAhead, 0.0, farLimit);
   };
   readThreat("risingThreat", risingThreat);
   readThreat("trailThreat", trailThreat);

@@ -69,12 +69,16 @@ struct RocketSpawnData {
 // most `maxExtraRockets` over `earning`), a rocket is launched into the new
 // room, and rockets fly `speedPerStep` faster (a share of the plane's rocket
 // speed, at most `maxSpeedGain`). `stepSeconds` 0 means no growth.
+// `launchAhead` (Trail's own threat only) above 0 launches each added rocket
+// that many world units straight ahead of the nose, in place of the first
+// rocket spawn point.
 struct RisingThreatData {
   float stepSeconds = 0.0f;
   int rocketsPerStep = 0;
   int maxExtraRockets = 0;
   float speedPerStep = 0.0f;
   float maxSpeedGain = 0.0f;
+  float launchAhead = 0.0f;
 };
 
 // Where big enemies appear ("bigEnemySpawns"): `distance` world units ahead

@@ -160,8 +160,9 @@ void BigEnemyController::FollowThePlane() {
   engine::GameObject* anchor = point.get();
   if (!anchor) return;
   // A mothership the plane keeps away from comes after it, slower than any
-  // plane flies, and holds off once it is near enough to launch: the player
-  // who stays away is met, and one who turns can always leave it behind.
+  // plane flies, up to the game data's distance (or all the way): the
+  // player who stays away or circles in one place is met, and one who
+  // turns can always leave it behind.
   glm::vec2 at(anchor->transform().position());
   glm::vec2 to = glm::vec2(playerController->transform().position()) - at;
   const float distance = glm::length(to);

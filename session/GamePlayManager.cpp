@@ -418,9 +418,10 @@ void GamePlayManager::SpawnOneRocket() {
   ++z.enemyPrefebCounter;
 }
 
-void GamePlayManager::SpawnRocketAt(int index) {
+void GamePlayManager::SpawnRocketAt(int index) { LaunchRocketFrom(RocketSpawnPosition(index)); }
+
+void GamePlayManager::LaunchRocketFrom(const glm::vec3& at) {
   GamePlayZone& z = *mZone();
-  glm::vec3 at = RocketSpawnPosition(index);
   engine::GameObject& rocket = world().Instantiate(z.rocketEnemyTemplate, at);
   if (GameData::Instance().rocketSpawns.facePlane) {
     glm::vec3 to = z.player->transform().position() - at;
@@ -472,9 +473,16 @@ engine::Routine GamePlayManager::RaiseThreat() {
     data.rocketEnemyMoveSpeed = GameConstants::GetRocketEnemySpeed() * (1.0f + gain);
     // The new room is filled at once; kills and coins keep it filled.
     if (!CanInstentiateEnemy()) continue;
-    if (trail)
+    if (trail && threat.launchAhead > 0.0f) {
+      const engine::Transform& plane = mZone()->player->transform();
+      const glm::vec3 nose = plane.up();
+      const glm::vec3 from = RocketSpawnPosition(0);
+      const glm::vec2 ahead = glm::length(glm::vec2(nose)) > 1e-4f ? glm::normalize(glm::vec2(nose)) : glm::vec2(0, 1);
+      const glm::vec2 at = glm::vec2(plane.position()) + ahead * threat.launchAhead;
+      LaunchRocketFrom({at.x, at.y, from.z});
+    } else if (trail) {
       SpawnRocketAt(0);
-    else
+    } else
       SpawnOneRocket();
   }
 }

@@ -119,6 +119,8 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
   engine::RoutineHandle recycleRoutine;
   engine::Routine RecycleStragglers();
   void SpawnRocketAt(int index);
+  // A rocket launched from a point, facing the plane if the game data asks.
+  void LaunchRocketFrom(const glm::vec3& at);
   // The live rockets, counted into a vector kept between calls: each big
   // enemy asks every frame whether it may launch.
   std::vector<engine::GameObject*> liveRockets;

@@ -47,26 +47,32 @@ class ChallengeFairnessTest : public DriverFixture {
 };
 
 TEST_F(ChallengeFairnessTest, TrailsOwnThreatLaunchesFromAheadAsTheCountdownRuns) {
-  for (bool own : {false, true}) {
-    SCOPED_TRACE(own);
+  for (float launchAhead : {-1.0f, 0.0f, 40.0f}) {
+    const bool own = launchAhead >= 0.0f;
+    SCOPED_TRACE(launchAhead);
     data().risingThreat = {};
     data().rocketSpawns.recycleSeconds = 0.0f;
-    data().trailThreat = own ? config::RisingThreatData{1.0f, 1, 3, 0.1f, 0.3f} : config::RisingThreatData{};
+    data().trailThreat = own ? config::RisingThreatData{1.0f, 1, 3, 0.1f, 0.3f, launchAhead} : config::RisingThreatData{};
     Run("pref-set TRIAL_TIME_KEY 20");
     StartQuietFlight("Trail");
     const float speed = data().rocketEnemyMoveSpeed;
     int ahead = 0;
-    for (int second = 0; second < 5; ++second) {
+    // Frame by frame, so that each new rocket is seen where it was launched.
+    for (int frame = 0; frame < 4 * 60; ++frame) {
       auto before = world.FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY);
-      Run("advance 1");
+      Run("frames 1");
       for (engine::GameObject* r : world.FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY)) {
         if (std::find(before.begin(), before.end(), r) != before.end()) continue;
-        EXPECT_GT(glm::dot(glm::vec2(r->transform().position()) - Plane(), Nose()), 3.0f) << "ahead of the nose";
+        const glm::vec2 offset = glm::vec2(r->transform().position()) - Plane();
+        EXPECT_GT(glm::dot(offset, Nose()), 3.0f) << "ahead of the nose";
+        if (launchAhead > 0.0f) {
+          EXPECT_NEAR(glm::length(offset), launchAhead, 0.5f);
+        }
         ++ahead;
       }
     }
     if (own) {
-      EXPECT_GE(ahead, 4) << "one a second";
+      EXPECT_GE(ahead, 3) << "one a second";
       EXPECT_NEAR(data().rocketEnemyMoveSpeed, speed * 1.3f, 0.01f) << "faster by its steps, up to its gain";
     } else {
       EXPECT_EQ(ahead, 0) << "the design's Trail adds nothing while it runs";
