@@ -214,9 +214,22 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
         closest = std::min(closest, d + t * 0.4f);
       }
       // Rockets that meet each other are gone, and that is the point.
-      for (std::size_t i = 0; i < sim.size(); ++i) {
+      for (std::size_t i = 0; i < sim.size() && !counter; ++i) {
+        if (!sim[i].homing || sim[i].gone) continue;
+        for (std::size_t j = i + 1; j < sim.size(); ++j) {
+          if (!sim[j].homing || sim[j].gone) continue;
+          glm::vec2 d = sim[i].pos - sim[j].pos;
+          if (d.x * d.x + d.y * d.y < meetSquared) {
+            sim[i].gone = sim[j].gone = true;
+            kills += 1.0f - t / lookAhead * 0.5f;
+            break;
+          }
+        }
+      }
+      // In Counter a rocket may also meet a red rocket or a mine.
+      for (std::size_t i = 0; i < sim.size() && counter; ++i) {
         if (!sim[i].homing || sim[i].gone || sim[i].red) continue;
-        for (std::size_t j = counter ? 0 : i + 1; j < sim.size(); ++j) {
+        for (std::size_t j = 0; j < sim.size(); ++j) {
           Threat& other = sim[j];
           if (j == i || other.gone || !(other.homing || other.mine) || (j < i && !other.red && !other.mine)) continue;
           glm::vec2 d = sim[i].pos - other.pos;
