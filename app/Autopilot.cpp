@@ -25,6 +25,7 @@ constexpr float simStep = 0.08f;
 constexpr int candidates = 16;
 constexpr float orbitRadius = 2.9f;    // world units from a big enemy's centre, to be in reach of its bays
 constexpr float grazeRadius = 2.3f;    // and to lead its rockets into it
+constexpr float mineOrbitRadius = 2.2f;  // world units from a mine's centre
 constexpr float dangerRadius = 1.1f;    // world units between centres that counts as a hit
 constexpr double replanEvery = 1.0 / 10.0;  // seconds between plans, at any frame rate
 constexpr double flipEvery = 15.0;         // seconds between changes of the turning sense
@@ -34,6 +35,14 @@ float Wrap(float degrees) {
   while (degrees > 180.0f) degrees -= 360.0f;
   while (degrees < -180.0f) degrees += 360.0f;
   return degrees;
+}
+
+// A mothership's step after the plane: `step` nearer, never inside `near`.
+glm::vec2 Follow(glm::vec2 from, glm::vec2 plane, float step, float near) {
+  glm::vec2 to = plane - from;
+  float d = glm::length(to);
+  if (d <= near || d < 1e-4f) return from;
+  return from + to / d * std::min(step, d - near);
 }
 
 }  // namespace
@@ -51,19 +60,38 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
   const config::GameData& data = config::GameData::Instance();
   std::vector<Threat>& threats = scratch.threats;
   threats.clear();
+  // The rockets' own rule: each step the heading closes on the plane by a
+  // share that depends on their speed, the same at any frame rate. Worked
+  // out once, not in every step of every candidate.
+  auto shareAt = [&](float rocketSpeed) {
+    const float f = std::clamp(rocketSpeed * engine::Time::fixedDeltaTime * data.rocketPace.turn, 0.0f, 1.0f);
+    return 1.0f - std::pow(1.0f - f, 60.0f * simStep);
+  };
+  const bool counter = data.currentGameMode == config::GameConstants::GameMode::Counter;
   auto add = [&](std::string_view tag, bool homing, float rocketSpeed, float radius, float steepness) {
     world.FindGameObjectsWithTag(tag, scratch.found);
+    const float share = homing ? shareAt(rocketSpeed) : 0.0f;
     for (engine::GameObject* o : scratch.found) {
       glm::vec3 up = o->transform().up();
       glm::vec2 dir(up.x, up.y);
       if (glm::length(dir) < 1e-4f) dir = {0, 1};
-      threats.push_back({glm::vec2(o->transform().position()), glm::normalize(dir), rocketSpeed, homing, radius, steepness});
+      Threat threat{glm::vec2(o->transform().position()), glm::normalize(dir), rocketSpeed, homing, radius, steepness};
+      threat.share = share;
+      threat.red = tag == GameObjTags::RED_ROCKET_ENEMY;
+      threat.mine = counter && tag == GameObjTags::RED_ENEMY;
+      threats.push_back(threat);
     }
   };
   add(GameObjTags::ROCKET_ENEMY, true, data.rocketEnemyMoveSpeed, dangerRadius, 1.0f);
   // A big enemy stands still: the pilot may pass close, only not into it.
-  add(GameObjTags::BIG_ENEMY, false, 0.0f, 2.0f, 8.0f);
+  // One that follows the plane is played forward following it.
+  const float follow = data.bigEnemyBays.followSpeed;
+  const float followNear = data.bigEnemyBays.followNear;
+  add(GameObjTags::BIG_ENEMY, false, follow, 2.0f, 8.0f);
   add(GameObjTags::RED_ENEMY, false, 0.0f, 1.0f, 1.0f);
+  // In Counter the red rockets are what the flight is for; elsewhere they
+  // are left out of the plan, which costs nothing then.
+  if (counter) add(GameObjTags::RED_ROCKET_ENEMY, true, data.redRocketEnemyMoveSpeed, 0.0f, 0.0f);
   std::vector<glm::vec2>& bigEnemies = scratch.bigEnemies;
   bigEnemies.clear();
   world.FindGameObjectsWithTag(GameObjTags::BIG_ENEMY, scratch.found);
@@ -73,11 +101,6 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
   world.FindGameObjectsWithTag(GameObjTags::COIN_TAG, scratch.found);
   for (engine::GameObject* o : scratch.found) coins.emplace_back(o->transform().position());
 
-  // The rockets' own rule: each step the heading closes on the plane by a
-  // share that depends on their speed, the same at any frame rate. Worked
-  // out once, not in every step of every candidate.
-  const float f = std::clamp(data.rocketEnemyMoveSpeed * engine::Time::fixedDeltaTime * data.rocketPace.turn, 0.0f, 1.0f);
-  const float share = 1.0f - std::pow(1.0f - f, 60.0f * simStep);
   const float planeShare = std::min(1.0f, data.playerRotationSpeed * simStep);
   constexpr float meetSquared = 0.7f * 0.7f;
 
@@ -85,16 +108,29 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
   // rocket left (three for each big enemy it could fly into, one for each
   // pair that could meet).
   const float coinMost = coins.empty() ? 0.0f : 1.5f;
-  const float killsPerRocket = bigEnemies.empty() ? 0.5f : 3.0f * static_cast<float>(bigEnemies.size());
+  // In Counter an ordinary rocket is worth most flown into a mine, and
+  // one into a red rocket lays the mine.
+  constexpr float redGain = 3.0f;
+  constexpr float mineGain = 5.0f;
+  const float killsPerRocket =
+      counter ? mineGain : bigEnemies.empty() ? 0.5f : 3.0f * static_cast<float>(bigEnemies.size());
 
   // A big enemy is destroyed by its own rockets: circle it just outside
   // its reach, so that it launches, and the rockets that chase the plane
   // round cut inside the circle and into it.
+  // In Counter a mine is the same kind of target, circled closer: the
+  // rockets on the plane's tail cut inside and fly into it.
+  std::vector<glm::vec2>& mines = scratch.mines;
+  mines.clear();
+  if (counter)
+    for (const Threat& threat : threats)
+      if (threat.mine) mines.push_back(threat.pos);
+  const std::vector<glm::vec2>& targets = bigEnemies.empty() ? mines : bigEnemies;
   std::optional<float> orbitTarget;
-  if (!bigEnemies.empty()) {
+  if (!targets.empty()) {
     glm::vec2 from(planePos);
-    glm::vec2 centre = bigEnemies.front();
-    for (const auto& big : bigEnemies)
+    glm::vec2 centre = targets.front();
+    for (const auto& big : targets)
       if (glm::length(big - from) < glm::length(centre - from)) centre = big;
     glm::vec2 out = from - centre;
     float d = std::max(glm::length(out), 1e-3f);
@@ -102,7 +138,8 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
     glm::vec2 along = glm::vec2(-out.y, out.x) * turnSign;
     // With rockets on its tail the plane grazes the big enemy, and they
     // follow it through; with none it keeps to the edge of the bays' reach.
-    float radius = threats.size() > bigEnemies.size() ? grazeRadius : orbitRadius;
+    float radius = !bigEnemies.empty() ? (threats.size() > bigEnemies.size() ? grazeRadius : orbitRadius)
+                                       : mineOrbitRadius;
     glm::vec2 want = glm::normalize(along - out * std::clamp((d - radius) / radius, -1.0f, 1.0f) * 1.5f);
     // The heading is the right axis, a quarter turn behind the nose.
     orbitTarget = std::atan2(want.y, want.x) * engine::Rad2Deg - 90.0f;
@@ -111,6 +148,7 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
   float best = heading;
   float bestScore = -1e9f;
   std::vector<Threat>& sim = scratch.sim;
+  std::vector<glm::vec2>& simBigs = scratch.simBigs;
   for (int c = 0; c < candidates; ++c) {
     float target = heading + 360.0f * static_cast<float>(c) / candidates;
     // The preferences below only lower a score; what they take is known
@@ -121,6 +159,7 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
     glm::vec2 p = planePos;
     float h = heading;
     sim = threats;
+    simBigs = bigEnemies;
     float closest = 1e9f;
     float coinGain = 0.0f;
     float kills = 0.0f;
@@ -133,6 +172,8 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
       float hc = std::cos(h * engine::Deg2Rad);
       glm::vec2 nose(-hs, hc);
       p += nose * speed * simStep;
+      if (follow > 0.0f)
+        for (auto& big : simBigs) big = Follow(big, p, follow * simStep, followNear);
       for (auto& threat : sim) {
         // A rocket gone in this play no longer counts, so it is not flown on.
         if (threat.gone) continue;
@@ -144,17 +185,21 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
           float cross = threat.dir.x * to.y - threat.dir.y * to.x;
           float dot = threat.dir.x * to.x + threat.dir.y * to.y;
           if (cross != 0.0f || dot < 0.0f) {
-            float turn = std::atan2(cross, dot) * share;
+            float turn = std::atan2(cross, dot) * threat.share;
             float s = std::sin(turn);
             float co = std::cos(turn);
             threat.dir = {threat.dir.x * co - threat.dir.y * s, threat.dir.x * s + threat.dir.y * co};
           }
           threat.pos += threat.dir * threat.speed * simStep;
+        } else if (threat.speed > 0.0f) {
+          threat.pos = Follow(threat.pos, p, threat.speed * simStep, followNear);
         }
         // A rocket that comes at a big enemy from outside its launch bays
         // (its collider is live by then) destroys it: lure them there.
+        // A red rocket is harmless to the plane.
+        if (threat.red) continue;
         if (threat.homing)
-          for (const auto& big : bigEnemies) {
+          for (const auto& big : simBigs) {
             glm::vec2 d = threat.pos - big;
             float toBig = d.x * d.x + d.y * d.y;
             if (toBig > 2.6f * 2.6f) threat.armed = true;
@@ -169,7 +214,7 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
         closest = std::min(closest, d + t * 0.4f);
       }
       // Rockets that meet each other are gone, and that is the point.
-      for (std::size_t i = 0; i < sim.size(); ++i) {
+      for (std::size_t i = 0; i < sim.size() && !counter; ++i) {
         if (!sim[i].homing || sim[i].gone) continue;
         for (std::size_t j = i + 1; j < sim.size(); ++j) {
           if (!sim[j].homing || sim[j].gone) continue;
@@ -181,11 +226,26 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
           }
         }
       }
+      // In Counter a rocket may also meet a red rocket or a mine.
+      for (std::size_t i = 0; i < sim.size() && counter; ++i) {
+        if (!sim[i].homing || sim[i].gone || sim[i].red) continue;
+        for (std::size_t j = 0; j < sim.size(); ++j) {
+          Threat& other = sim[j];
+          if (j == i || other.gone || !(other.homing || other.mine) || (j < i && !other.red && !other.mine)) continue;
+          glm::vec2 d = sim[i].pos - other.pos;
+          if (d.x * d.x + d.y * d.y < meetSquared) {
+            sim[i].gone = other.gone = true;
+            const float worth = other.mine ? mineGain : other.red ? redGain : 1.0f;
+            kills += worth * (1.0f - t / lookAhead * 0.5f);
+            break;
+          }
+        }
+      }
       for (const auto& coin : coins) coinGain = std::max(coinGain, 1.0f / (1.0f + glm::length(coin - p)));
       // The nearest miss only gets nearer along a play, and the gains are
       // capped; the margin covers rounding.
       std::size_t rocketsLeft = 0;
-      for (const auto& threat : sim) rocketsLeft += threat.homing && !threat.gone;
+      for (const auto& threat : sim) rocketsLeft += threat.homing && !threat.red && !threat.gone;
       const float most = std::min(closest, 3.0f) * 4.0f + coinMost + kills +
                          killsPerRocket * static_cast<float>(rocketsLeft) - penalties + 0.01f;
       beaten = most <= bestScore;
@@ -205,7 +265,11 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
 
 Autopilot::Preference Autopilot::Prefer(float target, float heading, std::optional<float> orbitTarget) const {
   Preference p;
-  if (orbitTarget) p.orbit = std::abs(Wrap(target - *orbitTarget)) * 0.02f;
+  // A light pull only: with rockets faster than the plane and turning wide,
+  // what lures them into a target is a pass at it broken off late, which
+  // the plan finds for itself; a strong pull held the plane circling
+  // where the rockets swing round outside.
+  if (orbitTarget) p.orbit = std::abs(Wrap(target - *orbitTarget)) * 0.002f;
   // Keep turning the same way: chasing rockets then cross each other's paths.
   float turn = Wrap(target - heading);
   p.turn = std::abs(Wrap(turn - turnSign * 50.0f)) * 0.01f;

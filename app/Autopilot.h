@@ -40,6 +40,12 @@ class Autopilot final {
     float steepness;  // how fast the danger rises inside its comfortable distance
     bool gone = false;
     bool armed = false;
+    // Counter's pieces: a red rocket chases the plane but cannot hurt it,
+    // and is worth catching with an ordinary rocket (that lays a mine); a
+    // mine is worth an ordinary rocket flown into it (that counts).
+    bool red = false;
+    bool mine = false;
+    float share = 0.0f;  // of its angle to the plane turned each step, when homing
   };
   // Kept between plans, so planning does no heap work once warm.
   struct Scratch {
@@ -47,6 +53,8 @@ class Autopilot final {
     std::vector<Threat> threats;
     std::vector<Threat> sim;
     std::vector<glm::vec2> bigEnemies;
+    std::vector<glm::vec2> mines;
+    std::vector<glm::vec2> simBigs;
     std::vector<glm::vec2> coins;
   };
 

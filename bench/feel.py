@@ -80,6 +80,10 @@ def main():
     ap.add_argument("--limit", type=float, default=300)
     ap.add_argument("--quick", action="store_true")
     ap.add_argument("--no-challenges", action="store_true")
+    ap.add_argument("--challenges-only", action="store_true", help="only the challenge and Enemies tables")
+    ap.add_argument("--modes", nargs="*", help="challenge modes flown (default all)")
+    ap.add_argument("--who", nargs="*", help="players flown in the challenges (default all of them)")
+    ap.add_argument("--challenge-fps", type=int, default=60, help="the frame rate the challenges are flown at")
     ap.add_argument("--fps", type=int, nargs="*", help="frame rates (default 60 and 144)")
     ap.add_argument("--planes", type=int, nargs="*", help="plane indexes (default all)")
     ap.add_argument("--progress", type=float, metavar="MINUTES", help="fly careers of this many minutes instead")
@@ -96,7 +100,7 @@ def main():
     players = [(n, f) for n, f in PLAYERS if not args.quick or n in QUICK]
 
     jobs = []
-    for fps in fpss:
+    for fps in [] if args.challenges_only else fpss:
         for p in plane_ids:
             for name, flags in players:
                 if fps != 60 and name not in AT_144:
@@ -106,13 +110,15 @@ def main():
                                                                 limit=args.limit)))
     if not args.no_challenges:
         for mode, goals in LEVELS.items():
+            if args.modes and mode not in args.modes:
+                continue
             for level, goal in enumerate(goals, 1):
                 for name, flags in players:
-                    if name not in IN_CHALLENGES:
+                    if name not in IN_CHALLENGES or (args.who and name not in args.who):
                         continue
                     for s in seeds:
-                        jobs.append(((mode, name, level, s), dict(flags, seed=s, plane=0, fps=60, mode=mode, goal=goal,
-                                                                  limit=args.limit)))
+                        jobs.append(((mode, name, level, s), dict(flags, seed=s, plane=0, fps=args.challenge_fps,
+                                                                  mode=mode, goal=goal, limit=args.limit)))
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         done = list(pool.map(lambda j: (j[0], fly(args.exe, j[1])), jobs))
@@ -125,6 +131,42 @@ def main():
         return [r for q in ps for r in res.get(("free", name, q, fps), [])]
 
     names = [n for n, _ in players]
+
+    def challenge_tables():
+        print("#### Challenges (first plane, %d fps, %d seeds, %g s limit): levels completed 1 / 2 / 3\n" % (
+            args.challenge_fps, len(seeds), args.limit))
+        print("| player | " + " | ".join(LEVELS) + " |")
+        print("|---|" + "---|" * len(LEVELS))
+        for n in [x for x in names if x in IN_CHALLENGES]:
+            cells = []
+            for mode in LEVELS:
+                if not any(res.get((mode, n, lv)) for lv in (1, 2, 3)):
+                    cells.append("-")
+                    continue
+                cells.append(" / ".join("%d" % sum(1 for r in res.get((mode, n, lv), []) if r["complete"])
+                                        for lv in (1, 2, 3)))
+            print("| %s | %s |" % (n, " | ".join(cells)))
+        print()
+        print("#### Enemies (first plane, %d fps): how flights end\n" % args.challenge_fps)
+        print("| player | level | completed | lost | still flying at the limit | survival median s | "
+              "deaths by a bay's rocket under 1 s old |")
+        print("|---|---|---|---|---|---|---|")
+        for n in [x for x in names if x in IN_CHALLENGES]:
+            for lv in (1, 2, 3):
+                rs = res.get(("Enemies", n, lv), [])
+                if not rs:
+                    continue
+                won = sum(1 for r in rs if r["complete"])
+                flying = sum(1 for r in rs if r["cause"] == "limit")
+                young = sum(1 for r in rs if r["cause"] == "rocket" and r["killer"] and r["killer"]["age"] < 1.0)
+                print("| %s | %d | %d | %d | %d | %.0f | %d |" % (n, lv, won, len(rs) - won - flying, flying,
+                                                                med([r["survived"] for r in rs]), young))
+        print()
+
+    if args.challenges_only:
+        challenge_tables()
+        return
+
     print("#### Free play, every plane flown, 60 fps (%d seeds a plane, %g s limit)\n" % (len(seeds), args.limit))
     print("| player | survival median s | score median | score/min | coins/min |")
     print("|---|---|---|---|---|")
@@ -183,32 +225,7 @@ def main():
     print()
 
     if not args.no_challenges:
-        print("#### Challenges (first plane, 60 fps, %d seeds, %g s limit): levels completed 1 / 2 / 3\n" % (
-            len(seeds), args.limit))
-        print("| player | " + " | ".join(LEVELS) + " |")
-        print("|---|" + "---|" * len(LEVELS))
-        for n in [x for x in names if x in IN_CHALLENGES]:
-            cells = []
-            for mode in LEVELS:
-                cells.append(" / ".join("%d" % sum(1 for r in res.get((mode, n, lv), []) if r["complete"])
-                                        for lv in (1, 2, 3)))
-            print("| %s | %s |" % (n, " | ".join(cells)))
-        print()
-        print("#### Enemies (first plane, 60 fps): how flights end\n")
-        print("| player | level | completed | lost | still flying at the limit | survival median s | "
-              "deaths by a bay's rocket under 1 s old |")
-        print("|---|---|---|---|---|---|---|")
-        for n in [x for x in names if x in IN_CHALLENGES]:
-            for lv in (1, 2, 3):
-                rs = res.get(("Enemies", n, lv), [])
-                if not rs:
-                    continue
-                won = sum(1 for r in rs if r["complete"])
-                flying = sum(1 for r in rs if r["cause"] == "limit")
-                young = sum(1 for r in rs if r["cause"] == "rocket" and r["killer"] and r["killer"]["age"] < 1.0)
-                print("| %s | %d | %d | %d | %d | %.0f | %d |" % (n, lv, won, len(rs) - won - flying, flying,
-                                                                med([r["survived"] for r in rs]), young))
-        print()
+        challenge_tables()
 
     print("#### Planes and coins (free play, 60 fps)\n")
     prices = sorted(b["points"] for b in bgs if b["points"] > 0)

@@ -26,7 +26,12 @@ float GameConstants::GetRocketEnemySpeed() {
   return share > 0.0f ? share * SelectedPlane().playerSpeed : SelectedPlane().enemySpeed;
 }
 float GameConstants::GetRedRocketEnemySpeed() {
-  const float share = GameData::Instance().rocketPace.redOfPlane;
+  // Counter's red rockets may keep a pace of their own, below the plane's,
+  // so that they trail it into the rockets that chase it.
+  const GameData& data = GameData::Instance();
+  if (data.currentGameMode == GameMode::Counter && data.counterRules.redOfPlane > 0.0f)
+    return data.counterRules.redOfPlane * SelectedPlane().playerSpeed;
+  const float share = data.rocketPace.redOfPlane;
   return share > 0.0f ? share * SelectedPlane().playerSpeed : SelectedPlane().redEnemySpeed;
 }
 int GameConstants::GetEarning() { return SelectedPlane().earning; }

@@ -132,16 +132,21 @@ void GameData::FromJson(const nlohmann::json& json) {
     bigEnemySpawns.spread = section.Float("spread", bigEnemySpawns.spread, 0.0, farLimit);
     bigEnemySpawns.holdPosition = big.value("holdPosition", bigEnemySpawns.holdPosition);
   }
-  risingThreat = {};
-  if (const auto threat = json.value("risingThreat", nlohmann::json::object()); threat.is_object()) {
-    // The counts stay small enough that no sum or product of them overflows.
-    const Section section{threat, "risingThreat"};
-    risingThreat.stepSeconds = section.Float("stepSeconds", risingThreat.stepSeconds, 0.0, farLimit);
-    risingThreat.rocketsPerStep = section.Int("rocketsPerStep", risingThreat.rocketsPerStep, 0, 1000);
-    risingThreat.maxExtraRockets = section.Int("maxExtraRockets", risingThreat.maxExtraRockets, 0, 1000);
-    risingThreat.speedPerStep = section.Float("speedPerStep", risingThreat.speedPerStep, 0.0, farLimit);
-    risingThreat.maxSpeedGain = section.Float("maxSpeedGain", risingThreat.maxSpeedGain, 0.0, farLimit);
-  }
+  // The counts stay small enough that no sum or product of them overflows.
+  auto readThreat = [&](const char* key, RisingThreatData& threat) {
+    threat = {};
+    const auto object = json.value(key, nlohmann::json::object());
+    if (!object.is_object()) return;
+    const Section section{object, key};
+    threat.stepSeconds = section.Float("stepSeconds", threat.stepSeconds, 0.0, farLimit);
+    threat.rocketsPerStep = section.Int("rocketsPerStep", threat.rocketsPerStep, 0, 1000);
+    threat.maxExtraRockets = section.Int("maxExtraRockets", threat.maxExtraRockets, 0, 1000);
+    threat.speedPerStep = section.Float("speedPerStep", threat.speedPerStep, 0.0, farLimit);
+    threat.maxSpeedGain = section.Float("maxSpeedGain", threat.maxSpeedGain, 0.0, farLimit);
+    threat.launchAhead = section.Float("launchAhead", threat.launchAhead, 0.0, farLimit);
+  };
+  readThreat("risingThreat", risingThreat);
+  readThreat("trailThreat", trailThreat);
   coinDrops = {};
   if (const auto drops = json.value("coinDrops", nlohmann::json::object()); drops.is_object()) {
     const Section section{drops, "coinDrops"};
@@ -193,12 +198,18 @@ void GameData::FromJson(const nlohmann::json& json) {
     bigEnemyBays.returnSeconds = section.Float("returnSeconds", bigEnemyBays.returnSeconds, 0.0, farLimit);
     bigEnemyBays.idleLaunchSeconds =
         section.Float("idleLaunchSeconds", bigEnemyBays.idleLaunchSeconds, 0.0, farLimit);
+    bigEnemyBays.returnOnCourse = bays.value("returnOnCourse", bigEnemyBays.returnOnCourse);
+    bigEnemyBays.launchAway = bays.value("launchAway", bigEnemyBays.launchAway);
+    bigEnemyBays.followSpeed = section.Float("followSpeed", bigEnemyBays.followSpeed, 0.0, farLimit);
+    bigEnemyBays.followNear = section.Float("followNear", bigEnemyBays.followNear, 0.0, farLimit);
   }
   counterRules = {};
   if (const auto counter = json.value("counterRules", nlohmann::json::object()); counter.is_object()) {
     const Section section{counter, "counterRules"};
     counterRules.spareRedRockets = section.Int("spareRedRockets", counterRules.spareRedRockets, 0, 1000);
     counterRules.mineClearance = section.Float("mineClearance", counterRules.mineClearance, 0.0, farLimit);
+    counterRules.redRocketsPass = counter.value("redRocketsPass", counterRules.redRocketsPass);
+    counterRules.redOfPlane = section.Float("redOfPlane", counterRules.redOfPlane, 0.0, farLimit);
   }
 }
 

@@ -69,12 +69,16 @@ struct RocketSpawnData {
 // most `maxExtraRockets` over `earning`), a rocket is launched into the new
 // room, and rockets fly `speedPerStep` faster (a share of the plane's rocket
 // speed, at most `maxSpeedGain`). `stepSeconds` 0 means no growth.
+// `launchAhead` (Trail's own threat only) above 0 launches each added rocket
+// that many world units straight ahead of the nose, in place of the first
+// rocket spawn point.
 struct RisingThreatData {
   float stepSeconds = 0.0f;
   int rocketsPerStep = 0;
   int maxExtraRockets = 0;
   float speedPerStep = 0.0f;
   float maxSpeedGain = 0.0f;
+  float launchAhead = 0.0f;
 };
 
 // Where big enemies appear ("bigEnemySpawns"): `distance` world units ahead
@@ -135,20 +139,35 @@ struct CameraViewData {
 // a flight never drifts on with nothing to meet.
 // With `idleLaunchSeconds` above 0, a big enemy that has launched nothing
 // for that long launches one rocket from its first bay wherever the plane is.
+// With `returnOnCourse`, the one that moves back lands right on the plane's
+// course, not to one side of it, so a plane that flies straight on meets it.
+// With `launchAway`, a bay's rocket leaves facing straight away from the
+// plane rather than the way the bay faces. With `followSpeed` above 0 (world
+// units a second), a big enemy farther than `followNear` world units from
+// the plane moves toward it at that speed, and stops at that distance.
 struct BigEnemyBayData {
   float armSeconds = 0.0f;
   float launchReach = 0.0f;
   float returnSeconds = 0.0f;
   float idleLaunchSeconds = 0.0f;
+  bool returnOnCourse = false;
+  bool launchAway = false;
+  float followSpeed = 0.0f;
+  float followNear = 0.0f;
 };
 
 // The Counter challenge ("counterRules"): `spareRedRockets` more red rockets
 // than the goal, so that not every one must be caught; `mineClearance`
 // above 0 keeps a new mine that many world units from the plane, behind it
-// if it would be laid nearer.
+// if it would be laid nearer. With `redRocketsPass`, two red rockets that
+// meet fly on through each other instead of destroying each other.
+// `redOfPlane` above 0 is the red rockets' speed in Counter as a share of the
+// plane's (in place of "rocketPace"'s or the plane's own red speed).
 struct CounterRulesData {
   int spareRedRockets = 0;
   float mineClearance = 0.0f;
+  bool redRocketsPass = false;
+  float redOfPlane = 0.0f;
 };
 
 // Each plane's handling ("planeHandling"): `turn[i]` multiplies how fast
@@ -203,6 +222,11 @@ class GameData final : public framework::BData<GameData> {
   std::vector<BGAndParticleData> particleData;
   RocketSpawnData rocketSpawns;
   RisingThreatData risingThreat;
+  // The Trail countdown's own growing threat ("trailThreat"), read as
+  // "risingThreat" is; while its `stepSeconds` is above 0 it takes the
+  // place of the rising threat in Trail, and each rocket it adds is
+  // launched ahead of the plane's nose, across the line it flies.
+  RisingThreatData trailThreat;
   BigEnemySpawnData bigEnemySpawns;
   CoinAttractionData coinAttraction;
   RocketPaceData rocketPace;

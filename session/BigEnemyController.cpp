@@ -1,5 +1,6 @@
 #include "session/BigEnemyController.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "config/GameConstants.h"
@@ -9,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/MathUtil.h"
 #include "engine/PolygonShape2D.h"
+#include "engine/PortableMath.h"
 #include "engine/Random.h"
 #include "engine/Screen.h"
 #include "engine/Body2D.h"
@@ -86,12 +88,16 @@ void BigEnemyController::OnFrame() {
   if (idleLimit > 0.0f && idle >= idleLimit && enemyTransforms.size() >= 1 && !CanInstentiate()) {
     engine::Log::Info("Big enemy launches unprovoked");
     canInstantiate_1 = true;
+    unprovoked = true;
+  } else if (CanInstentiate() && !isInstentiating) {
+    unprovoked = false;
   }
   if (LaunchAllowed() && CanInstentiate() && !isInstentiating) {
     routine.Stop();
     routine = StartRoutine(InstantiateEnemyWithDelay(), "InstantiateEnemyWithDelay");
   }
   ReturnIfForgotten(camera);
+  FollowThePlane();
   // The body drifts from where it is toward its anchor, at most
   // QUEST_MOVE_SPEED world units a second, and rests there.
   if (auto* anchor = point.get()) {
@@ -135,7 +141,7 @@ engine::Routine BigEnemyController::InstantiateEnemyWithDelay() {
     if (LaunchAllowed() && CanInstentiate()) {
       int k = GetInstentiateTransformIndex();
       engine::Transform& bay = *enemyTransforms.at(static_cast<std::size_t>(k));
-      engine::GameObject& rocket = world().Instantiate(enemyTemplate, bay.position(), bay.rotation());
+      engine::GameObject& rocket = world().Instantiate(enemyTemplate, bay.position(), LaunchRotation(bay));
       Sounds::PlayAt(Sounds::Launch, bay.position());
       rocket.name = "Enemy";
       if (auto* collider = rocket.GetComponent<engine::PolygonShape2D>()) collider->SetEnabled(false);
@@ -146,6 +152,39 @@ engine::Routine BigEnemyController::InstantiateEnemyWithDelay() {
     }
   }
   isInstentiating = false;
+}
+
+void BigEnemyController::FollowThePlane() {
+  const config::BigEnemyBayData& bays = GameData::Instance().bigEnemyBays;
+  if (bays.followSpeed <= 0.0f || !playerController || !GameData::Instance().isRotate) return;
+  engine::GameObject* anchor = point.get();
+  if (!anchor) return;
+  // A mothership the plane keeps away from comes after it, slower than any
+  // plane flies, up to the game data's distance (or all the way): the
+  // player who stays away or circles in one place is met, and one who
+  // turns can always leave it behind.
+  glm::vec2 at(anchor->transform().position());
+  glm::vec2 to = glm::vec2(playerController->transform().position()) - at;
+  const float distance = glm::length(to);
+  if (distance <= bays.followNear || distance < 1e-4f) return;
+  const float step = std::min(distance - bays.followNear, bays.followSpeed * world().time().deltaTime);
+  at += to / distance * step;
+  anchor->transform().SetPosition({at.x, at.y, 0.0f});
+}
+
+glm::quat BigEnemyController::LaunchRotation(const engine::Transform& bay) const {
+  // Launched away from the plane, a rocket flies out beyond its mothership
+  // while it arms and turns back across it to chase: a plane that came
+  // near leads it home, and it never meets the plane head on as it leaves
+  // the bay.
+  if (!GameData::Instance().bigEnemyBays.launchAway || !playerController) return bay.rotation();
+  // One launched unprovoked, with the plane far off, is sent toward it
+  // instead: turning back across its mothership from out there, it would
+  // destroy it for a player who never came near.
+  glm::vec3 away = bay.position() - playerController->transform().position();
+  if (unprovoked) away = -away;
+  if (glm::length(glm::vec2(away)) < 1e-4f) return bay.rotation();
+  return engine::RotationZ(engine::portable::Atan2(away.x, away.y) * -engine::Rad2Deg);
 }
 
 void BigEnemyController::ReturnIfForgotten(engine::Camera* camera) {
@@ -161,7 +200,8 @@ void BigEnemyController::ReturnIfForgotten(engine::Camera* camera) {
   forgotten = 0.0f;
   // Beyond every other big enemy, so it never lands on one.
   world().FindGameObjectsWithTag(GameObjTags::BIG_ENEMY, bigEnemies);
-  glm::vec2 at = gamePlayManager->BigEnemyPlaceAhead(static_cast<int>(bigEnemies.size()) - 1);
+  glm::vec2 at = gamePlayManager->BigEnemyPlaceAhead(static_cast<int>(bigEnemies.size()) - 1,
+                                                     GameData::Instance().bigEnemyBays.returnOnCourse);
   if (auto* body = rigidbody2d.get()) body->MovePosition(at);
   transform().SetPosition({at.x, at.y, transform().position().z});
   if (auto* anchor = point.get()) anchor->transform().SetPosition({at.x, at.y, 0.0f});

@@ -37,6 +37,7 @@ class BigEnemyController final : public engine::Component {
   bool canInstantiate_3 = false;
   float forgotten = 0.0f;  // seconds out of sight with nothing launched
   float idle = 0.0f;       // seconds with nothing launched
+  bool unprovoked = false;  // the launch under way came of waiting, not of the plane's coming near
 
   void OnCreate() override;
   void OnHidden() override;
@@ -52,6 +53,11 @@ class BigEnemyController final : public engine::Component {
 
  private:
   bool LaunchAllowed();
+  // Which way a bay's new rocket faces: the bay's own way, or with the game
+  // data's `launchAway`, straight away from the plane.
+  glm::quat LaunchRotation(const engine::Transform& bay) const;
+  // With the game data's follow speed: the anchor closes on the plane.
+  void FollowThePlane();
   // With the game data's return time: back ahead of the plane once it has
   // been out of sight, launching nothing, for that long.
   void ReturnIfForgotten(engine::Camera* camera);

@@ -1,5 +1,6 @@
 #include "session/ChallengeGoals.h"
 
+#include "config/GameData.h"
 #include "config/ModeRules.h"
 #include "config/PrefsKey.h"
 
@@ -54,7 +55,10 @@ std::string ChallengeGoalText(ChallengeMode mode) {
 
 const char* ChallengeHowText(ChallengeMode mode) {
   switch (mode) {
-    case ChallengeMode::Trail: return "Dodge every rocket";
+    // With a threat of its own, Trail sends more rockets as it runs.
+    case ChallengeMode::Trail:
+      return config::GameData::Instance().trailThreat.stepSeconds > 0.0f ? "Dodge every rocket: more come as the clock runs"
+                                                                         : "Dodge every rocket";
     case ChallengeMode::Counter: return "A rocket hitting a red rocket lays a mine: lure rockets into mines, never touch one";
     case ChallengeMode::Waves: return "Make rockets collide";
     case ChallengeMode::Enemies: return "Fly close to make them launch, then lure their rockets back into them";

@@ -418,9 +418,10 @@ void GamePlayManager::SpawnOneRocket() {
   ++z.enemyPrefebCounter;
 }
 
-void GamePlayManager::SpawnRocketAt(int index) {
+void GamePlayManager::SpawnRocketAt(int index) { LaunchRocketFrom(RocketSpawnPosition(index)); }
+
+void GamePlayManager::LaunchRocketFrom(const glm::vec3& at) {
   GamePlayZone& z = *mZone();
-  glm::vec3 at = RocketSpawnPosition(index);
   engine::GameObject& rocket = world().Instantiate(z.rocketEnemyTemplate, at);
   if (GameData::Instance().rocketSpawns.facePlane) {
     glm::vec3 to = z.player->transform().position() - at;
@@ -455,7 +456,13 @@ void GamePlayManager::InstantiateEnemy(int length) {
 }
 
 engine::Routine GamePlayManager::RaiseThreat() {
-  const config::RisingThreatData& threat = GameData::Instance().risingThreat;
+  // Trail may grow a threat of its own over its short countdown, launched
+  // ahead of the nose: a plane that holds a line meets it head on, one that
+  // watches turns across it.
+  const bool trail = GameData::Instance().currentGameMode == Mode::Trail &&
+                     GameData::Instance().trailThreat.stepSeconds > 0.0f;
+  const config::RisingThreatData& threat =
+      trail ? GameData::Instance().trailThreat : GameData::Instance().risingThreat;
   if (threat.stepSeconds <= 0.0f) co_return;
   for (int step = 1;; ++step) {
     co_await engine::WaitSeconds{threat.stepSeconds};
@@ -465,7 +472,18 @@ engine::Routine GamePlayManager::RaiseThreat() {
     float gain = std::min(threat.maxSpeedGain, static_cast<float>(step) * threat.speedPerStep);
     data.rocketEnemyMoveSpeed = GameConstants::GetRocketEnemySpeed() * (1.0f + gain);
     // The new room is filled at once; kills and coins keep it filled.
-    if (CanInstentiateEnemy()) SpawnOneRocket();
+    if (!CanInstentiateEnemy()) continue;
+    if (trail && threat.launchAhead > 0.0f) {
+      const engine::Transform& plane = mZone()->player->transform();
+      const glm::vec3 nose = plane.up();
+      const glm::vec3 from = RocketSpawnPosition(0);
+      const glm::vec2 ahead = glm::length(glm::vec2(nose)) > 1e-4f ? glm::normalize(glm::vec2(nose)) : glm::vec2(0, 1);
+      const glm::vec2 at = glm::vec2(plane.position()) + ahead * threat.launchAhead;
+      LaunchRocketFrom({at.x, at.y, from.z});
+    } else if (trail) {
+      SpawnRocketAt(0);
+    } else
+      SpawnOneRocket();
   }
 }
 
@@ -632,7 +650,7 @@ void GamePlayManager::DestroyAllEnemySmokes() {
 
 // ---- scoring ----
 
-glm::vec2 GamePlayManager::BigEnemyPlaceAhead(int already) {
+glm::vec2 GamePlayManager::BigEnemyPlaceAhead(int already, bool onCourse) {
   // Ahead of the plane, where the player will find it, each one beyond
   // those already there.
   const config::BigEnemySpawnData& spawns = GameData::Instance().bigEnemySpawns;
@@ -645,7 +663,7 @@ glm::vec2 GamePlayManager::BigEnemyPlaceAhead(int already) {
   const float sideSign = engine::Random::RangeInclusive(0, 1) == 0 ? -1.0f : 1.0f;
   const float offset = engine::Random::Range(spawns.clearance, std::max(spawns.clearance, spawns.spread));
   return glm::vec2(plane.position()) + nose * (distance + 4.0f * static_cast<float>(already)) +
-         side * sideSign * offset;
+         side * sideSign * (onCourse ? 0.0f : offset);
 }
 
 void GamePlayManager::SetScoreText(const std::string& text) {

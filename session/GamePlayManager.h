@@ -67,8 +67,9 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
   engine::Routine InstantiateEnemyWithDelay(int length, float delay, bool inOnPlay);
   void GenerateRedEnemy();
   // A place for a big enemy ahead of the plane's nose, beyond `already`
-  // others (the game data's big enemy spawns).
-  glm::vec2 BigEnemyPlaceAhead(int already);
+  // others (the game data's big enemy spawns); with `onCourse`, right on
+  // the line the plane flies rather than to one side of it.
+  glm::vec2 BigEnemyPlaceAhead(int already, bool onCourse = false);
   engine::Routine InstantiateRedEnemyWithDelay();
   engine::Routine InstantiateBigEnemyWithDelay();
   void DestroyAllEnemies();
@@ -118,6 +119,8 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
   engine::RoutineHandle recycleRoutine;
   engine::Routine RecycleStragglers();
   void SpawnRocketAt(int index);
+  // A rocket launched from a point, facing the plane if the game data asks.
+  void LaunchRocketFrom(const glm::vec3& at);
   // The live rockets, counted into a vector kept between calls: each big
   // enemy asks every frame whether it may launch.
   std::vector<engine::GameObject*> liveRockets;

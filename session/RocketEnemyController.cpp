@@ -157,6 +157,12 @@ void RocketEnemyController::OnTriggerContact(engine::GameObject& other) {
     world().Destroy(other);
     DestroySelf(/*canDestroyCloud=*/false);
   } else if (tag == GameObjTags::RED_ROCKET_ENEMY) {
+    // Red rockets all ride with the plane, so they meet one another there:
+    // in Counter they may fly through each other, rather than both go with
+    // no mine laid and no count.
+    if (isRedRocketEnemy && GameData::Instance().counterRules.redRocketsPass &&
+        GameData::Instance().currentGameMode == config::GameConstants::GameMode::Counter)
+      return;
     engine::Log::Info(TrueFalse(canGenerateRedEnemy), ":Collide Red Enemy:", other.name);
     if (auto* manager = gamePlayManager.get())
       manager->OnRocketEnemyDestroyed(transform(), /*canInstentiateCoin=*/true, isRedRocketEnemy);

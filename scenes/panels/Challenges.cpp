@@ -1,6 +1,8 @@
 // The challenge screen: a card for each of the four challenges, with what
 // it asks now, its level and what it pays.
 
+#include <string>
+
 #include "engine/ui/LayoutGroup.h"
 #include "menus/ChallangeManager.h"
 #include "menus/ChallangeZone.h"
@@ -14,6 +16,34 @@ using engine::GameObject;
 using engine::World;
 using glm::vec2;
 using namespace kit;
+
+namespace {
+
+// The words of `text` in lines of at most `width` characters (a longer word
+// has a line of its own).
+std::string BrokenIntoLines(const std::string& text, std::size_t width) {
+  std::string out;
+  std::size_t lineLength = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t word = end - start;
+    if (lineLength > 0 && lineLength + 1 + word > width) {
+      out += '\n';
+      lineLength = 0;
+    } else if (lineLength > 0) {
+      out += ' ';
+      ++lineLength;
+    }
+    out.append(text, start, word);
+    lineLength += word;
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
 
 void BuildChallenges(World& world, GameObject& canvas, MenuObjects& out) {
   GameObject& screen = Screen(world, "Challenge", canvas);
@@ -77,8 +107,11 @@ void BuildChallenges(World& world, GameObject& canvas, MenuObjects& out) {
     Label(world, "Name", object, name, top, {0.0f, -190.0f}, {280.0f, 52.0f}, caption);
     const LabelStyle goal{.size = 28};
     zone.*card.goal = &Label(world, "Goal", object, "", top, {0.0f, -246.0f}, {292.0f, 40.0f}, goal);
-    const LabelStyle how{.size = 22, .bold = false, .color = colors::muted, .shadow = false};
-    Label(world, "How", object, session::ChallengeHowText(card.mode), top, {0.0f, -290.0f}, {292.0f, 32.0f}, how);
+    const LabelStyle how{.size = 19, .bold = false, .color = colors::muted, .shadow = false};
+    // Broken into short lines, so that a long hint keeps a readable size on
+    // a card a third of the banner's width.
+    Label(world, "How", object, BrokenIntoLines(session::ChallengeHowText(card.mode), 32), top, {0.0f, -302.0f},
+          {292.0f, 66.0f}, how);
 
     auto& level = Pill(world, "Level", object, bottom, {-74.0f, 24.0f}, {132.0f, 60.0f});
     const LabelStyle levelStyle{.size = 24, .color = colors::muted};

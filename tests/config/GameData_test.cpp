@@ -26,6 +26,9 @@ TEST(GameDataTest, TheTuningAdditionsAreOptionalAndReadWhenGiven) {
   EXPECT_EQ(absent.cameraView.widen, 0.0f) << "the scene's view";
   EXPECT_EQ(absent.bigEnemyBays.armSeconds, 0.0f) << "the design's grace";
   EXPECT_EQ(absent.counterRules.spareRedRockets, 0);
+  EXPECT_EQ(absent.trailThreat.stepSeconds, 0.0f) << "Trail grows as free play does";
+  EXPECT_FALSE(absent.bigEnemyBays.launchAway || absent.bigEnemyBays.returnOnCourse);
+  EXPECT_EQ(absent.bigEnemyBays.followSpeed, 0.0f) << "a mothership holds its place";
 
   config::GameData given;
   given.FromJson(nlohmann::json::parse(R"({
@@ -35,7 +38,9 @@ TEST(GameDataTest, TheTuningAdditionsAreOptionalAndReadWhenGiven) {
     "bigEnemySpawns": {"distance": 13, "clearance": 2.6, "spread": 4, "holdPosition": true},
     "coinAttraction": {"radius": 1.75, "speed": 1.5, "maxSpeed": 8},
     "rocketPace": {"ofPlane": 1.05, "turn": 0.55, "lead": 0.3}, "cameraView": {"widen": 1.3, "widenPerSpeed": 0.15},
-    "bigEnemyBays": {"armSeconds": 1, "launchReach": 400, "returnSeconds": 8, "idleLaunchSeconds": 10},
+    "bigEnemyBays": {"armSeconds": 1, "launchReach": 400, "returnSeconds": 8, "idleLaunchSeconds": 10,
+                     "returnOnCourse": true, "launchAway": true, "followSpeed": 1.5, "followNear": 12},
+    "trailThreat": {"stepSeconds": 2, "maxExtraRockets": 8},
     "counterRules": {"spareRedRockets": 2, "mineClearance": 1.5}})"));
   ASSERT_EQ(given.rocketSpawns.points.size(), 2u);
   EXPECT_EQ(given.rocketSpawns.points[1], glm::vec2(-5.5f, -4.0f));
@@ -53,6 +58,10 @@ TEST(GameDataTest, TheTuningAdditionsAreOptionalAndReadWhenGiven) {
   EXPECT_FLOAT_EQ(given.bigEnemyBays.launchReach, 400.0f);
   EXPECT_FLOAT_EQ(given.bigEnemyBays.idleLaunchSeconds, 10.0f);
   EXPECT_FLOAT_EQ(given.counterRules.mineClearance, 1.5f);
+  EXPECT_TRUE(given.bigEnemyBays.launchAway && given.bigEnemyBays.returnOnCourse);
+  EXPECT_FLOAT_EQ(given.bigEnemyBays.followNear, 12.0f);
+  EXPECT_EQ(given.trailThreat.maxExtraRockets, 8);
+  EXPECT_EQ(given.risingThreat.maxExtraRockets, 4) << "each threat read on its own";
 
   // Reading again starts from the design, not from what was read before.
   given.FromJson(nlohmann::json::parse("{}"));
@@ -78,6 +87,8 @@ TEST(GameDataTest, ANumberOutOfItsRangeIsRefusedNamingItsField) {
       {R"({"risingThreat": {"maxExtraRockets": 2.5}})", "risingThreat.maxExtraRockets"},
       {R"({"bigEnemySpawns": {"distance": 1e39}})", "bigEnemySpawns.distance"},
       {R"({"bigEnemySpawns": {"spread": -1}})", "bigEnemySpawns.spread"},
+      {R"({"trailThreat": {"maxSpeedGain": -0.1}})", "trailThreat.maxSpeedGain"},
+      {R"({"bigEnemyBays": {"followSpeed": 1e39}})", "bigEnemyBays.followSpeed"},
       {R"({"rocketSpawns": {"points": [[0, 1e39]]}})", "rocketSpawns.points[].y"},
       {R"({"rocketSpawns": {"recycleSeconds": -5}})", "rocketSpawns.recycleSeconds"},
       {R"({"coinAttraction": {"maxSpeed": 1e30}})", "coinAttraction.maxSpeed"},

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     EveryChallenge, GoalBannerCases,
     ::testing::Values(
         Case{"Trail", "pref-set TRIAL_TIME_KEY 15\npref-set TRIAL_COIN_COUNTER_KEY 2", "TRIAL  \xC2\xB7  LEVEL 2",
-             "Survive 15 s", "Dodge every rocket"},
+             "Survive 15 s", "Dodge every rocket: more come as the clock runs"},
         Case{"Counter", "pref-set COUNTER_KEY 1", "COUNTER  \xC2\xB7  LEVEL 1", "Destroy 1 red mine",
              "A rocket hitting a red rocket lays a mine: lure rockets into mines, never touch one"},
         Case{"Counter", "pref-set COUNTER_KEY 3\npref-set COUNTER_COIN_COUNTER_KEY 3", "COUNTER  \xC2\xB7  LEVEL 3",
