@@ -134,6 +134,8 @@ void FeedbackEffects::CoinPicked(const glm::vec3& worldPosition, int worth) {
     labelRect.sizeDelta = {110.0f, 56.0f};
     labelRect.anchoredPosition = {-72.0f, 0.0f};
     PointsText(label, worth, 44);
+    // White, so it does not read as a kill's gold points nearby.
+    if (auto* text = label.GetComponent<engine::Text>()) text->color = {1.0f, 1.0f, 1.0f, 1.0f};
   }
   pops.push_back({&coin, Kind::Coin, 0.0f, coinLife, from, from, to, worth, world().time().frameCount});
 }
