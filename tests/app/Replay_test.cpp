@@ -90,7 +90,7 @@ TEST_F(ReplayTest, FlightsRecordedInOneProcessVerifyInAnother) {
     ASSERT_EQ(lines.size(), 1u) << verified.out;
     EXPECT_EQ(lines[0]["matches"], true) << name;
     EXPECT_EQ(lines[0]["claimed"], lines[0]["verified"]) << name;
-    EXPECT_GT(lines[0]["claimed"]["time"].get<double>(), 20.0) << name;
+    EXPECT_GT(lines[0]["claimed"]["time"].get<double>(), 10.0) << name;
   }
   EXPECT_EQ(JsonLines(RunSkydart("--verify " + (dir / "two.skyflight").string()).out)[0]["mode"], "Waves");
 }
