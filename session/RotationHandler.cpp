@@ -1,5 +1,6 @@
 #include "session/RotationHandler.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/PortableMath.h"
@@ -9,6 +10,21 @@
 #include "session/PlayerController.h"
 
 namespace session {
+
+namespace {
+
+// The plane closes a share of the gap to where it is steered each frame.
+// The design's share, the turn rate times the frame time, is right at 60
+// frames a second but closes the gap faster the fewer frames there are,
+// and the more so the harder a plane turns (a later plane turns up to
+// three times as hard). This share closes the same part of the gap each
+// second at any frame rate, and is the design's own at 60 frames a second.
+float FollowShare(float rate, float dt) {
+  const float perFrame = std::clamp(rate / 60.0f, 0.0f, 1.0f);
+  return 1.0f - engine::portable::Pow(1.0f - perFrame, 60.0f * dt);
+}
+
+}  // namespace
 
 void RotationHandler::OnStart() {
   myCam = engine::Camera::main();
@@ -71,8 +87,9 @@ void RotationHandler::Rotate() {
     const float sensitivity = config::GameData::Instance().steeringSensitivity;
     glm::quat target = engine::RotationZ(sensitivity == 1.0f ? angle + angleOffset
                                                              : headingAtDown + sensitivity * fingerTurned);
-    float factor = config::GameData::Instance().playerRotationSpeed * config::GameConstants::GetPlayerTurnFactor() *
-                   world().time().deltaTime;
+    float factor = FollowShare(config::GameData::Instance().playerRotationSpeed *
+                                   config::GameConstants::GetPlayerTurnFactor(),
+                               world().time().deltaTime);
     plane.SetRotation(engine::SlerpClamped(plane.rotation(), target, factor));
   }
   if (input.PointerUp()) Invoke("OutAnimation", 0.5f, [this] { OutAnimation(); });
@@ -94,7 +111,8 @@ void RotationHandler::RotateByKeysAndPad(engine::Input& input, engine::Transform
     turning = true;
   } else if (auto stick = input.StickDirection()) {
     glm::quat target = engine::RotationZ(engine::portable::Atan2(stick->y, stick->x) * engine::Rad2Deg);
-    float factor = config::GameData::Instance().playerRotationSpeed * config::GameConstants::GetPlayerTurnFactor() * dt;
+    float factor =
+        FollowShare(config::GameData::Instance().playerRotationSpeed * config::GameConstants::GetPlayerTurnFactor(), dt);
     plane.SetRotation(engine::SlerpClamped(plane.rotation(), target, factor));
     turning = std::abs(engine::portable::Remainder(engine::portable::Atan2(stick->y, stick->x) * engine::Rad2Deg - heading, 360.0f)) > 3.0f;
   }
