@@ -114,7 +114,7 @@ void FeedbackEffects::KillPop(const glm::vec3& worldPosition, int points) {
   pops.push_back({&pop, Kind::Points, 0.0f, pointsLife, screen, at, at + glm::vec2(0.0f, pointsRise), points, frame});
 }
 
-void FeedbackEffects::CoinPicked(const glm::vec3& worldPosition) {
+void FeedbackEffects::CoinPicked(const glm::vec3& worldPosition, int worth) {
   if (coinBurst) world().Instantiate(coinBurst, worldPosition);
   engine::Camera* camera = engine::Camera::main();
   if (!camera) return;
@@ -126,7 +126,18 @@ void FeedbackEffects::CoinPicked(const glm::vec3& worldPosition) {
   image.sprite = {"art/icon_coin.svg"};
   image.preserveAspect = true;
   image.raycastTarget = false;
-  pops.push_back({&coin, Kind::Coin, 0.0f, coinLife, from, from, to, 1, world().time().frameCount});
+  if (worth > 1) {
+    // A coin that pays more than one says so on its way to the counter, so
+    // the player sees what a long, busy flight is worth.
+    engine::GameObject& label = world().CreateObject("CoinWorth", &coin.transform());
+    auto& labelRect = label.AddComponent<engine::ui::UiRect>();
+    labelRect.sizeDelta = {110.0f, 56.0f};
+    labelRect.anchoredPosition = {-72.0f, 0.0f};
+    PointsText(label, worth, 44);
+    // White, so it does not read as a kill's gold points nearby.
+    if (auto* text = label.GetComponent<engine::Text>()) text->color = {1.0f, 1.0f, 1.0f, 1.0f};
+  }
+  pops.push_back({&coin, Kind::Coin, 0.0f, coinLife, from, from, to, worth, world().time().frameCount});
 }
 
 void FeedbackEffects::Crash(const glm::vec3& worldPosition) {
@@ -207,6 +218,15 @@ int FeedbackEffects::Showing(const std::string& kind) const {
                 : kind == "fade"   ? Kind::Fade
                                    : Kind::Coin;
   return static_cast<int>(std::count_if(pops.begin(), pops.end(), [&](const Pop& p) { return p.object && p.kind == wanted; }));
+}
+
+std::string FeedbackEffects::LastCoinWorth() const {
+  for (auto it = pops.rbegin(); it != pops.rend(); ++it)
+    if (it->object && it->kind == Kind::Coin) {
+      const auto* text = it->object->GetComponentInChildren<engine::Text>();
+      return text ? text->text : std::string();
+    }
+  return {};
 }
 
 std::string FeedbackEffects::LastPoints() const {

@@ -6,7 +6,7 @@
 //   view flashes a marker at the edge of the screen, on the side where it
 //   happened, with its points beside it;
 // - a picked-up coin bursts where it was and a coin flies from there to the
-//   coin counter;
+//   coin counter, with its worth beside it ("+3") when it pays more than one;
 // - a crash blows up bigger than an ordinary explosion, throws the plane's
 //   pieces about and knocks the camera; under reduced motion the view stays
 //   still and dims for a moment instead, and no pop swells or blinks.
@@ -40,7 +40,7 @@ class FeedbackEffects final : public engine::Component {
   static FeedbackEffects* Find(engine::World& world);
 
   void KillPop(const glm::vec3& worldPosition, int points = 1);
-  void CoinPicked(const glm::vec3& worldPosition);
+  void CoinPicked(const glm::vec3& worldPosition, int worth = 1);
   void Crash(const glm::vec3& worldPosition);
 
   void OnLateFrame() override;
@@ -50,6 +50,9 @@ class FeedbackEffects final : public engine::Component {
   int Showing(const std::string& kind) const;
   // The text of the newest points pop, or empty.
   std::string LastPoints() const;
+  // The worth written beside the newest flying coin ("+2"), or empty when
+  // it is worth one or no coin is flying.
+  std::string LastCoinWorth() const;
 
  private:
   enum class Kind { Points, Edge, Coin, Fade };

@@ -720,7 +720,8 @@ void GamePlayManager::OnPlayerDestroyed(bool isShowPlayer) {
 
 void GamePlayManager::OnCoinReceived() {
   Sounds::PlayAt(Sounds::Coin, mZone()->player->transform().position());
-  if (auto* feedback = FeedbackEffects::Find(world())) feedback->CoinPicked(mZone()->player->transform().position());
+  if (auto* feedback = FeedbackEffects::Find(world()))
+    feedback->CoinPicked(mZone()->player->transform().position(), CoinWorth(*mZone()));
   SetAndSaveCoinsData(/*isIncrement=*/true);
   if (GameData::Instance().currentGameMode != Mode::Enemies)
     StartRoutine(InstantiateEnemyWithDelay(1, 0.1f, /*inOnPlay=*/false), "InstantiateEnemyWithDelay");

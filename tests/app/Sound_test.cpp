@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                     test.Run("advance 3.1");
                   },
                   "newbest", -1},
-        EventCase{"PlaneUnlocked", [](SoundTest& test) { test.Run("pref-set BEST_SCORE 20\npress OnPlaneBtnCLicked"); },
+        EventCase{"PlaneUnlocked", [](SoundTest& test) { test.Run("pref-set BEST_SCORE 90\npress OnPlaneBtnCLicked"); },
                   "unlock", 1},
         EventCase{"Purchase",
                   [](SoundTest& test) {

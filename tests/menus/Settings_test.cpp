@@ -205,18 +205,18 @@ TEST_F(SettingsTest, AGentlerSpeedSlowsTheFlightAndKeepsItsBestApart) {
   Run("key p\nframes 1");
   EXPECT_EQ(Dump()["session"]["pace"], 0.8);
 
-  Manager().mZone()->sessionScore = 40;
+  Manager().mZone()->sessionScore = 100;
   Manager().OnPlayerDestroyed(false);
   Run("advance 4");
   d = Dump();
   ASSERT_TRUE(d["screens"]["result"]);
   EXPECT_EQ(d["session"]["pace"], 1.0) << "the menus run at the usual pace";
   EXPECT_TRUE(d["objects"]["GameOverAndCompleteZone.assistedObj"]);
-  EXPECT_EQ(d["prefs"]["ASSISTED_BEST_SCORE"], 40);
+  EXPECT_EQ(d["prefs"]["ASSISTED_BEST_SCORE"], 100);
   EXPECT_EQ(d["prefs"]["BEST_SCORE"], 3) << "the usual best is untouched";
-  EXPECT_EQ(d["texts"]["GameOverAndCompleteZone.bestScoreText"], "40");
+  EXPECT_EQ(d["texts"]["GameOverAndCompleteZone.bestScoreText"], "100");
 
-  // 40 would unlock planes 1 and 2 (15 and 35): an assisted best unlocks
+  // 100 would unlock planes 1 and 2 (70 and 90): an assisted best unlocks
   // no plane above the second.
   Run("press OnPlaneBtnClicked\nframes 2");
   d = Dump();
