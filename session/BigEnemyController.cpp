@@ -111,13 +111,19 @@ void BigEnemyController::OnFrame() {
     // from it, and one that would drive into another stops, so they gather
     // side by side and one rocket cannot take several at once.
     world().FindGameObjectsWithTag(GameObjTags::BIG_ENEMY, bigEnemies);
-    for (engine::GameObject* other : bigEnemies) {
+    const auto mine = std::find(bigEnemies.begin(), bigEnemies.end(), &gameObject());
+    for (auto it = bigEnemies.begin(); it != bigEnemies.end(); ++it) {
+      engine::GameObject* other = *it;
       if (other == &gameObject()) continue;
       glm::vec2 there(other->transform().position());
       glm::vec2 away = self - there;
       if (glm::length(away) < bigEnemySpacing) {
-        // Two on the very same spot part along a fixed direction.
-        bool first = std::less<const engine::GameObject*>()(other, &gameObject());
+        // Two on the very same spot part along a fixed direction, the one
+        // made first to the right. Which was made first is the scene's
+        // order, the same in every run and on every build; their addresses
+        // are not, and a replay that parted them by address flew on
+        // differently from the flight it recorded.
+        bool first = it < mine;
         glm::vec2 dir = glm::length(away) > 1e-4f ? glm::normalize(away) : glm::vec2(first ? 1.0f : -1.0f, 0.0f);
         next = self + dir * step;
         break;
