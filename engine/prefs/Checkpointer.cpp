@@ -323,18 +323,7 @@ bool Checkpointer::ApplyRecords(const std::vector<JournalRecord>& records, News&
                                     : "DELETE FROM prefs WHERE key = ?1",
                               -1, &statement, nullptr);
       if (rc != SQLITE_OK) break;
-      BindText(statement, 1, key);
-      if (value) {
-        if (const auto* number = std::get_if<std::int32_t>(&*value)) {
-          sqlite3_bind_int(statement, 2, intType);
-          sqlite3_bind_int(statement, 3, *number);
-          sqlite3_bind_null(statement, 4);
-        } else {
-          sqlite3_bind_int(statement, 2, stringType);
-          sqlite3_bind_null(statement, 3);
-          BindText(statement, 4, std::get<std::string>(*value));
-        }
-      }
+      BindRow(statement, key, value);
       rc = sqlite3_step(statement);
       if (rc == SQLITE_DONE) rc = SQLITE_OK;
       sqlite3_finalize(statement);

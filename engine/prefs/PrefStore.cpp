@@ -1055,18 +1055,7 @@ int PrefStore::Impl::Step(sqlite3_stmt* statement) {
 // One key, one autocommit statement.
 int PrefStore::Impl::Apply(const std::string& key, const std::optional<Value>& value) {
   sqlite3_stmt* statement = value ? upsert : removeOne;
-  BindText(statement, 1, key);
-  if (value) {
-    if (const auto* number = std::get_if<std::int32_t>(&*value)) {
-      sqlite3_bind_int(statement, 2, intType);
-      sqlite3_bind_int(statement, 3, *number);
-      sqlite3_bind_null(statement, 4);
-    } else {
-      sqlite3_bind_int(statement, 2, stringType);
-      sqlite3_bind_null(statement, 3);
-      BindText(statement, 4, std::get<std::string>(*value));
-    }
-  }
+  BindRow(statement, key, value);
   int rc = sqlite3_step(statement);
   sqlite3_reset(statement);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;

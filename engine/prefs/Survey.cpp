@@ -101,6 +101,20 @@ void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
+void BindRow(sqlite3_stmt* statement, const std::string& key, const std::optional<Value>& value) {
+  BindText(statement, 1, key);
+  if (!value) return;
+  if (const auto* number = std::get_if<std::int32_t>(&*value)) {
+    sqlite3_bind_int(statement, 2, intType);
+    sqlite3_bind_int(statement, 3, *number);
+    sqlite3_bind_null(statement, 4);
+  } else {
+    sqlite3_bind_int(statement, 2, stringType);
+    sqlite3_bind_null(statement, 3);
+    BindText(statement, 4, std::get<std::string>(*value));
+  }
+}
+
 std::optional<Value> DecodeRow(sqlite3_stmt* row, int first, std::string& why) {
   if (sqlite3_column_type(row, first) != SQLITE_INTEGER) {
     why = "its type is missing";

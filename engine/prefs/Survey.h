@@ -53,6 +53,11 @@ bool CreateDirectory(const fs::path& dir, std::string& why);
 
 void BindText(sqlite3_stmt* statement, int index, const std::string& text);
 
+// Binds a row's key (?1) and, for a value rather than a removal, its type,
+// int_value and text_value (?2 to ?4), as the upsert and the removal of one
+// key take them.
+void BindRow(sqlite3_stmt* statement, const std::string& key, const std::optional<Value>& value);
+
 // The value of a row whose type, int_value and text_value are the columns
 // from `first` on; nothing (and why) when the row does not hold a value of
 // the type it claims.

@@ -44,6 +44,15 @@ class ChallengeFairnessTest : public DriverFixture {
     big.gameObject().GetComponent<engine::Body2D>()->MovePosition(at);
   }
   static glm::vec2 Facing(const engine::GameObject& o) { return glm::normalize(glm::vec2(o.transform().up())); }
+  // The first rocket a bay launches, within two seconds; null if none.
+  engine::GameObject* FirstBayRocket() {
+    for (int frame = 0; frame < 120; ++frame) {
+      Run("frames 1");
+      for (auto* r : world.FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY))
+        if (r->name == "Enemy") return r;
+    }
+    return nullptr;
+  }
 };
 
 TEST_F(ChallengeFairnessTest, TrailsOwnThreatLaunchesFromAheadAsTheCountdownRuns) {
@@ -144,12 +153,7 @@ TEST_F(ChallengeFairnessTest, ABayLaunchesAwayFromAPlaneThatCameNearAndTowardOne
     data().isMovement = false;
     zone().player->gameObject().GetComponent<engine::Body2D>()->velocity = {0, 0};
     Put(big, Plane() + glm::vec2(Nose().y, -Nose().x) * c.distance);
-    engine::GameObject* rocket = nullptr;
-    for (int frame = 0; frame < 120 && !rocket; ++frame) {
-      Run("frames 1");
-      for (auto* r : world.FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY))
-        if (r->name == "Enemy") rocket = r;
-    }
+    engine::GameObject* rocket = FirstBayRocket();
     ASSERT_NE(rocket, nullptr);
     const glm::vec2 outward = glm::normalize(glm::vec2(rocket->transform().position()) - Plane());
     EXPECT_NEAR(glm::dot(Facing(*rocket), outward), c.facing, 0.02f);
@@ -163,12 +167,7 @@ TEST_F(ChallengeFairnessTest, WithoutLaunchAwayABayRocketLeavesTheWayItsBayFaces
   data().isMovement = false;
   zone().player->gameObject().GetComponent<engine::Body2D>()->velocity = {0, 0};
   Put(big, Plane() + glm::vec2(Nose().y, -Nose().x) * 2.5f);
-  engine::GameObject* rocket = nullptr;
-  for (int frame = 0; frame < 120 && !rocket; ++frame) {
-    Run("frames 1");
-    for (auto* r : world.FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY))
-      if (r->name == "Enemy") rocket = r;
-  }
+  engine::GameObject* rocket = FirstBayRocket();
   ASSERT_NE(rocket, nullptr);
   const glm::vec2 at(rocket->transform().position());
   const engine::Transform& bay =
