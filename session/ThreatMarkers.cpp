@@ -115,9 +115,12 @@ void ThreatMarkers::OnLateFrame() {
         const float t = std::min(std::abs(d.x) > 1e-3f ? reachX / std::abs(d.x) : 1e9f,
                                  std::abs(d.y) > 1e-3f ? reachY / std::abs(d.y) : 1e9f);
 
+        const glm::vec2 low(sideInset + reach, bottomInset + reach);
+        const glm::vec2 high(screen.x - sideInset - reach, screen.y - topInset - reach);
+
         engine::GameObject& root = *marker.root;
         root.SetActive(true);
-        root.GetComponent<engine::ui::UiRect>()->anchoredPosition = centre + d * t;
+        root.GetComponent<engine::ui::UiRect>()->anchoredPosition = KeptClear(centre + d * t, reach, low, high);
         root.transform().localScale = {scale, scale, 1.0f};
         // The tip points at the threat; the icon flies as the threat does.
         marker.badge->transform().SetLocalEulerAngles({0.0f, 0.0f, Turn(engine::portable::Atan2(d.y, d.x) * engine::Rad2Deg)});
@@ -138,6 +141,32 @@ void ThreatMarkers::OnLateFrame() {
   for (std::size_t k = 0; k < kindCount; ++k)
     for (std::size_t i = used[k]; i < markers[k].size(); ++i)
       if (auto* root = markers[k][i].root.get()) root->SetActive(false);
+}
+
+glm::vec2 ThreatMarkers::KeptClear(glm::vec2 at, float reach, glm::vec2 low, glm::vec2 high) const {
+  // A badge on a side of the screen slides up or down, one on the top or the
+  // bottom slides across, to whichever end of the rectangle is nearer and
+  // still inside the frame. (The rectangles are few and far apart: one pass
+  // over them is enough.)
+  const bool onSide = std::abs(at.x - low.x) < 0.5f || std::abs(at.x - high.x) < 0.5f;
+  const int axis = onSide ? 1 : 0;
+  for (const auto& ref : keepClear) {
+    const engine::ui::UiRect* rect = ref.get();
+    if (!rect || !rect->gameObject().activeInHierarchy()) continue;
+    const engine::ui::Rect r = rect->ScreenRect();
+    const glm::vec2 lo(r.x - reach, r.y - reach);
+    const glm::vec2 hi(r.xMax() + reach, r.yMax() + reach);
+    if (at.x <= lo.x || at.x >= hi.x || at.y <= lo.y || at.y >= hi.y) continue;
+    const float before = lo[axis];
+    const float after = hi[axis];
+    const bool beforeFits = before >= low[axis];
+    const bool afterFits = after <= high[axis];
+    if (beforeFits && (!afterFits || at[axis] - before <= after - at[axis]))
+      at[axis] = before;
+    else if (afterFits)
+      at[axis] = after;
+  }
+  return at;
 }
 
 int ThreatMarkers::shownCount(Kind kind) const {

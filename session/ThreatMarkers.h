@@ -17,6 +17,7 @@
 
 namespace engine::ui {
 class Image;
+class UiRect;
 }
 
 namespace session {
@@ -52,6 +53,11 @@ class ThreatMarkers final : public engine::Component {
   // How far outside the view a threat is still "closing in": at this many
   // pixels or more its marker is at its calmest.
   float nearPixels = 720.0f;
+  // Words on screen that a badge must not cover while they show (the first
+  // flights' steering hint): a badge that would sit on one slides along its
+  // edge of the screen until it is clear of it, the way the top keeps clear
+  // of the score.
+  std::vector<engine::Ref<engine::ui::UiRect>> keepClear;
 
   void OnLateFrame() override;
   // How many markers are showing now, of one kind or of all.
@@ -66,6 +72,10 @@ class ThreatMarkers final : public engine::Component {
     float phase = 0.0f;  // of the pulse, in turns
   };
   Marker& MarkerOf(Kind kind, std::size_t index);
+  // Where a badge at `at`, reaching `reach` from its centre, goes to keep
+  // clear of the shown `keepClear` rectangles, within the inset frame
+  // [low, high] (screen pixels).
+  glm::vec2 KeptClear(glm::vec2 at, float reach, glm::vec2 low, glm::vec2 high) const;
   std::array<std::vector<Marker>, kindCount> markers;
   // Kept from frame to frame, so that a steady frame allocates nothing.
   std::vector<engine::GameObject*> threats;

@@ -106,7 +106,11 @@ void BuildHud(World& world, GameObject& canvas, MenuObjects& out) {
   // everything else in flight but the challenge's goal: that banner stands
   // for its few seconds at a flight's start and must read whole, even with
   // a mothership's badge behind it.
-  Element(world, "ThreatMarkers", hud).AddComponent<session::ThreatMarkers>();
+  auto& markers = Element(world, "ThreatMarkers", hud).AddComponent<session::ThreatMarkers>();
+  // The steering hint's words read whole: a badge steps aside for them.
+  if (auto* hint = hud.GetComponentInChildren<session::SteeringHint>(true))
+    for (engine::Text* words : {hint->hintText.get(), hint->keysText.get()})
+      if (words) markers.keepClear.emplace_back(words->transform().parent()->gameObject().GetComponent<engine::ui::UiRect>());
   BuildGoalBanner(world, hud);
   // A kill's points (over the markers: they last a moment and must read),
   // coins flying to the counter, the crash's blast.

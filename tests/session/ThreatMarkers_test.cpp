@@ -105,3 +105,39 @@ TEST_F(ThreatMarkersTest, NoMarkersOnceTheFlightIsOver) {
 }
 
 }  // namespace
+
+namespace {
+
+bool Overlap(const engine::ui::Rect& a, const engine::ui::Rect& b) {
+  return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+}  // namespace
+
+// The first flights' steering hint reads whole: a badge that would sit on
+// its words steps along the edge instead. Without the rule some of these
+// threats' badges would cover them.
+TEST_F(ThreatMarkersTest, ABadgeStepsAsideForTheSteeringHintsWords) {
+  ASSERT_FALSE(markers->keepClear.empty());
+  const engine::ui::UiRect* words = markers->keepClear.front().get();
+  ASSERT_NE(words, nullptr);
+  Run("frames 2");
+  ASSERT_TRUE(words->gameObject().activeInHierarchy()) << "a fresh player sees the hint";
+  const engine::ui::Rect hint = words->ScreenRect();
+
+  auto covered = [&] {
+    int count = 0;
+    for (float side : {-14.0f, 14.0f})
+      for (float up = -8.0f; up <= 8.0f; up += 0.5f) {
+        auto& rocket = Threat(config::GameObjTags::ROCKET_ENEMY, {side, up, 0.0f});
+        Run("frames 1");
+        engine::GameObject* marker = Shown();
+        if (marker && Overlap(marker->GetComponent<engine::ui::UiRect>()->ScreenRect(), hint)) ++count;
+        world.DestroyNow(rocket);
+      }
+    return count;
+  };
+  EXPECT_EQ(covered(), 0);
+  markers->keepClear.clear();
+  EXPECT_GT(covered(), 0) << "the case would show the fault";
+}
