@@ -26,6 +26,7 @@
 #include "engine/web/WebPage.h"
 #include "menus/FlightsManager.h"
 #include "menus/MainMenuManager.h"
+#include "scenes/SceneParts.h"
 #include "session/FlightRecord.h"
 #include "session/FlightRecorder.h"
 
@@ -158,6 +159,9 @@ int main() {
   }
   engine::PageOptions page;
   page.atRest = [&world] { return app::AtRest(world); };
+  // The loader's one frame shows nothing: the game's scene, once it is
+  // loaded, is the first screen.
+  page.firstScreenReady = [&world] { return world.ActiveScene() != scenes::LoaderSceneName; };
   page.afterPresent = [&world, menuShown = false, soundOpen = false, framesSince = 0]() mutable {
     if (!menuShown) {
       engine::ui::Canvas* canvas = engine::ui::Canvas::Find(world);

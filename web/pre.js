@@ -498,8 +498,10 @@ Module.skydart = (function () {
   // and the box is emptied again. Enter and Escape still reach the game.
   (function textEntry() {
     var box = null;
-    // (The game's calls are there before its code is, and throw until then.)
-    function wanted() { return !!(Module.asm && Module._skydart_text_wanted()); }
+    // (The game's calls are there before its code is, and throw until then;
+    // its code is there before its start-up has run, and is not called
+    // until it has.)
+    function wanted() { return !!(runtimeInitialized && calledMain && Module._skydart_text_wanted()); }
     function make() {
       box = document.createElement('input');
       box.type = 'text';
