@@ -512,6 +512,9 @@ async function main() {
     state = await dump(page);
     check(state.screens.mainMenu && JSON.stringify(progress(state)) === JSON.stringify(kept),
       'the game starts offline, with its progress', progress(state));
+    const offlineSound = await waitFor(page, 'the sounds, offline', (s) => s.audio && s.audio.backend === 'sdl-mixer', 10000)
+      .catch(() => null);
+    check(offlineSound !== null, 'the sounds come from the offline cache too', offlineSound && offlineSound.audio);
     await page.screenshot({ path: path.join(out, 'offline.png') });
     await page.setOfflineMode(false);
 
