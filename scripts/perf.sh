@@ -18,6 +18,8 @@
 #   bash scripts/perf.sh            everything (about five minutes)
 #   PARTS="desktop save" bash scripts/perf.sh    some of it
 #   RUNS=N                          runs of each start-up figure (default 7; 3 for the web)
+#   COMPARE=FOLDER                  web: first visits of a copy of an earlier build/web
+#                                   instead, alternately with this one, RUNS of each
 set -euo pipefail
 cd "$(dirname "$0")/.."
 parts=${PARTS:-web desktop save headless}

@@ -26,6 +26,7 @@
 #include "engine/web/WebPage.h"
 #include "menus/FlightsManager.h"
 #include "menus/MainMenuManager.h"
+#include "scenes/SceneParts.h"
 #include "session/FlightRecord.h"
 #include "session/FlightRecorder.h"
 
@@ -33,6 +34,9 @@ namespace {
 
 // The folder web/pre.js keeps in IndexedDB.
 constexpr const char* storeFolder = "/skydart";
+// Frames after the first menu frame before a first visit's store is made:
+// past the frame that opens the sound, so the two do not add up in one.
+constexpr int storeMadeAfterFrames = 3;
 
 engine::World& TheWorld() {
   static engine::World world;
@@ -58,9 +62,18 @@ void PlayLinkedFlight(engine::World& world) {
   }
 }
 
+// The sounds come in a file of their own, fetched by the page once the code
+// and the data are in (web/pre.js); it says when they are in the page's
+// files.
+bool soundsArrived = false;
+
 }  // namespace
 
 extern "C" {
+
+// The page has put the sounds beside their manifest (or given up on them:
+// the game then says it plays silent).
+EMSCRIPTEN_KEEPALIVE void skydart_sounds_arrived() { soundsArrived = true; }
 
 // The page's side (web/library.js).
 void skydart_first_menu_frame();
@@ -135,6 +148,10 @@ int main() {
   engine::World& world = TheWorld();
   app::Options options;
   options.prefsDir = storeFolder;
+  // A first visit's store is made once the menu is up, not on the way to it:
+  // which tab writes the save was settled by the page before the game
+  // started (web/pre.js), so nothing waits on the file being there.
+  engine::PrefStore::Get().DeferFileCreation(true);
   if (std::string error = app::StartGame(world, options); !error.empty()) {
     std::cerr << "skydart: " << error << "\n";
     skydart_failed(error.c_str());
@@ -142,20 +159,32 @@ int main() {
   }
   engine::PageOptions page;
   page.atRest = [&world] { return app::AtRest(world); };
-  page.afterPresent = [&world, menuShown = false]() mutable {
-    if (menuShown) return;
-    engine::ui::Canvas* canvas = engine::ui::Canvas::Find(world);
-    if (canvas && canvas->Visible() && world.FindComponent<menus::MainMenuManager>()) {
+  // The loader's one frame shows nothing: the game's scene, once it is
+  // loaded, is the first screen.
+  page.firstScreenReady = [&world] { return world.ActiveScene() != scenes::LoaderSceneName; };
+  page.afterPresent = [&world, menuShown = false, soundOpen = false, framesSince = 0]() mutable {
+    if (!menuShown) {
+      engine::ui::Canvas* canvas = engine::ui::Canvas::Find(world);
+      if (!canvas || !canvas->Visible() || !world.FindComponent<menus::MainMenuManager>()) return;
       menuShown = true;
       skydart_first_menu_frame();
-      // SDL2_mixer on the browser's audio, opened on the game's thread (a
-      // page has no other) once the menu is up: making the browser's audio
-      // context is a tenth of a slow phone's start, and the browser keeps
-      // the page silent until the first tap or key anyway. Until then the
-      // game plays on the silent backend; the music's state carries over.
+      PlayLinkedFlight(world);
+      framesSince = 0;
+    } else {
+      // A few frames on, what the first screen stored again goes into the
+      // file (made now on a first visit), and the file to the browser.
+      if (++framesSince == storeMadeAfterFrames) engine::PrefStore::Get().SyncNow();
+    }
+    // SDL2_mixer on the browser's audio, opened on the game's thread (a
+    // page has no other) once the menu is up and the sounds are in: making
+    // the browser's audio context is a tenth of a slow phone's start, and
+    // the browser keeps the page silent until the first tap or key anyway.
+    // Until then the game plays on the silent backend; the music's state
+    // carries over.
+    if (!soundOpen && soundsArrived) {
+      soundOpen = true;
       engine::audio::Audio::Install(
           std::make_unique<engine::audio::MixerAudio>(engine::audio::MixerAudio::Opening::AtOnce));
-      PlayLinkedFlight(world);
     }
   };
   if (!engine::RunPage(world, std::move(page))) {

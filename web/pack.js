@@ -24,7 +24,7 @@ if (!out || !gameVersion) {
 }
 
 // What the worker keeps: everything the page loads, and its icons.
-const kept = ['index.html', 'index.js', 'index.wasm', 'index.data', 'manifest.webmanifest',
+const kept = ['index.html', 'index.js', 'index.wasm', 'index.data', 'sounds.data', 'manifest.webmanifest',
   'icon.svg', 'icon-192.png', 'icon-512.png'];
 // What is worth compressing (PNGs already are).
 const compressible = new Set(['.html', '.js', '.wasm', '.data', '.webmanifest', '.svg']);

@@ -408,6 +408,52 @@ Module.skydart = (function () {
     }); });
   });
 
+  // The sounds (web/pack-sounds.js) are fetched once the code and the data
+  // are in, so that they never share the link with what the first screen
+  // needs, and put beside their manifest; the game opens its sound once
+  // they are there and its menu is up. A package that cannot be had or
+  // read leaves the game silent, and says so.
+  var soundFolder = '/assets/sounds/';
+  var soundMagic = 'SKYSND1\n';
+  function readSounds(buffer) {
+    var bytes = new Uint8Array(buffer);
+    for (var i = 0; i < soundMagic.length; i++)
+      if (bytes[i] !== soundMagic.charCodeAt(i)) throw new Error('it is not a package of sounds');
+    if (bytes.length < soundMagic.length + 4) throw new Error('it is cut short');
+    var length = new DataView(buffer).getUint32(soundMagic.length, true);
+    var at = soundMagic.length + 4 + length;
+    if (at > bytes.length) throw new Error('it is cut short');
+    var header = JSON.parse(new TextDecoder().decode(bytes.subarray(soundMagic.length + 4, at)));
+    if (!header || !Array.isArray(header.files)) throw new Error('it lists no sounds');
+    var files = [];
+    header.files.forEach(function (file) {
+      var size = file && file.size;
+      if (!file || typeof file.name !== 'string' || !/^[A-Za-z0-9_-]+\.ogg$/.test(file.name) ||
+          typeof size !== 'number' || !(size >= 0) || Math.floor(size) !== size || at + size > bytes.length)
+        throw new Error('its list of sounds is damaged');
+      files.push({ name: file.name, bytes: bytes.subarray(at, at + size) });
+      at += size;
+    });
+    // All or nothing: a damaged package puts no sound in place.
+    files.forEach(function (file) { FS.writeFile(soundFolder + file.name, file.bytes); });
+  }
+  function loadSounds() {
+    fetch('sounds.data').then(function (response) {
+      if (!response.ok) throw new Error('the server answered ' + response.status);
+      return response.arrayBuffer();
+    }).then(readSounds).catch(function (error) {
+      console.warn('Sky Dart: the sounds could not be loaded (' + (error && error.message || error) + '); the game plays silent');
+    }).then(function () {
+      if (Module._skydart_sounds_arrived) Module._skydart_sounds_arrived();
+    });
+  }
+  var runtimeReady = Module.onRuntimeInitialized;
+  Module.onRuntimeInitialized = function () {
+    loadSounds();
+    if (runtimeReady) runtimeReady();
+  };
+  page.readSounds = readSounds;
+
   // Leaving the page (hidden, closed, reloaded, or put away on a phone).
   function leave() {
     leaving = true;
@@ -452,8 +498,10 @@ Module.skydart = (function () {
   // and the box is emptied again. Enter and Escape still reach the game.
   (function textEntry() {
     var box = null;
-    // (The game's calls are there before its code is, and throw until then.)
-    function wanted() { return !!(Module.asm && Module._skydart_text_wanted()); }
+    // (The game's calls are there before its code is, and throw until then;
+    // its code is there before its start-up has run, and is not called
+    // until it has.)
+    function wanted() { return !!(runtimeInitialized && calledMain && Module._skydart_text_wanted()); }
     function make() {
       box = document.createElement('input');
       box.type = 'text';

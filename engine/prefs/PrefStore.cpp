@@ -224,6 +224,10 @@ struct PrefStore::Impl {
   std::map<std::string, std::optional<Value>> unsavedBefore;
   // A scratch run: writes land here and nowhere else, reads see them first.
   bool scratching = false;
+  // See DeferFileCreation: on, and whether all that is held is writes of
+  // what the game had just read, waiting for the file to be made.
+  bool deferCreation = false;
+  bool heldUnchanged = false;
   std::map<std::string, std::optional<Value>> scratch;
   bool unsavedDeleteAllBefore = false;
 
@@ -1125,6 +1129,7 @@ bool PrefStore::Impl::Save() {
   }
   unsaved.clear();
   unsavedDeleteAll = false;
+  heldUnchanged = false;
   if (staleJournal) {
     std::error_code ec;
     fs::remove(Journal::PathFor(File()), ec);
@@ -1153,6 +1158,15 @@ void PrefStore::Impl::Write(const std::string& key, std::optional<Value> value) 
   // (the balance the first screen stores again, say) is no change the
   // player made, so holding it would only report a loss that is none.
   if ((state == State::Guest || state == State::Unread) && AsShown(key, value)) return;
+  // No file yet, and no change: it waits for one (or SyncNow) to make it.
+  // A copy that finds another writing goes the usual way, which drops it.
+  if (deferCreation && state == State::Absent && transactionDepth == 0 && (!Holding() || heldUnchanged) &&
+      AsShown(key, value) && TakeFolder() == Folder::Ours) {
+    unsaved.insert_or_assign(key, std::move(value));
+    heldUnchanged = true;
+    return;
+  }
+  heldUnchanged = false;
   unsaved.insert_or_assign(key, std::move(value));
   heldChanged = true;
   // A transaction saves its writes when it is committed; a guest never does.
@@ -1188,7 +1202,7 @@ void PrefStore::Impl::RetryIfDue() {
     TakeOverIfFree();
   else if (state == State::Unread)
     Reread(false);
-  else if (Holding())
+  else if (Holding() && !heldUnchanged)
     Save();
 }
 
@@ -1368,6 +1382,11 @@ void PrefStore::SyncNow() {
   impl->ActOnWorkerFailure(false);
 }
 
+void PrefStore::DeferFileCreation(bool on) {
+  std::lock_guard lock(impl->mutex);
+  impl->deferCreation = on;
+}
+
 void PrefStore::Settle() {
   std::lock_guard lock(impl->mutex);
   if (impl->checkpointer) impl->checkpointer->Drain();
@@ -1418,7 +1437,8 @@ PrefStore::SaveStatus PrefStore::Status() {
   impl->ActOnWorkerFailure(false);
   impl->RetryIfDue();
   SaveStatus status;
-  status.saving = !impl->Holding() && impl->state != Impl::State::Unread && impl->state != Impl::State::Guest;
+  status.saving = (!impl->Holding() || impl->heldUnchanged) && impl->state != Impl::State::Unread &&
+                  impl->state != Impl::State::Guest;
   if (!status.saving) status.problem = impl->problem;
   status.guest = impl->state == Impl::State::Guest;
   status.valuesLost = impl->valuesLost;
@@ -1461,6 +1481,7 @@ void PrefStore::Close() {
   impl->saved.clear();
   impl->unsaved.clear();
   impl->unsavedDeleteAll = false;
+  impl->heldUnchanged = false;
   impl->problem.clear();
   impl->openFailure.clear();
   impl->looked = false;

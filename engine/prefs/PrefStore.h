@@ -83,6 +83,15 @@ class PrefStore final {
   // Makes everything durable now (the game pauses or quits).
   void SyncNow();
 
+  // While on, and while the store has no file yet, a write of the value the
+  // game has just read (the balance the first screen stores again) is no
+  // change the player made: it waits in memory, and reads see it, until the
+  // next write that is a change, or SyncNow, makes the file. It is for a
+  // page, where making the file is a good part of a phone's first start;
+  // which copy of the game writes is settled there before the store is
+  // first looked at. Off unless turned on.
+  void DeferFileCreation(bool on);
+
   // For tests: returns once every write so far is in the file (on the
   // desktop a write lands in the save journal first, and the worker puts it
   // into the file moments later), or the store has found why it cannot be,

@@ -20,6 +20,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextureImage.h"
 #include "engine/ui/UiRect.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/PictureSize.h"
+#endif
 
 namespace engine {
 namespace {
@@ -90,6 +93,9 @@ SDL_Texture* Smooth(SDL_Texture* texture) {
 }
 
 bool NaturalSize(SdlRenderer& renderer, const std::string& path, int& w, int& h) {
+#ifdef __EMSCRIPTEN__
+  if (DeclaredPictureSize(path, w, h)) return true;
+#endif
   SDL_Texture* natural = renderer.PictureTexture(path, 0, 0);
   return natural && SDL_QueryTexture(natural, nullptr, nullptr, &w, &h) == 0 && w > 0 && h > 0;
 }

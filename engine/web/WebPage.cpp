@@ -32,6 +32,9 @@ constexpr Uint32 touchShadowMilliseconds = 800;
 // (as in the desktop's window).
 constexpr Uint64 restAfterMs = 1000;
 constexpr Uint64 restingFrameMs = 250;
+// At most this many frames run in one animation frame before the first
+// screen is there (the loader takes one).
+constexpr int framesBeforeFirstScreen = 4;
 
 struct Page {
   World* world = nullptr;
@@ -41,6 +44,7 @@ struct Page {
   std::unique_ptr<SdlRenderer> renderer;
   WebDevice* device = nullptr;
   Uint64 last = 0;
+  bool firstScreenSeen = false;
   bool pointerDown = false;
   glm::vec2 pointer{0.0f};
   bool fingerActive = false;
@@ -202,7 +206,19 @@ void Frame(void*) {
   float dt = std::min(0.1f, static_cast<float>(static_cast<double>(now - page.last) /
                                                 static_cast<double>(SDL_GetPerformanceFrequency())));
   page.last = now;
+  bool ready = !page.options.firstScreenReady || page.firstScreenSeen || page.options.firstScreenReady();
   for (float frameTime : FramePacer::Times(dt)) page.world->Frame(frameTime);
+  // Waiting a whole animation frame to draw nothing costs a slowed phone's
+  // first screen more than the frame itself.
+  for (int more = 0; !ready && more < framesBeforeFirstScreen; ++more) {
+    ready = page.options.firstScreenReady();
+    now = SDL_GetPerformanceCounter();
+    dt = std::min(0.1f, static_cast<float>(static_cast<double>(now - page.last) /
+                                           static_cast<double>(SDL_GetPerformanceFrequency())));
+    page.last = now;
+    for (float frameTime : FramePacer::Times(dt)) page.world->Frame(frameTime);
+  }
+  page.firstScreenSeen = page.firstScreenSeen || ready;
   SDL_RenderPresent(page.sdl);
   ++page.framesDrawn;
   if (page.options.afterPresent) page.options.afterPresent();

@@ -32,6 +32,12 @@ struct PageOptions {
   // Whether the game shows nothing that moves by itself now (as the
   // window's WindowOptions::atRest).
   std::function<bool()> atRest;
+  // Whether the game's first screen is there to be drawn. A frame that
+  // starts before it is (the loader's, which shows nothing) is followed at
+  // once, within the same animation frame of the browser, by the frames up
+  // to the one that draws it, and only that one is presented. None: one
+  // frame an animation frame from the start.
+  std::function<bool()> firstScreenReady;
 };
 
 // The most canvas pixels per CSS pixel: past twice, a phone's screen shows

@@ -495,6 +495,56 @@ TEST(PrefStoreOneWriter, ACopyThatFindsTheFolderTakenNeverMakesTheFile) {
   EXPECT_TRUE(store.ValuesLost());
 }
 
+// A page makes the store's file only once there is something to keep: the
+// balance its first screen stores again waits in memory (reads see it, and
+// nothing says progress is not kept) until the next change or SyncNow. A
+// copy that finds another one writing drops it as before.
+TEST(PrefStoreDeferredFile, AWriteOfWhatWasReadWaitsForAChangeOrASync) {
+  StoreDir dir;
+  auto& store = PrefStore::Get();
+  store.DeferFileCreation(true);
+  struct Off {
+    ~Off() { PrefStore::Get().DeferFileCreation(false); }
+  } off;
+  for (const bool bySync : {true, false}) {
+    SCOPED_TRACE(bySync ? "made by SyncNow" : "made by a change");
+    dir.Relaunch();
+    fs::remove_all(dir.saves);
+    store.SetInt("COIN_KEY", store.GetInt("COIN_KEY", 0));
+    store.SetString("LOCKED_BG_KEY", store.GetString("LOCKED_BG_KEY", "[false]"));
+    EXPECT_FALSE(fs::exists(dir.File()));
+    EXPECT_TRUE(store.HasKey("COIN_KEY"));
+    EXPECT_TRUE(store.Status().saving);
+    if (bySync)
+      store.SyncNow();
+    else
+      store.SetInt("BEST_SCORE", 12);
+    ASSERT_TRUE(fs::exists(dir.File()));
+    store.Settle();
+    EXPECT_EQ(OnDisk(dir.File(), "COIN_KEY"), 0);
+    EXPECT_EQ(OnDisk(dir.File(), "BEST_SCORE"), bySync ? std::nullopt : std::optional<int>(12));
+    dir.Relaunch();
+    EXPECT_EQ(store.GetString("LOCKED_BG_KEY", ""), "[false]");
+  }
+
+  // A change made before any read is no wait: it makes the file at once.
+  dir.Relaunch();
+  fs::remove_all(dir.saves);
+  store.SetInt("COIN_KEY", 5);
+  EXPECT_TRUE(fs::exists(dir.File()));
+
+  dir.Relaunch();
+  fs::remove_all(dir.saves);
+  OtherCopy first(dir.saves);
+  store.SetInt("COIN_KEY", store.GetInt("COIN_KEY", 0));
+  EXPECT_EQ(store.Status().problem, PrefStore::GuestProblem);
+  store.SyncNow();
+  EXPECT_FALSE(fs::exists(dir.File()));
+  store.Close();
+  EXPECT_FALSE(store.ValuesLost()) << "storing again what was read is no loss";
+  EXPECT_TRUE(StoreDir::Take(LogLevel::Error).empty());
+}
+
 // The sqlite3 tool edits the file while the game runs. Its values are read
 // in before the game's next read or write, and the game's own later changes
 // are added to them, not worked out from what it knew before.

@@ -250,7 +250,7 @@ async function damageStore(page) {
 function sizes() {
   const figures = {};
   let gzipped = 0;
-  for (const name of ['index.html', 'index.js', 'index.wasm', 'index.data']) {
+  for (const name of ['index.html', 'index.js', 'index.wasm', 'index.data', 'sounds.data']) {
     const bytes = fs.readFileSync(path.join(site, name));
     const gz = zlib.gzipSync(bytes, { level: 9 }).length;
     figures[name] = { raw: bytes.length, gzipped: gz };
@@ -324,6 +324,31 @@ async function main() {
     const played = await waitFor(page, 'a sound', (s) => s.audio && s.audio.played.length > 0, 5000).catch(() => null);
     check(played !== null && played.audio.backend === 'sdl-mixer', 'the flight plays sounds through SDL2_mixer',
       played && played.audio);
+    // The sounds came in their own file, after the menu; one damaged on the
+    // way (cut short, or a name that leads out of the sounds' folder) puts
+    // nothing in place.
+    const badSounds = await page.evaluate(() => {
+      const good = new Uint8Array(FS.readFile('/assets/sounds/tap_1.ogg'));
+      const pack = (files, cut) => {
+        const header = new TextEncoder().encode(JSON.stringify({ files: files.map(([name, size]) => ({ name, size })) }));
+        const bytes = new Uint8Array(12 + header.length + good.length);
+        bytes.set(new TextEncoder().encode('SKYSND1\n'));
+        new DataView(bytes.buffer).setUint32(8, header.length, true);
+        bytes.set(header, 12);
+        bytes.set(good, 12 + header.length);
+        return bytes.buffer.slice(0, bytes.length - cut);
+      };
+      const tries = { cut: pack([['tap_1.ogg', good.length]], 1), outside: pack([['../../skydart/x.ogg', good.length]], 0),
+        second: pack([['tap_1.ogg', 10], ['tap_2.ogg', good.length]], 0), magic: new Uint8Array(40).buffer };
+      FS.writeFile('/assets/sounds/tap_1.ogg', new Uint8Array(4));
+      const refused = Object.entries(tries).filter(([, buffer]) => {
+        try { Module.skydart.readSounds(buffer); return false; } catch (e) { return true; }
+      }).map(([name]) => name);
+      const untouched = FS.readFile('/assets/sounds/tap_1.ogg').length === 4;
+      FS.writeFile('/assets/sounds/tap_1.ogg', good);
+      return { refused, untouched };
+    });
+    check(badSounds.refused.length === 4 && badSounds.untouched, 'a damaged package of sounds is refused whole', badSounds);
     const presses = await probe(page, 'OnPlayBtnClicked');
     const touches = presses.touchPresses - pressedBefore.touchPresses;
     const clicks = presses.mousePresses - pressedBefore.mousePresses;
@@ -487,6 +512,9 @@ async function main() {
     state = await dump(page);
     check(state.screens.mainMenu && JSON.stringify(progress(state)) === JSON.stringify(kept),
       'the game starts offline, with its progress', progress(state));
+    const offlineSound = await waitFor(page, 'the sounds, offline', (s) => s.audio && s.audio.backend === 'sdl-mixer', 10000)
+      .catch(() => null);
+    check(offlineSound !== null, 'the sounds come from the offline cache too', offlineSound && offlineSound.audio);
     await page.screenshot({ path: path.join(out, 'offline.png') });
     await page.setOfflineMode(false);
 

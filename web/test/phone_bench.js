@@ -8,7 +8,14 @@
 //   sharpCanvas          main-thread milliseconds per frame in flight, with the
 //                        canvas at the screen's pixels (DPR 2) and at 1 (720x1280)
 //   sizes                raw, gzip and brotli bytes of the files a first visit loads
+//                        (the sounds, sounds.data, come after its first frame)
 // Run by scripts/perf.sh after a web build; RUNS sets the first visits (3).
+//
+// COMPARE=FOLDER times another build (a copy of an earlier build/web) against
+// this one instead: first visits only, alternately, RUNS of each, so that a
+// busy machine's load weighs on both alike. It prints
+//   {"firstMenuFrame4gMs": {"build/web": median, "FOLDER": median},
+//    "runsMs": {...}, "sizes": {...}, "load": [1, 5, 15 minute load averages]}
 'use strict';
 
 const { spawn } = require('child_process');
@@ -36,9 +43,9 @@ function freePort() {
   });
 }
 
-async function startServer() {
+async function startServer(folder = site) {
   const port = await freePort();
-  const server = spawn('python3', [path.join(root, 'web', 'serve.py'), site, String(port)], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const server = spawn('python3', [path.join(root, 'web', 'serve.py'), folder, String(port)], { stdio: ['ignore', 'pipe', 'ignore'] });
   await new Promise((resolve, reject) => {
     server.stdout.on('data', (text) => { if (/serving/.test(text)) resolve(); });
     server.on('exit', (code) => reject(new Error('web/serve.py stopped (' + code + ')')));
@@ -112,11 +119,12 @@ async function flightCost(browser, base, pixelRatio) {
     fps: Math.round((frames / ((b.Timestamp - a.Timestamp) || 1)) * 10) / 10 };
 }
 
-function sizes() {
+function sizes(folder = site) {
   const figures = {};
   const total = { raw: 0, gzip: 0, br: 0 };
-  for (const name of ['index.html', 'index.js', 'index.wasm', 'index.data']) {
-    const file = path.join(site, name);
+  for (const name of ['index.html', 'index.js', 'index.wasm', 'index.data', 'sounds.data']) {
+    const file = path.join(folder, name);
+    if (!fs.existsSync(file)) continue;  // (an earlier build, with the sounds in index.data)
     const size = (f) => (fs.existsSync(f) ? fs.statSync(f).size : fs.statSync(file).size);
     figures[name] = { raw: fs.statSync(file).size, gzip: size(file + '.gz'), br: size(file + '.br') };
     for (const k of Object.keys(total)) total[k] += figures[name][k];
@@ -126,7 +134,40 @@ function sizes() {
   return figures;
 }
 
+// One first visit with an empty profile.
+async function coldVisit(base) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'skydart-phone-'));
+  const browser = await launch(profile);
+  try {
+    return await firstMenuFrame(await openPhone(browser, base), base + '/index.html');
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+async function compare(other) {
+  const folders = { 'build/web': site, [other]: path.resolve(other) };
+  const servers = {};
+  for (const [name, folder] of Object.entries(folders)) servers[name] = await startServer(folder);
+  const runsMs = Object.fromEntries(Object.keys(folders).map((name) => [name, []]));
+  try {
+    for (let i = 0; i < runs; i++)
+      for (const name of (i % 2 ? Object.keys(folders).reverse() : Object.keys(folders)))
+        runsMs[name].push(await coldVisit(servers[name].base));
+  } finally {
+    for (const { server } of Object.values(servers)) server.kill();
+  }
+  console.log(JSON.stringify({
+    firstMenuFrame4gMs: Object.fromEntries(Object.entries(runsMs).map(([name, list]) => [name, median(list)])),
+    runsMs,
+    sizes: Object.fromEntries(Object.entries(folders).map(([name, folder]) => [name, sizes(folder).totalMiB])),
+    load: os.loadavg().map((l) => Math.round(l * 10) / 10),
+  }));
+}
+
 async function main() {
+  if (process.env.COMPARE) return compare(process.env.COMPARE);
   const { server, base } = await startServer();
   const figures = {};
   try {
