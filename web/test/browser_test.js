@@ -421,7 +421,8 @@ async function main() {
     await page.waitForFunction('Module.skydart && Module.skydart.firstMenuFrameMs !== null', { timeout: 60000 });
     const flightsAfter = await keptFlights();
     check(flightsBefore.length >= 1 && JSON.stringify(flightsAfter) === JSON.stringify(flightsBefore),
-      'a flight kept just before the page closed is there on the next page', { flightsBefore, flightsAfter });
+      'a flight kept just before the page closed is there on the next page',
+      { flightsBefore, flightsAfter, owner: await page.evaluate(() => Module.skydart.storeOwner()) });
     check(JSON.stringify(progress(await dump(page))) === JSON.stringify(afterFlight),
       'so is the flight\'s progress', progress(await dump(page)));
 
