@@ -27,6 +27,7 @@
 #include "engine/Screen.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/sdl/PictureCache.h"
+#include "engine/sdl/WindowPixels.h"
 #include "engine/Text.h"
 #include "engine/World.h"
 
@@ -503,6 +504,14 @@ bool SdlRenderer::ShowKeptFrame(World& world) {
   digesting = nullptr;
   textureDigests.clear();
   const bool same = digestable && kept.pixels && kept.digest == digest && kept.pixels->w == ow && kept.pixels->h == oh;
+  // A renderer that draws on a GPU (or compiles shaders on a CPU) has the
+  // pixels put on the window as they are, in place of a first textured draw.
+  if (same && std::strcmp(info.name, "software") != 0 && PutOnWindow(SDL_RenderGetWindow(sdl), kept.pixels)) {
+    SDL_FreeSurface(kept.pixels);
+    showedKeptFrame = true;
+    frameOnWindow = true;
+    return true;
+  }
   if (same) shownTexture = SDL_CreateTextureFromSurface(sdl, kept.pixels);
   SDL_FreeSurface(kept.pixels);
   if (!shownTexture) {

@@ -96,6 +96,9 @@ class SdlRenderer final : public Renderer {
   void TakeShownFrame(std::future<PictureCache::ShownFrame> shown);
   // Whether the first frame was the kept one.
   bool ShowedKeptFrame() const { return showedKeptFrame; }
+  // Whether the frame just made is on the window already (the kept one, put
+  // there as it is), so that presenting it is left out; true once.
+  bool TakeFrameOnWindow() { return std::exchange(frameOnWindow, false); }
 
   // The drawing calls, every one: while the first frame's digest is made
   // they only add to it.
@@ -155,6 +158,7 @@ class SdlRenderer final : public Renderer {
   std::future<PictureCache::ShownFrame> shownAhead;
   SDL_Texture* shownTexture = nullptr;
   bool showedKeptFrame = false;
+  bool frameOnWindow = false;
   bool notingTextures = false;
   std::map<const SDL_Texture*, std::uint64_t> textureDigests;
   std::uint64_t* digesting = nullptr;

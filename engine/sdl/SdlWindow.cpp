@@ -573,10 +573,14 @@ void Window::Present() {
   // A frame before the first screen (the loader's) shows nothing worth a
   // present, which costs several milliseconds there: its drawing is only
   // carried out.
-  if (renderer->ShownAnything() || presented >= unheldFrames)
+  const bool onWindow = renderer->TakeFrameOnWindow();
+  if (onWindow) {
+    // Shown already: presenting the back buffer would only cover it.
+  } else if (renderer->ShownAnything() || presented >= unheldFrames) {
     SDL_RenderPresent(sdl);
-  else
+  } else {
     SDL_RenderFlush(sdl);
+  }
   // Without a window manager the X server may resize the window for full
   // screen without any event SDL turns into a resize: the output's size is
   // checked every frame, and a change works the letterbox out again.
