@@ -108,6 +108,10 @@ class SdlRenderer final : public Renderer {
   void CopyF(SDL_Texture* texture, const SDL_FRect& to);
   void Geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices, int indexCount);
 
+  // A texture's size in pixels (a stand-in's is its picture's); false for
+  // none.
+  bool TextureSize(SDL_Texture* texture, int& w, int& h) const;
+
   // Whether a frame that shows anything (the first screen) has been drawn:
   // until then the window neither paces its frames nor starts what can wait.
   bool ShownAnything() const { return firstFrameRasterised; }
@@ -117,6 +121,9 @@ class SdlRenderer final : public Renderer {
   bool ShowKeptFrame(World& world);
   void KeepShownFrame(std::uint64_t frameDigest);
   void NoteTexture(SDL_Texture* texture, SDL_Surface* pixels);
+  SDL_Texture* TextureFrom(SDL_Surface* surface);
+  SDL_Texture* ForDrawing(SDL_Texture* texture);
+  void MakeStandInsReal();
   void Digest(const void* data, std::size_t size);
   void DigestState(SDL_Texture* texture);
   void FillLetterbox(const World& world);
@@ -160,6 +167,10 @@ class SdlRenderer final : public Renderer {
   bool showedKeptFrame = false;
   bool frameOnWindow = false;
   bool notingTextures = false;
+  // While the first screen may be the kept one: textures of one pixel
+  // standing in for pictures and texts, with the surfaces they stand for.
+  bool standingIn = false;
+  std::map<const SDL_Texture*, SDL_Surface*> standIns;
   std::map<const SDL_Texture*, std::uint64_t> textureDigests;
   std::uint64_t* digesting = nullptr;
   bool digestable = true;
