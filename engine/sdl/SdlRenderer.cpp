@@ -577,9 +577,10 @@ bool SdlRenderer::ShowKeptFrame(World& world) {
   standingIn = false;
   textureDigests.clear();
   const bool same = digestable && kept.pixels && kept.digest == digest && kept.pixels->w == ow && kept.pixels->h == oh;
-  // A renderer that draws on a GPU (or compiles shaders on a CPU) has the
-  // pixels put on the window as they are, in place of a first textured draw.
-  if (same && std::strcmp(info.name, "software") != 0 && PutOnWindow(SDL_RenderGetWindow(sdl), kept.pixels)) {
+  // The pixels go onto the window as they are, where the window system lets
+  // them: a first textured draw costs more (with OpenGL on a CPU rasteriser,
+  // compiling its shaders first), and so does a copy and a present.
+  if (same && PutOnWindow(SDL_RenderGetWindow(sdl), kept.pixels)) {
     SDL_FreeSurface(kept.pixels);
     showedKeptFrame = true;
     frameOnWindow = true;

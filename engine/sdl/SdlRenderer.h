@@ -90,8 +90,10 @@ class SdlRenderer final : public Renderer {
   // (with UsePictureCache). When the first frame that shows anything would
   // draw exactly what drew those pixels (the same calls with the same
   // textures' pixels, on the same kind of renderer at the same output size),
-  // they are shown instead: one copy, where drawing the menu costs its
-  // first present tens of milliseconds. Drawing starts with the next frame.
+  // they are shown instead: put straight onto the window where the window
+  // system lets them (then TakeFrameOnWindow says so), otherwise one copy,
+  // where drawing the menu costs its first present tens of milliseconds.
+  // Drawing starts with the next frame.
   // A first frame that draws anything else is drawn, and kept for the next.
   void TakeShownFrame(std::future<PictureCache::ShownFrame> shown);
   // Whether the first frame was the kept one.
