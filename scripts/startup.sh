@@ -11,7 +11,10 @@
 #                 run alternately with the game on the same display
 #   vsBareWindow  firstFrameMs over bareWindowMs, beside goalVsBareWindow:
 #                 at most 1.3 with SDL's default renderer (OpenGL here), 1.5
-#                 with its software renderer (SDL_RENDER_DRIVER=software)
+#                 with its software renderer over XShm
+#                 (SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0;
+#                 without the second, SDL shows the software renderer's
+#                 pixels through OpenGL)
 #   load          the machine's load average over the last minute, before
 #                 and after the runs (every figure moves with it)
 # SKYDART_COMPARE names another build's skydart (say, the one before a
