@@ -66,6 +66,9 @@ class WindowPixelsTest : public ::testing::Test {
     if (display.name.empty()) GTEST_SKIP() << "no Xvfb to open a window on";
     ::setenv("DISPLAY", display.name.c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    // No session bus goes with this X server (looking for one leaves
+    // libdbus's buffers behind for the leak checker).
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window = SDL_CreateWindow("pixels", 0, 0, width, height, SDL_WINDOW_SHOWN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -75,10 +78,11 @@ class WindowPixelsTest : public ::testing::Test {
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
   }
+  // SDL stays started until the process ends: SDL_Quit unloads what its X11
+  // driver loaded, whose allocations the leak checker would then report.
   void TearDown() override {
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
   }
   // A picture every pixel of which differs from its neighbours.
   static SDL_Surface* Pattern(int w, int h, Uint32 format) {
