@@ -572,8 +572,7 @@ void Window::Present() {
   // A frame before the first screen (the loader's) shows nothing worth a
   // present, which costs several milliseconds there: its drawing is only
   // carried out.
-  const bool onWindow = renderer->TakeFrameOnWindow();
-  if (onWindow) {
+  if (renderer->TakeFrameOnWindow()) {
     // Shown already: presenting the back buffer would only cover it.
   } else if (renderer->ShownAnything() || presented >= unheldFrames) {
     SDL_RenderPresent(sdl);

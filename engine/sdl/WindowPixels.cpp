@@ -40,12 +40,14 @@ bool PutOnWindow(SDL_Window* window, const SDL_Surface* pixels) {
   XWindowAttributes attributes;
   if (!display || !XGetWindowAttributes(display, target, &attributes) || attributes.map_state != IsViewable) return false;
   const Visual* visual = attributes.visual;
-  if (attributes.width != pixels->w || attributes.height != pixels->h || !visual || (visual->c_class != TrueColor && visual->c_class != DirectColor) ||
+  if (attributes.width != pixels->w || attributes.height != pixels->h || !visual ||
+      (visual->c_class != TrueColor && visual->c_class != DirectColor) ||
       (attributes.depth != 24 && attributes.depth != 32) || visual->red_mask != 0xff0000 ||
       visual->green_mask != 0x00ff00 || visual->blue_mask != 0x0000ff)
     return false;
-  // A 32-bit visual would take the alpha byte as the window's own
-  // transparency: the pixels are shown opaque, as the renderer shows them.
+  // A 32-bit visual takes the top byte as the window's own transparency,
+  // where the renderer shows its frames opaque: only wholly opaque pixels
+  // look the same put there.
   if (attributes.depth == 32 && format != SDL_PIXELFORMAT_XRGB8888) {
     const auto* bytes = static_cast<const Uint8*>(pixels->pixels);
     for (int y = 0; y < pixels->h; ++y) {
