@@ -11,7 +11,16 @@
 #                 run alternately with the game on the same display
 #   vsBareWindow  firstFrameMs over bareWindowMs, beside goalVsBareWindow:
 #                 at most 1.3 with SDL's default renderer (OpenGL here), 1.5
-#                 with its software renderer (SDL_RENDER_DRIVER=software)
+#                 with its software renderer over XShm
+#                 (SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0;
+#                 without the second, SDL shows the software renderer's
+#                 pixels through OpenGL)
+#   load          the machine's load average over the last minute, before
+#                 and after the runs (every figure moves with it)
+# SKYDART_COMPARE names another build's skydart (say, the one before a
+# change) to run alternately with this one and the bare window, each with a
+# throw-away store and picture cache of its own; its figures come back as
+# compareFirstFrameMs and compareVsBareWindow.
 # It is a report, not a gate: it fails only when the menu never comes up, and
 # withinGoals says whether every figure met its goal. Each run's own line
 # goes to standard error. Saved progress and the picture cache are kept in a
@@ -33,7 +42,10 @@ fi
 game="$(cd "$build" && pwd)/skydart"
 bare="$(cd "$build" && pwd)/bench/bare_window"
 prefs="$(mktemp -d)"
+other="${SKYDART_COMPARE:-}"
+[ -z "$other" ] || other="$(realpath "$other")"
 trap 'rm -rf "$prefs"' EXIT
+load_before="$(cut -d' ' -f1 /proc/loadavg)"
 # The picture cache (and the kept first screen) too: a throw-away one, filled
 # by the first run, so that no other start on this machine (the player's, or
 # another build measured meanwhile) changes what these runs find in it.
@@ -42,19 +54,24 @@ export XDG_CACHE_HOME="$prefs/cache"
 # One virtual display for every run, so each run times the game, not the X
 # server starting. A first run, not counted, fills the store and the caches.
 lines="$(xvfb-run -a -s '-screen 0 720x1280x24' bash -c '
-  "$1" --startup-report --prefs-dir "$2" >/dev/null
+  game() { XDG_CACHE_HOME="$2/cache" "$1" --startup-report --prefs-dir "$2"; }
+  game "$1" "$2" >/dev/null
+  [ -z "$5" ] || game "$5" "$2/other" >/dev/null
   "$4" >/dev/null
   for _ in $(seq "$3"); do
-    "$1" --startup-report --prefs-dir "$2"
+    game "$1" "$2"
+    [ -z "$5" ] || { printf "other "; game "$5" "$2/other"; }
     printf "bare "; "$4"
-  done' _ "$game" "$prefs" "$runs" "$bare")"
+  done' _ "$game" "$prefs" "$runs" "$bare" "$other")"
 echo "$lines" >&2
+export load_before load_after="$(cut -d' ' -f1 /proc/loadavg)"
 
 echo "$lines" | python3 -c '
 import json, os, statistics, sys
 lines = sys.stdin.read().splitlines()
 runs = [json.loads(line) for line in lines if line.startswith("{")]
 bare = [json.loads(line[5:])["firstFrameMs"] for line in lines if line.startswith("bare {")]
+other = [json.loads(line[6:])["firstFrameMs"] for line in lines if line.startswith("other {")]
 if not runs or any(r[k] is None for r in runs for k in r):
     sys.exit("startup: the main menu did not come up in every run")
 figures = ("firstFrameMs", "acceptsTapMs", "peakRssMiB", "soundMs")
@@ -63,6 +80,10 @@ goals = {"firstFrameMs": 300, "acceptsTapMs": 500, "peakRssMiB": 130, "soundMs":
 median["bareWindowMs"] = round(statistics.median(bare), 1) if bare else None
 median["vsBareWindow"] = round(median["firstFrameMs"] / median["bareWindowMs"], 2) if bare else None
 median["runs"] = len(runs)
+if other:
+    median["compareFirstFrameMs"] = round(statistics.median(other), 1)
+    median["compareVsBareWindow"] = round(median["compareFirstFrameMs"] / median["bareWindowMs"], 2) if bare else None
+median["load"] = [float(os.environ["load_before"]), float(os.environ["load_after"])]
 software = os.environ.get("SDL_RENDER_DRIVER", "").lower() == "software"
 median["goalVsBareWindow"] = 1.5 if software else 1.3
 median["withinGoals"] = all(median[k] < goals[k] for k in goals) and (

@@ -27,6 +27,7 @@
 #include "engine/Screen.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/sdl/PictureCache.h"
+#include "engine/sdl/WindowPixels.h"
 #include "engine/Text.h"
 #include "engine/World.h"
 
@@ -66,6 +67,8 @@ SdlRenderer::~SdlRenderer() {
 
 void SdlRenderer::DropCaches() {
   textureDigests.clear();
+  for (auto& [texture, surface] : standIns) SDL_FreeSurface(surface);
+  standIns.clear();
   for (auto& [key, texture] : pictures)
     if (texture) SDL_DestroyTexture(texture);
   pictures.clear();
@@ -99,7 +102,79 @@ void SdlRenderer::TakeTextsAhead() {
 
 void SdlRenderer::TakeShownFrame(std::future<PictureCache::ShownFrame> shown) {
   shownAhead = std::move(shown);
-  notingTextures = shownAhead.valid() && !firstFrameRasterised;
+  notingTextures = standingIn = shownAhead.valid() && !firstFrameRasterised;
+}
+
+// A texture of the surface's pixels, which it takes. Until the first screen
+// is settled (when it may be the kept one, which draws nothing), a texture
+// of one pixel stands in, in the state SDL gives a texture made from that
+// surface, its pixels noted beside it: uploading the pictures is left to the
+// frame that first draws with them.
+SDL_Texture* SdlRenderer::TextureFrom(SDL_Surface* surface) {
+  if (!surface) return nullptr;
+  if (standingIn)
+    if (SDL_Texture* standIn = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
+      Uint8 rgba[4] = {255, 255, 255, 255};
+      SDL_GetSurfaceColorMod(surface, &rgba[0], &rgba[1], &rgba[2]);
+      SDL_GetSurfaceAlphaMod(surface, &rgba[3]);
+      SDL_SetTextureColorMod(standIn, rgba[0], rgba[1], rgba[2]);
+      SDL_SetTextureAlphaMod(standIn, rgba[3]);
+      SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+      if (!SDL_HasColorKey(surface)) SDL_GetSurfaceBlendMode(surface, &blend);
+      SDL_SetTextureBlendMode(standIn, blend);
+      NoteTexture(standIn, surface);
+      standIns.emplace(standIn, surface);
+      return standIn;
+    }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, surface);
+  NoteTexture(texture, surface);
+  SDL_FreeSurface(surface);
+  return texture;
+}
+
+// The texture to draw with: a stand-in is made real now (its state carried
+// over), in the caches too. Walks that draw nothing keep the stand-in.
+SDL_Texture* SdlRenderer::ForDrawing(SDL_Texture* texture) {
+  if (!texture || digesting || gathering || standIns.empty()) return texture;
+  const auto standIn = standIns.find(texture);
+  if (standIn == standIns.end()) return texture;
+  SDL_Texture* real = SDL_CreateTextureFromSurface(sdl, standIn->second);
+  SDL_FreeSurface(standIn->second);
+  standIns.erase(standIn);
+  if (real) {
+    Uint8 rgba[4] = {255, 255, 255, 255};
+    SDL_GetTextureColorMod(texture, &rgba[0], &rgba[1], &rgba[2]);
+    SDL_GetTextureAlphaMod(texture, &rgba[3]);
+    SDL_SetTextureColorMod(real, rgba[0], rgba[1], rgba[2]);
+    SDL_SetTextureAlphaMod(real, rgba[3]);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &blend);
+    SDL_SetTextureBlendMode(real, blend);
+    SDL_ScaleMode filter = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(texture, &filter);
+    SDL_SetTextureScaleMode(real, filter);
+  }
+  for (auto& [key, picture] : pictures)
+    if (picture == texture) picture = real;
+  for (auto& [key, entry] : texts)
+    if (std::get<0>(entry) == texture) std::get<0>(entry) = real;
+  SDL_DestroyTexture(texture);
+  return real;
+}
+
+// Every stand-in made real, once the first screen is up.
+void SdlRenderer::MakeStandInsReal() {
+  standingIn = false;
+  while (!standIns.empty()) ForDrawing(const_cast<SDL_Texture*>(standIns.begin()->first));
+}
+
+bool SdlRenderer::TextureSize(SDL_Texture* texture, int& w, int& h) const {
+  if (const auto standIn = standIns.find(texture); standIn != standIns.end()) {
+    w = standIn->second->w;
+    h = standIn->second->h;
+    return true;
+  }
+  return texture && SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) == 0;
 }
 
 // A picture's pixels at (w, h), or null: from the disk cache when there is
@@ -127,7 +202,7 @@ int SdlRenderer::Scaled(int logicalPixels) const {
 SDL_Texture* SdlRenderer::PictureTexture(const std::string& path, int w, int h) {
   if (auto it = pictures.find(std::forward_as_tuple(path, w, h)); it != pictures.end()) {
     if (gathering) NoteFirstFrame(std::make_tuple(path, Scaled(w), Scaled(h)));
-    return it->second;
+    return ForDrawing(it->second);
   }
   if (gathering) {
     // The first frame's look-ahead: noted now, rasterised together.
@@ -136,16 +211,11 @@ SDL_Texture* SdlRenderer::PictureTexture(const std::string& path, int w, int h) 
     return nullptr;
   }
   auto file = Resources::Find(path);
-  return KeepPicture(path, w, h, file ? Rasterise(*file, Scaled(w), Scaled(h)) : nullptr);
+  return ForDrawing(KeepPicture(path, w, h, file ? Rasterise(*file, Scaled(w), Scaled(h)) : nullptr));
 }
 
 SDL_Texture* SdlRenderer::KeepPicture(const std::string& path, int w, int h, SDL_Surface* surface) {
-  SDL_Texture* texture = nullptr;
-  if (surface) {
-    texture = SDL_CreateTextureFromSurface(sdl, surface);
-    NoteTexture(texture, surface);
-    SDL_FreeSurface(surface);
-  }
+  SDL_Texture* texture = TextureFrom(surface);
   if (!texture) Log::Warning("cannot draw picture ", path);
   pictures.emplace(std::make_tuple(path, w, h), texture);
   return texture;
@@ -279,7 +349,7 @@ SDL_Texture* SdlRenderer::TextTexture(const std::string& text, int size, bool bo
     if (gathering && packed == 0xffffffffu) NoteFirstFrameText(text, size, bold);
     w = std::get<1>(it->second);
     h = std::get<2>(it->second);
-    return std::get<0>(it->second);
+    return ForDrawing(std::get<0>(it->second));
   }
   SDL_Texture* texture = nullptr;
   w = h = 0;
@@ -296,11 +366,9 @@ SDL_Texture* SdlRenderer::TextTexture(const std::string& text, int size, bool bo
   if (!font || text.empty()) SDL_FreeSurface(std::exchange(made, nullptr));
   if (font && !text.empty()) {
     if (SDL_Surface* surface = made ? made : TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), color, 0)) {
-      texture = SDL_CreateTextureFromSurface(sdl, surface);
-      NoteTexture(texture, surface);
       w = static_cast<int>(std::lround(static_cast<float>(surface->w) / pixelScale));
       h = static_cast<int>(std::lround(static_cast<float>(surface->h) / pixelScale));
-      SDL_FreeSurface(surface);
+      texture = TextureFrom(surface);
     }
   }
   // Texts that change every frame (a count-up) would grow the cache without
@@ -309,12 +377,16 @@ SDL_Texture* SdlRenderer::TextTexture(const std::string& text, int size, bool bo
     for (auto& [k, entry] : texts)
       if (std::get<0>(entry)) {
         textureDigests.erase(std::get<0>(entry));
+        if (auto standIn = standIns.find(std::get<0>(entry)); standIn != standIns.end()) {
+          SDL_FreeSurface(standIn->second);
+          standIns.erase(standIn);
+        }
         SDL_DestroyTexture(std::get<0>(entry));
       }
     texts.clear();
   }
   texts.emplace(std::make_tuple(text, size, bold, packed), std::make_tuple(texture, w, h));
-  return texture;
+  return ForDrawing(texture);
 }
 
 void SdlRenderer::Render(World& world) {
@@ -322,6 +394,7 @@ void SdlRenderer::Render(World& world) {
     SDL_DestroyTexture(shownTexture);
     shownTexture = nullptr;
   }
+  if (firstFrameRasterised && !standIns.empty()) MakeStandInsReal();
   if (!firstFrameRasterised) firstFrameRasterised = RasteriseFirstFrame(world);
   if (firstFrameRasterised && shownAhead.valid() && ShowKeptFrame(world)) return;
   DrawFrame(world);
@@ -501,8 +574,18 @@ bool SdlRenderer::ShowKeptFrame(World& world) {
   MixValue(digest, oh);
   DrawFrame(world);
   digesting = nullptr;
+  standingIn = false;
   textureDigests.clear();
   const bool same = digestable && kept.pixels && kept.digest == digest && kept.pixels->w == ow && kept.pixels->h == oh;
+  // The pixels go onto the window as they are, where the window system lets
+  // them: a first textured draw costs more (with OpenGL on a CPU rasteriser,
+  // compiling its shaders first), and so does a copy and a present.
+  if (same && PutOnWindow(SDL_RenderGetWindow(sdl), kept.pixels)) {
+    SDL_FreeSurface(kept.pixels);
+    showedKeptFrame = true;
+    frameOnWindow = true;
+    return true;
+  }
   if (same) shownTexture = SDL_CreateTextureFromSurface(sdl, kept.pixels);
   SDL_FreeSurface(kept.pixels);
   if (!shownTexture) {
@@ -740,7 +823,7 @@ void SdlRenderer::DrawMesh(const MeshRenderer& mesh, const Camera& camera, const
   // where two repeats meet.
   int textureW = 1;
   int textureH = 1;
-  SDL_QueryTexture(texture, nullptr, nullptr, &textureW, &textureH);
+  TextureSize(texture, textureW, textureH);
   const float insetU = 1.0f / static_cast<float>(std::max(2, textureW));
   const float insetV = 1.0f / static_cast<float>(std::max(2, textureH));
   auto texU = [&](float u) { return insetU + u * (1.0f - 2.0f * insetU); };

@@ -90,12 +90,17 @@ class SdlRenderer final : public Renderer {
   // (with UsePictureCache). When the first frame that shows anything would
   // draw exactly what drew those pixels (the same calls with the same
   // textures' pixels, on the same kind of renderer at the same output size),
-  // they are shown instead: one copy, where drawing the menu costs its
-  // first present tens of milliseconds. Drawing starts with the next frame.
+  // they are shown instead: put straight onto the window where the window
+  // system lets them (then TakeFrameOnWindow says so), otherwise one copy,
+  // where drawing the menu costs its first present tens of milliseconds.
+  // Drawing starts with the next frame.
   // A first frame that draws anything else is drawn, and kept for the next.
   void TakeShownFrame(std::future<PictureCache::ShownFrame> shown);
   // Whether the first frame was the kept one.
   bool ShowedKeptFrame() const { return showedKeptFrame; }
+  // Whether the frame just made is on the window already (the kept one, put
+  // there as it is), so that presenting it is left out; true once.
+  bool TakeFrameOnWindow() { return std::exchange(frameOnWindow, false); }
 
   // The drawing calls, every one: while the first frame's digest is made
   // they only add to it.
@@ -104,6 +109,10 @@ class SdlRenderer final : public Renderer {
   void Copy(SDL_Texture* texture, const SDL_Rect* from, const SDL_Rect* to);
   void CopyF(SDL_Texture* texture, const SDL_FRect& to);
   void Geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int count, const int* indices, int indexCount);
+
+  // A texture's size in pixels (a stand-in's is its picture's); false for
+  // none.
+  bool TextureSize(SDL_Texture* texture, int& w, int& h) const;
 
   // Whether a frame that shows anything (the first screen) has been drawn:
   // until then the window neither paces its frames nor starts what can wait.
@@ -114,6 +123,9 @@ class SdlRenderer final : public Renderer {
   bool ShowKeptFrame(World& world);
   void KeepShownFrame(std::uint64_t frameDigest);
   void NoteTexture(SDL_Texture* texture, SDL_Surface* pixels);
+  SDL_Texture* TextureFrom(SDL_Surface* surface);
+  SDL_Texture* ForDrawing(SDL_Texture* texture);
+  void MakeStandInsReal();
   void Digest(const void* data, std::size_t size);
   void DigestState(SDL_Texture* texture);
   void FillLetterbox(const World& world);
@@ -155,7 +167,12 @@ class SdlRenderer final : public Renderer {
   std::future<PictureCache::ShownFrame> shownAhead;
   SDL_Texture* shownTexture = nullptr;
   bool showedKeptFrame = false;
+  bool frameOnWindow = false;
   bool notingTextures = false;
+  // While the first screen may be the kept one: textures of one pixel
+  // standing in for pictures and texts, with the surfaces they stand for.
+  bool standingIn = false;
+  std::map<const SDL_Texture*, SDL_Surface*> standIns;
   std::map<const SDL_Texture*, std::uint64_t> textureDigests;
   std::uint64_t* digesting = nullptr;
   bool digestable = true;

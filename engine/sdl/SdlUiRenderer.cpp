@@ -97,7 +97,7 @@ bool NaturalSize(SdlRenderer& renderer, const std::string& path, int& w, int& h)
   if (DeclaredPictureSize(path, w, h)) return true;
 #endif
   SDL_Texture* natural = renderer.PictureTexture(path, 0, 0);
-  return natural && SDL_QueryTexture(natural, nullptr, nullptr, &w, &h) == 0 && w > 0 && h > 0;
+  return natural && renderer.TextureSize(natural, w, h) && w > 0 && h > 0;
 }
 
 // A grid of quads: xs and ys are the local edges, us and vs their texture

@@ -82,15 +82,14 @@ MadeTexts MakeFirstFrameTexts(std::shared_ptr<const PictureCache> cache, std::sh
 }
 
 // The window's icon, drawn from the game's own art at the size window
-// managers most often show; null when there is none. Safe on any thread.
-SDL_Surface* RasteriseIcon() {
+// managers most often show (kept in the picture cache, when there is one,
+// as the pictures are); null when there is none. Safe on any thread.
+SDL_Surface* RasteriseIcon(const std::shared_ptr<const PictureCache>& cache) {
   const std::string& asset = AppIdentity::Get().iconAsset;
   if (asset.empty()) return nullptr;
   auto path = Resources::Find(asset);
   if (!path) return nullptr;
-  SDL_RWops* file = SDL_RWFromFile(path->string().c_str(), "rb");
-  SDL_Surface* icon = file ? IMG_LoadSizedSVG_RW(file, 128, 128) : nullptr;
-  if (file) SDL_RWclose(file);
+  SDL_Surface* icon = cache ? cache->Rasterise(*path, 128, 128) : RasteriseSvg(*path, 128, 128);
   if (!icon) Log::Warning("cannot draw the window icon from " + path->string());
   return icon;
 }
@@ -251,7 +250,7 @@ bool Window::Open() {
     shown = Ahead<PictureCache::ShownFrame>([cache] { return cache->LoadShownFrame(); });
     texts = Ahead<MadeTexts>([cache, fonts] { return MakeFirstFrameTexts(cache, fonts); });
   }
-  std::future<SDL_Surface*> icon = Ahead<SDL_Surface*>(RasteriseIcon);
+  std::future<SDL_Surface*> icon = Ahead<SDL_Surface*>([cache] { return RasteriseIcon(cache); });
   // A window that cannot open lets go of what was made for it.
   auto dropMadeAhead = [&] {
     if (pictures.valid())
@@ -573,10 +572,13 @@ void Window::Present() {
   // A frame before the first screen (the loader's) shows nothing worth a
   // present, which costs several milliseconds there: its drawing is only
   // carried out.
-  if (renderer->ShownAnything() || presented >= unheldFrames)
+  if (renderer->TakeFrameOnWindow()) {
+    // Shown already: presenting the back buffer would only cover it.
+  } else if (renderer->ShownAnything() || presented >= unheldFrames) {
     SDL_RenderPresent(sdl);
-  else
+  } else {
     SDL_RenderFlush(sdl);
+  }
   // Without a window manager the X server may resize the window for full
   // screen without any event SDL turns into a resize: the output's size is
   // checked every frame, and a change works the letterbox out again.

@@ -173,6 +173,7 @@ TEST_F(RenderTest, TheKeptFirstFrameIsShownOnlyForTheSameDrawingAndAsDrawn) {
   struct Start {
     bool kept;
     std::string pixels;
+    std::string next;  // the frame after it, drawn
   };
   // One start: a fresh renderer, handed what the last one kept (or no cache
   // at all), its first frame drawn over a filled target.
@@ -184,12 +185,17 @@ TEST_F(RenderTest, TheKeptFirstFrameIsShownOnlyForTheSameDrawingAndAsDrawn) {
       kept.set_value(cache->LoadShownFrame());
       renderer->TakeShownFrame(kept.get_future());
     }
-    SDL_memset(surface->pixels, 0x55, static_cast<std::size_t>(surface->pitch) * surface->h);
-    renderer->Render(world);
-    SDL_RenderPresent(sdl);
-    Start result{renderer->ShowedKeptFrame(),
-                 std::string(static_cast<const char*>(surface->pixels),
-                             static_cast<std::size_t>(surface->pitch) * surface->h)};
+    auto frame = [&] {
+      SDL_memset(surface->pixels, 0x55, static_cast<std::size_t>(surface->pitch) * surface->h);
+      renderer->Render(world);
+      SDL_RenderPresent(sdl);
+      return std::string(static_cast<const char*>(surface->pixels),
+                         static_cast<std::size_t>(surface->pitch) * surface->h);
+    };
+    Start result;
+    result.pixels = frame();
+    result.kept = renderer->ShowedKeptFrame();
+    result.next = frame();
     renderer = std::make_unique<engine::SdlRenderer>(sdl);  // the last one's frame is written by now
     return result;
   };
@@ -200,6 +206,7 @@ TEST_F(RenderTest, TheKeptFirstFrameIsShownOnlyForTheSameDrawingAndAsDrawn) {
   const Start second = start(true);
   EXPECT_TRUE(second.kept);
   EXPECT_EQ(second.pixels, first.pixels) << "the kept frame, shown as it was drawn";
+  EXPECT_EQ(second.next, first.pixels) << "and the next frame drawn with the pictures the kept one stood for";
 
   plane.transform().localPosition = {1.0f, 0.0f, 0.0f};
   const std::string moved = start(false).pixels;
