@@ -36,8 +36,9 @@ void ThreatLedger::Update(engine::World& world) {
   const double now = world.time().time;
   for (Entry& e : entries) e.seen = false;
   current.clear();
-  // One walk over the scene sorts the threats by kind, in scene order; they
-  // are then listed kind by kind.
+  // The threats of each kind in scene order (the world keeps its tagged
+  // objects apart, so this looks at no screen's pieces); they are then
+  // listed kind by kind.
   constexpr std::array<std::pair<std::string_view, Kind>, kindCount> kinds{{
       {GameObjTags::ROCKET_ENEMY, Kind::Rocket},
       {GameObjTags::RED_ROCKET_ENEMY, Kind::RedRocket},
@@ -45,13 +46,10 @@ void ThreatLedger::Update(engine::World& world) {
       {GameObjTags::BIG_ENEMY, Kind::BigEnemy},
       {GameObjTags::COIN_TAG, Kind::Coin},
   }};
-  for (auto& list : found) list.clear();
-  for (const auto& object : world.Objects())
-    for (std::size_t k = 0; k < kindCount; ++k)
-      if (object->tag == kinds[k].first) {
-        if (object->activeInHierarchy() && !object->IsRemoving()) found[k].push_back(object.get());
-        break;
-      }
+  for (std::size_t k = 0; k < kindCount; ++k) {
+    world.FindGameObjectsWithTag(kinds[k].first, found[k]);
+    std::erase_if(found[k], [](const engine::GameObject* object) { return object->IsRemoving(); });
+  }
   for (std::size_t k = 0; k < kindCount; ++k) {
     const Kind kind = kinds[k].second;
     for (engine::GameObject* object : found[k]) {
