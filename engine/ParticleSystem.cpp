@@ -121,11 +121,17 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::Simulate(float dt) {
   if (paused || dt <= 0.0f) return;
-  for (Particle& p : alive) {
+  // Aged, moved and the spent ones dropped in one pass, keeping the order.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < alive.size(); ++i) {
+    Particle& p = alive[i];
     p.age += dt;
     p.position += p.velocity * dt;
+    if (p.age >= p.lifetime) continue;
+    if (kept != i) alive[kept] = p;
+    ++kept;
   }
-  std::erase_if(alive, [](const Particle& p) { return p.age >= p.lifetime; });
+  alive.resize(kept);
 
   glm::vec3 here = EmitterPosition();
   if (emitting) {

@@ -14,6 +14,20 @@ World* currentWorld = nullptr;
 // Rounding in the sum of frame times must not push a 1 s wait a frame late.
 constexpr double timeEpsilon = 1e-6;
 
+// One handler, isolated: an error is logged with the object and handler
+// name, and the game goes on. The frame's passes call it directly, without a
+// std::function around every handler of every component.
+template <class Body>
+void Guarded(Component& component, const char* handler, const Body& body) {
+  try {
+    body();
+  } catch (const std::exception& error) {
+    Log::Error(component.gameObject().name, ".", component.TypeName(), ".", handler, ": ", error.what());
+  } catch (...) {
+    Log::Error(component.gameObject().name, ".", component.TypeName(), ".", handler, ": unknown error");
+  }
+}
+
 }  // namespace
 
 // ---- world ----
@@ -233,13 +247,7 @@ void World::DoLoadScene(const std::string& name) {
 }
 
 void World::RunHandler(Component& component, const char* handler, const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const std::exception& error) {
-    Log::Error(component.gameObject().name, ".", component.TypeName(), ".", handler, ": ", error.what());
-  } catch (...) {
-    Log::Error(component.gameObject().name, ".", component.TypeName(), ".", handler, ": unknown error");
-  }
+  Guarded(component, handler, body);
 }
 
 // ---- scheduler ----
@@ -378,7 +386,8 @@ void World::RefreshPassList() {
 // found to leave its handler empty, in the same order. It is cut down again
 // after a pass in which a component was first found idle, and rebuilt with
 // the list of every component.
-void World::ForEachActiveComponent(std::uint8_t idleMark, const std::function<void(Component&)>& body) {
+template <class Body>
+void World::ForEachActiveComponent(std::uint8_t idleMark, Body&& body) {
   RefreshPassList();
   HandlerList& handlers = handlerLists[idleMark == Component::idleFrame       ? 0
                                        : idleMark == Component::idleLateFrame ? 1
@@ -456,7 +465,7 @@ void World::RunStarts() {
   for (const auto& ref : startList)
     if (Component* c = ref.get(); c && !c->started && c->isActiveAndEnabled()) {
       c->started = true;
-      RunHandler(*c, "start", [c] { c->OnStart(); });
+      Guarded(*c, "start", [c] { c->OnStart(); });
     }
   if (!startList.empty())
     std::erase_if(waitingToStart, [](const Ref<Component>& ref) {
@@ -473,7 +482,7 @@ void World::RunFixedStep() {
   ++clock.fixedStepCount;
   float frameDelta = clock.deltaTime;
   clock.deltaTime = Time::fixedDeltaTime;
-  ForEachActiveComponent(Component::idleFixedStep, [](Component& c) { RunHandler(c, "fixed step", [&c] { c.OnFixedStep(); }); });
+  ForEachActiveComponent(Component::idleFixedStep, [](Component& c) { Guarded(c, "fixed step", [&c] { c.OnFixedStep(); }); });
   physicsWorld->Step(Time::fixedDeltaTime);
   for (auto& contact : physicsWorld->TakeBeganContacts()) {
     GameObject* a = contact.a.get();
@@ -517,10 +526,10 @@ void World::Frame(float unscaledDeltaTime) {
   if (steps == maxFixedStepsPerFrame && fixedAccumulator > Time::fixedDeltaTime) fixedAccumulator = 0.0;
 
   RunStarts();
-  ForEachActiveComponent(Component::idleFrame, [](Component& c) { RunHandler(c, "frame", [&c] { c.OnFrame(); }); });
+  ForEachActiveComponent(Component::idleFrame, [](Component& c) { Guarded(c, "frame", [&c] { c.OnFrame(); }); });
   RunDueRoutines(WaitKind::Seconds);
   RunDueTimedCalls();
-  ForEachActiveComponent(Component::idleLateFrame, [](Component& c) { RunHandler(c, "late frame", [&c] { c.OnLateFrame(); }); });
+  ForEachActiveComponent(Component::idleLateFrame, [](Component& c) { Guarded(c, "late frame", [&c] { c.OnLateFrame(); }); });
   if (activeRenderer) activeRenderer->Render(*this);
 
   FlushRemovals();

@@ -197,7 +197,8 @@ class World final {
   void RefreshPassList();
   // One handler pass; components whose class leaves that handler empty
   // (marked with `idleMark` once it has run) are skipped.
-  void ForEachActiveComponent(std::uint8_t idleMark, const std::function<void(Component&)>& body);
+  template <class Body>
+  void ForEachActiveComponent(std::uint8_t idleMark, Body&& body);
   void RunDueRoutines(WaitKind kind);
   void RunDueTimedCalls();
   void FlushRemovals();
