@@ -121,17 +121,11 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::Simulate(float dt) {
   if (paused || dt <= 0.0f) return;
-  // Aged, moved and the spent ones dropped in one pass, keeping the order.
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < alive.size(); ++i) {
-    Particle& p = alive[i];
+  for (Particle& p : alive) {
     p.age += dt;
     p.position += p.velocity * dt;
-    if (p.age >= p.lifetime) continue;
-    if (kept != i) alive[kept] = p;
-    ++kept;
   }
-  alive.resize(kept);
+  std::erase_if(alive, [](const Particle& p) { return p.age >= p.lifetime; });
 
   glm::vec3 here = EmitterPosition();
   if (emitting) {
