@@ -73,7 +73,8 @@ void ThreatLedger::Update(engine::World& world) {
       threat.position = glm::vec2(t.position());
       threat.heading = std::atan2(right.y, right.x) * engine::Rad2Deg;
       threat.age = static_cast<float>(now - it->born);
-      if (auto* rocket = object->GetComponent<session::RocketEnemyController>()) threat.armed = !rocket->isDisableCollider;
+      if (kind == Kind::Rocket || kind == Kind::RedRocket)
+        if (auto* rocket = object->GetComponent<session::RocketEnemyController>()) threat.armed = !rocket->isDisableCollider;
       current.push_back(threat);
     }
   }
@@ -81,9 +82,11 @@ void ThreatLedger::Update(engine::World& world) {
 
   visible = {};
   if (engine::Camera* camera = engine::Camera::main()) {
-    glm::vec3 a = camera->ScreenToWorldPoint({0.0f, 0.0f, 0.0f});
-    glm::vec3 b = camera->ScreenToWorldPoint(
-        {static_cast<float>(engine::Screen::width), static_cast<float>(engine::Screen::height), 0.0f});
+    // The two corners through one inverse, as ScreenToWorldPoint takes them.
+    const glm::mat4 toWorld = glm::inverse(camera->WorldToScreenMatrix());
+    glm::vec3 a(toWorld * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    glm::vec3 b(toWorld * glm::vec4(static_cast<float>(engine::Screen::width),
+                                    static_cast<float>(engine::Screen::height), 0.0f, 1.0f));
     visible = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
   }
 }
