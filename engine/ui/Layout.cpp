@@ -145,14 +145,15 @@ void LayOut(GameObject& object, const Rect& parentRect, bool force) {
   UiRect* rt = nullptr;
   LayoutGroup* group = nullptr;
   Slider* slider = nullptr;
-  for (const auto& component : object.Components()) {
+  for (const auto& owned : object.Components()) {
+    Component* component = owned.get();
     const std::type_info& type = typeid(*component);
     if (type == typeid(UiRect)) {
-      if (!rt) rt = static_cast<UiRect*>(component.get());
+      if (!rt) rt = static_cast<UiRect*>(component);
     } else if (type == typeid(LayoutGroup)) {
-      if (!group) group = static_cast<LayoutGroup*>(component.get());
+      if (!group) group = static_cast<LayoutGroup*>(component);
     } else if (type == typeid(Slider)) {
-      if (!slider) slider = static_cast<Slider*>(component.get());
+      if (!slider) slider = static_cast<Slider*>(component);
     }
   }
   static_assert(std::is_final_v<UiRect> && std::is_final_v<LayoutGroup> && std::is_final_v<Slider>);
