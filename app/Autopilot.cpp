@@ -164,6 +164,14 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
     float coinGain = 0.0f;
     float kills = 0.0f;
     bool beaten = false;
+    // The rockets that can still be lost in this play (homing, not red, not
+    // gone), kept up to date as they go.
+    std::size_t rocketsLeft = 0;
+    for (const auto& threat : sim) rocketsLeft += threat.homing && !threat.red;
+    auto lose = [&](Threat& threat) {
+      rocketsLeft -= threat.homing && !threat.red && !threat.gone;
+      threat.gone = true;
+    };
     for (float t = 0; t < lookAhead && !beaten; t += simStep) {
       h += Wrap(target - h) * planeShare;
       // The plane's heading is its right axis; it flies along its nose (up),
@@ -204,7 +212,7 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
             float toBig = d.x * d.x + d.y * d.y;
             if (toBig > 2.6f * 2.6f) threat.armed = true;
             if (threat.armed && toBig < 1.6f * 1.6f) {
-              threat.gone = true;
+              lose(threat);
               kills += 3.0f;
             }
           }
@@ -220,7 +228,8 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
           if (!sim[j].homing || sim[j].gone) continue;
           glm::vec2 d = sim[i].pos - sim[j].pos;
           if (d.x * d.x + d.y * d.y < meetSquared) {
-            sim[i].gone = sim[j].gone = true;
+            lose(sim[i]);
+            lose(sim[j]);
             kills += 1.0f - t / lookAhead * 0.5f;
             break;
           }
@@ -234,7 +243,8 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
           if (j == i || other.gone || !(other.homing || other.mine) || (j < i && !other.red && !other.mine)) continue;
           glm::vec2 d = sim[i].pos - other.pos;
           if (d.x * d.x + d.y * d.y < meetSquared) {
-            sim[i].gone = other.gone = true;
+            lose(sim[i]);
+            lose(other);
             const float worth = other.mine ? mineGain : other.red ? redGain : 1.0f;
             kills += worth * (1.0f - t / lookAhead * 0.5f);
             break;
@@ -244,8 +254,6 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
       for (const auto& coin : coins) coinGain = std::max(coinGain, 1.0f / (1.0f + glm::length(coin - p)));
       // The nearest miss only gets nearer along a play, and the gains are
       // capped; the margin covers rounding.
-      std::size_t rocketsLeft = 0;
-      for (const auto& threat : sim) rocketsLeft += threat.homing && !threat.red && !threat.gone;
       const float most = std::min(closest, 3.0f) * 4.0f + coinMost + kills +
                          killsPerRocket * static_cast<float>(rocketsLeft) - penalties + 0.01f;
       beaten = most <= bestScore;

@@ -36,8 +36,9 @@ void ThreatLedger::Update(engine::World& world) {
   const double now = world.time().time;
   for (Entry& e : entries) e.seen = false;
   current.clear();
-  // One walk over the scene sorts the threats by kind, in scene order; they
-  // are then listed kind by kind.
+  // The threats of each kind in scene order (the world keeps its tagged
+  // objects apart, so this looks at no screen's pieces); they are then
+  // listed kind by kind.
   constexpr std::array<std::pair<std::string_view, Kind>, kindCount> kinds{{
       {GameObjTags::ROCKET_ENEMY, Kind::Rocket},
       {GameObjTags::RED_ROCKET_ENEMY, Kind::RedRocket},
@@ -45,13 +46,10 @@ void ThreatLedger::Update(engine::World& world) {
       {GameObjTags::BIG_ENEMY, Kind::BigEnemy},
       {GameObjTags::COIN_TAG, Kind::Coin},
   }};
-  for (auto& list : found) list.clear();
-  for (const auto& object : world.Objects())
-    for (std::size_t k = 0; k < kindCount; ++k)
-      if (object->tag == kinds[k].first) {
-        if (object->activeInHierarchy() && !object->IsRemoving()) found[k].push_back(object.get());
-        break;
-      }
+  for (std::size_t k = 0; k < kindCount; ++k) {
+    world.FindGameObjectsWithTag(kinds[k].first, found[k]);
+    std::erase_if(found[k], [](const engine::GameObject* object) { return object->IsRemoving(); });
+  }
   for (std::size_t k = 0; k < kindCount; ++k) {
     const Kind kind = kinds[k].second;
     for (engine::GameObject* object : found[k]) {
@@ -75,7 +73,8 @@ void ThreatLedger::Update(engine::World& world) {
       threat.position = glm::vec2(t.position());
       threat.heading = std::atan2(right.y, right.x) * engine::Rad2Deg;
       threat.age = static_cast<float>(now - it->born);
-      if (auto* rocket = object->GetComponent<session::RocketEnemyController>()) threat.armed = !rocket->isDisableCollider;
+      if (kind == Kind::Rocket || kind == Kind::RedRocket)
+        if (auto* rocket = object->GetComponent<session::RocketEnemyController>()) threat.armed = !rocket->isDisableCollider;
       current.push_back(threat);
     }
   }
@@ -83,9 +82,11 @@ void ThreatLedger::Update(engine::World& world) {
 
   visible = {};
   if (engine::Camera* camera = engine::Camera::main()) {
-    glm::vec3 a = camera->ScreenToWorldPoint({0.0f, 0.0f, 0.0f});
-    glm::vec3 b = camera->ScreenToWorldPoint(
-        {static_cast<float>(engine::Screen::width), static_cast<float>(engine::Screen::height), 0.0f});
+    // The two corners through one inverse, as ScreenToWorldPoint takes them.
+    const glm::mat4 toWorld = glm::inverse(camera->WorldToScreenMatrix());
+    glm::vec3 a(toWorld * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    glm::vec3 b(toWorld * glm::vec4(static_cast<float>(engine::Screen::width),
+                                    static_cast<float>(engine::Screen::height), 0.0f, 1.0f));
     visible = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
   }
 }

@@ -346,9 +346,14 @@ ProgressFile::Result ProgressFile::Import(const fs::path& path) {
   if (std::string problem = Parse(text, entries, flights, hasFlights); !problem.empty())
     return refuse(path.filename().string() + ": " + problem);
 
+  // A second copy of the game on this save saves nothing and keeps no
+  // flights: the values would be dropped when the first copy quits, and the
+  // file's flights would replace the first copy's own. It changes nothing.
+  PrefStore& store = PrefStore::Get();
+  if (store.Status().guest) return refuse("another copy of the game is using this save");
+
   // The progress it replaces is kept beside the saves first, in this same
   // format, so importing that copy puts it back.
-  PrefStore& store = PrefStore::Get();
   const fs::path folder = store.Directory();
   std::error_code ec;
   fs::create_directories(folder, ec);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
+#include <string_view>
 #include <stdexcept>
 
 #include "engine/PortableMath.h"
@@ -47,11 +47,16 @@ bool IsEuler(AnimatedProperty p) {
   return p == AnimatedProperty::LocalEulerX || p == AnimatedProperty::LocalEulerY || p == AnimatedProperty::LocalEulerZ;
 }
 
+// The object a binding's path names ("Panel/Title"), from the animated one;
+// empty parts are passed over. It runs for every binding of every frame, so
+// it walks the path in place rather than copying out its parts.
 Transform* Resolve(Transform& root, const std::string& path) {
   Transform* at = &root;
-  std::istringstream parts(path);
-  std::string name;
-  while (std::getline(parts, name, '/')) {
+  std::string_view rest(path);
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view name = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     if (name.empty()) continue;
     Transform* found = nullptr;
     for (Transform* child : at->Children())

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -139,6 +140,32 @@ class Component {
   std::uint8_t idleHandlers = 0;  // the handlers found empty, above
 };
 
+// An object's tag: a string that counts every change made to any tag, so
+// the world can keep its tagged objects apart and answer a question about a
+// tag without looking over every object of the scene.
+class Tag final {
+ public:
+  Tag() = default;
+  Tag(const Tag& other) : text(other.text) { ++changes; }
+  Tag& operator=(const Tag& other) { return *this = std::string_view(other.text); }
+  Tag& operator=(std::string_view value) {
+    text.assign(value);
+    ++changes;
+    return *this;
+  }
+  void clear() { *this = std::string_view(); }
+  bool empty() const { return text.empty(); }
+  const std::string& str() const { return text; }
+  operator const std::string&() const { return text; }
+  friend bool operator==(const Tag& tag, std::string_view value) { return tag.text == value; }
+  // How many times any tag has changed.
+  static std::uint64_t Changes() { return changes; }
+
+ private:
+  std::string text;
+  static inline std::uint64_t changes = 0;
+};
+
 class GameObject final {
  public:
   ~GameObject();
@@ -146,7 +173,7 @@ class GameObject final {
   GameObject& operator=(const GameObject&) = delete;
 
   std::string name;
-  std::string tag;
+  Tag tag;
 
   Transform& transform() { return xform; }
   const Transform& transform() const { return xform; }

@@ -125,7 +125,14 @@ void ParticleSystem::Simulate(float dt) {
     p.age += dt;
     p.position += p.velocity * dt;
   }
-  std::erase_if(alive, [](const Particle& p) { return p.age >= p.lifetime; });
+  // Particles mostly die oldest first: the spent ones are then a run at the
+  // front, dropped with one move of the rest rather than one a particle.
+  auto spent = [](const Particle& p) { return p.age >= p.lifetime; };
+  const auto firstLive = std::find_if_not(alive.begin(), alive.end(), spent);
+  if (std::find_if(firstLive, alive.end(), spent) == alive.end())
+    alive.erase(alive.begin(), firstLive);
+  else
+    std::erase_if(alive, spent);
 
   glm::vec3 here = EmitterPosition();
   if (emitting) {

@@ -14,6 +14,20 @@ World* currentWorld = nullptr;
 // Rounding in the sum of frame times must not push a 1 s wait a frame late.
 constexpr double timeEpsilon = 1e-6;
 
+// One handler, isolated: an error is logged with the object and handler
+// name, and the game goes on. The frame's passes call it directly, without a
+// std::function around every handler of every component.
+template <class Body>
+void Guarded(Component& component, const char* handler, const Body& body) {
+  try {
+    body();
+  } catch (const std::exception& error) {
+    Log::Error(component.gameObject().name, ".", component.TypeName(), ".", handler, ": ", error.what());
+  } catch (...) {
+    Log::Error(component.gameObject().name, ".", component.TypeName(), ".", handler, ": unknown error");
+  }
+}
+
 }  // namespace
 
 // ---- world ----
@@ -34,6 +48,7 @@ World::~World() {
       siblings.erase(std::remove(siblings.begin(), siblings.end(), &last->transform()), siblings.end());
     }
     objects.pop_back();
+    taggedStale = true;
   }
   if (currentWorld == this) currentWorld = nullptr;
 }
@@ -48,6 +63,8 @@ void World::MakeCurrent() { currentWorld = this; }
 
 GameObject& World::CreateObject(const std::string& name, Transform* parent) {
   objects.push_back(std::unique_ptr<GameObject>(new GameObject(*this, name)));
+  taggedStale = true;
+  ++sceneChanges;
   GameObject& object = *objects.back();
   if (parent) {
     object.transform().parentTransform = parent;
@@ -109,8 +126,18 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
 
 void World::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& found) const {
   found.clear();
-  for (const auto& o : objects)
-    if (o->tag == tag && o->activeInHierarchy()) found.push_back(o.get());
+  // Most of the scene (the screens, their texts and pictures) carries no
+  // tag, and the actors ask several times a frame: only the tagged objects
+  // are looked at, listed again once an object or a tag has changed.
+  if (taggedStale || taggedAt != Tag::Changes()) {
+    taggedStale = false;
+    taggedAt = Tag::Changes();
+    tagged.clear();
+    for (const auto& o : objects)
+      if (!o->tag.empty()) tagged.push_back(o.get());
+  }
+  for (GameObject* o : tagged)
+    if (o->tag == tag && o->activeInHierarchy()) found.push_back(o);
 }
 
 GameObject* World::Find(const std::string& name) const {
@@ -128,6 +155,7 @@ void World::EndBatch() {
   // that is shown looks them up.
   std::vector<Ref<Component>> created;
   created.swap(batchCreated);
+  if (!created.empty()) ++sceneChanges;
   for (auto& ref : created)
     if (Component* c = ref.get(); c && !c->created) {
       c->created = true;
@@ -139,6 +167,7 @@ void World::EndBatch() {
 
 void World::OnAttached(Component& component) {
   passListStale = true;
+  ++sceneChanges;
   if (batchDepth > 0) {
     batchCreated.emplace_back(&component);
     return;
@@ -147,6 +176,7 @@ void World::OnAttached(Component& component) {
 }
 
 void World::CreateAndShow(Component& component) {
+  ++sceneChanges;
   component.created = true;
   Ref<Component> alive(&component);
   RunHandler(component, "creation", [&] { component.OnCreate(); });
@@ -173,6 +203,7 @@ void World::RefreshActivation(GameObject& root) {
   // calls and shared by the calls a handler makes in turn, each using the
   // part past where the one before it stopped, so a game that shows and
   // hides things frame after frame allocates nothing for it.
+  ++sceneChanges;
   const std::size_t base = activationList.size();
   activationWalk.push_back(&root);
   while (!activationWalk.empty()) {
@@ -216,13 +247,7 @@ void World::DoLoadScene(const std::string& name) {
 }
 
 void World::RunHandler(Component& component, const char* handler, const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const std::exception& error) {
-    Log::Error(component.gameObject().name, ".", component.TypeName(), ".", handler, ": ", error.what());
-  } catch (...) {
-    Log::Error(component.gameObject().name, ".", component.TypeName(), ".", handler, ": unknown error");
-  }
+  Guarded(component, handler, body);
 }
 
 // ---- scheduler ----
@@ -361,7 +386,8 @@ void World::RefreshPassList() {
 // found to leave its handler empty, in the same order. It is cut down again
 // after a pass in which a component was first found idle, and rebuilt with
 // the list of every component.
-void World::ForEachActiveComponent(std::uint8_t idleMark, const std::function<void(Component&)>& body) {
+template <class Body>
+void World::ForEachActiveComponent(std::uint8_t idleMark, Body&& body) {
   RefreshPassList();
   HandlerList& handlers = handlerLists[idleMark == Component::idleFrame       ? 0
                                        : idleMark == Component::idleLateFrame ? 1
@@ -419,13 +445,19 @@ void World::NoteIdleHandlers(const std::type_info& type, std::uint8_t idle) {
 void World::RunStarts() {
   RefreshPassList();
   // Only components not started yet are looked at: the part of the list of
-  // every component that is still waiting, in the same order.
+  // every component that is still waiting, in the same order. Most of them
+  // wait on hidden screens for frame after frame: while nothing has been
+  // shown, enabled or made since they were last looked at, none of them can
+  // start, and they are not looked at again.
   if (waitingStale) {
     waitingStale = false;
     waitingToStart.clear();
     for (const auto& ref : passList)
       if (const Component* c = ref.get(); c && !c->started) waitingToStart.push_back(ref);
+  } else if (startsLookedAt == sceneChanges) {
+    return;
   }
+  startsLookedAt = sceneChanges;
   startList.clear();
   for (const auto& ref : waitingToStart)
     if (const Component* c = ref.get(); c && !c->started && c->created && c->isEnabled && c->owner->activeInHierarchy())
@@ -433,7 +465,7 @@ void World::RunStarts() {
   for (const auto& ref : startList)
     if (Component* c = ref.get(); c && !c->started && c->isActiveAndEnabled()) {
       c->started = true;
-      RunHandler(*c, "start", [c] { c->OnStart(); });
+      Guarded(*c, "start", [c] { c->OnStart(); });
     }
   if (!startList.empty())
     std::erase_if(waitingToStart, [](const Ref<Component>& ref) {
@@ -450,7 +482,7 @@ void World::RunFixedStep() {
   ++clock.fixedStepCount;
   float frameDelta = clock.deltaTime;
   clock.deltaTime = Time::fixedDeltaTime;
-  ForEachActiveComponent(Component::idleFixedStep, [](Component& c) { RunHandler(c, "fixed step", [&c] { c.OnFixedStep(); }); });
+  ForEachActiveComponent(Component::idleFixedStep, [](Component& c) { Guarded(c, "fixed step", [&c] { c.OnFixedStep(); }); });
   physicsWorld->Step(Time::fixedDeltaTime);
   for (auto& contact : physicsWorld->TakeBeganContacts()) {
     GameObject* a = contact.a.get();
@@ -494,10 +526,10 @@ void World::Frame(float unscaledDeltaTime) {
   if (steps == maxFixedStepsPerFrame && fixedAccumulator > Time::fixedDeltaTime) fixedAccumulator = 0.0;
 
   RunStarts();
-  ForEachActiveComponent(Component::idleFrame, [](Component& c) { RunHandler(c, "frame", [&c] { c.OnFrame(); }); });
+  ForEachActiveComponent(Component::idleFrame, [](Component& c) { Guarded(c, "frame", [&c] { c.OnFrame(); }); });
   RunDueRoutines(WaitKind::Seconds);
   RunDueTimedCalls();
-  ForEachActiveComponent(Component::idleLateFrame, [](Component& c) { RunHandler(c, "late frame", [&c] { c.OnLateFrame(); }); });
+  ForEachActiveComponent(Component::idleLateFrame, [](Component& c) { Guarded(c, "late frame", [&c] { c.OnLateFrame(); }); });
   if (activeRenderer) activeRenderer->Render(*this);
 
   FlushRemovals();
@@ -545,11 +577,13 @@ void World::RemoveTree(GameObject& object) {
     object.transform().parentTransform = nullptr;
   }
   passListStale = true;
+  ++sceneChanges;
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     GameObject* o = *it;
     std::erase(pendingRemoval, o);
     auto pos = std::find_if(objects.begin(), objects.end(), [o](const auto& p) { return p.get() == o; });
     if (pos != objects.end()) objects.erase(pos);
+    taggedStale = true;
   }
 }
 

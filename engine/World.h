@@ -105,6 +105,11 @@ class World final {
     return out;
   }
   const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects; }
+  // A count of the changes to what the scene shows: objects made, removed,
+  // shown, hidden or moved to another parent, components attached, removed,
+  // enabled, disabled or made. While it stands still, anything worked out
+  // from which objects and components are shown still holds.
+  std::uint64_t SceneChanges() const { return sceneChanges; }
 
   // Creation handlers of everything built inside a batch run when the batch
   // ends, in creation order, followed by the shown handlers; a scene load and
@@ -163,7 +168,10 @@ class World final {
 
   // Called by GameObject and Component.
   void OnAttached(Component& component);
-  void OnDetached() { passListStale = true; }
+  void OnDetached() {
+    passListStale = true;
+    ++sceneChanges;
+  }
   // Tells every component under `root` whether it is now shown or hidden;
   // each compares with what it was last told, so only changes reach it.
   void RefreshActivation(GameObject& root);
@@ -189,7 +197,8 @@ class World final {
   void RefreshPassList();
   // One handler pass; components whose class leaves that handler empty
   // (marked with `idleMark` once it has run) are skipped.
-  void ForEachActiveComponent(std::uint8_t idleMark, const std::function<void(Component&)>& body);
+  template <class Body>
+  void ForEachActiveComponent(std::uint8_t idleMark, Body&& body);
   void RunDueRoutines(WaitKind kind);
   void RunDueTimedCalls();
   void FlushRemovals();
@@ -199,6 +208,11 @@ class World final {
   void NotifyActivation(Component& component);
 
   std::vector<std::unique_ptr<GameObject>> objects;
+  // The objects that carry a tag, in creation order, as they were when the
+  // scene's objects or any tag last changed.
+  mutable std::vector<GameObject*> tagged;
+  mutable bool taggedStale = true;
+  mutable std::uint64_t taggedAt = 0;  // Tag::Changes() when they were listed
   std::vector<GameObject*> pendingRemoval;
   std::vector<Ref<Component>> batchCreated;
   std::vector<Ref<Component>> passList;
@@ -214,6 +228,8 @@ class World final {
   std::vector<Ref<Component>> startList;
   std::vector<Ref<Component>> waitingToStart;  // not started yet, in pass order
   bool waitingStale = true;
+  std::uint64_t sceneChanges = 0;
+  std::uint64_t startsLookedAt = 0;  // sceneChanges when the waiting components were last looked at
   std::vector<Ref<Component>> activationList;
   std::vector<GameObject*> activationWalk;
   bool passListStale = true;

@@ -57,8 +57,9 @@ fi
 if want headless; then
   build/release/bench/session_bench --benchmark_filter='BM_FreePlay(Autopilot|Unpiloted)' --benchmark_format=json 2>/dev/null |
     python3 -c '
-import json, sys
+import json, os, sys
 b = {x["name"].split("/")[0]: x for x in json.load(sys.stdin)["benchmarks"]}
 print(json.dumps({"part": "headless", "timesRealTime": round(b["BM_FreePlayAutopilot"]["realtime_factor"], 1),
-                  "unpilotedTimesRealTime": round(b["BM_FreePlayUnpiloted"]["realtime_factor"], 1), "goal": 500}))'
+                  "unpilotedTimesRealTime": round(b["BM_FreePlayUnpiloted"]["realtime_factor"], 1), "goal": 500,
+                  "load": round(os.getloadavg()[0], 1)}))'
 fi

@@ -15,7 +15,10 @@ void CameraOnTop::OnStart() {
 }
 
 void CameraOnTop::OnFrame() {
-  bool alone = engine::Camera::EnabledCount(world()) == 1;
+  if (countedAt != world().SceneChanges()) {
+    alone = engine::Camera::EnabledCount(world()) == 1;
+    countedAt = world().SceneChanges();
+  }
   uiCam->clearFlags = alone ? engine::Camera::ClearMode::SolidColor : engine::Camera::ClearMode::DepthOnly;
 }
 

@@ -2,6 +2,9 @@
 // On an overlay camera (the user interface's): draws after every other
 // camera, over their picture, or clears to black when it is the only one.
 
+#include <cstdint>
+#include <optional>
+
 #include "engine/Camera.h"
 #include "engine/Object.h"
 
@@ -15,6 +18,12 @@ class CameraOnTop final : public engine::Component {
   // later do not raise it again).
   void OnStart() override;
   void OnFrame() override;
+
+ private:
+  // Whether it was the only camera shown, and when the scene was last
+  // counted: the count only changes with what the scene shows.
+  bool alone = false;
+  std::optional<std::uint64_t> countedAt;
 };
 
 }  // namespace session

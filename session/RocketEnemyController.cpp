@@ -27,6 +27,18 @@ namespace {
 
 const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 
+// Every rocket of a kind turns by the same factor in a frame: the power is
+// worked out once for them all rather than once a rocket.
+float TurnPower(float base, float exponent) {
+  static float lastBase = 1.0f, lastExponent = 0.0f, last = engine::portable::Pow(1.0f, 0.0f);
+  if (base != lastBase || exponent != lastExponent) {
+    lastBase = base;
+    lastExponent = exponent;
+    last = engine::portable::Pow(base, exponent);
+  }
+  return last;
+}
+
 }  // namespace
 
 void RocketEnemyController::OnCreate() {
@@ -73,7 +85,7 @@ void RocketEnemyController::OnFrame() {
   // the turn.
   float f = std::clamp(speed * engine::Time::fixedDeltaTime * data.rocketPace.turn, 0.0f, 1.0f);
   float frames = 60.0f * world().time().deltaTime;
-  float factor = 1.0f - engine::portable::Pow(1.0f - f, frames);
+  float factor = 1.0f - TurnPower(1.0f - f, frames);
   transform().SetRotation(engine::SlerpClamped(transform().rotation(), desired, factor));
 }
 

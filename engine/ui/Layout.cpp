@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Screen.h"
@@ -137,8 +139,25 @@ void LayOut(GameObject& object, const Rect& parentRect, bool force) {
   // shown: the canvas lays out again before it draws or hit-tests.
   if (!force && !object.activeSelf()) return;
   Rect own = parentRect;  // an object without a rectangle passes its parent's on
-  auto* group = object.GetComponent<LayoutGroup>();
-  if (auto* rt = object.GetComponent<UiRect>()) {
+  // The three parts the layout reads, each the object's first of its kind,
+  // found in one look over its components (all three classes are final:
+  // the exact type decides).
+  UiRect* rt = nullptr;
+  LayoutGroup* group = nullptr;
+  Slider* slider = nullptr;
+  for (const auto& owned : object.Components()) {
+    Component* component = owned.get();
+    const std::type_info& type = typeid(*component);
+    if (type == typeid(UiRect)) {
+      if (!rt) rt = static_cast<UiRect*>(component);
+    } else if (type == typeid(LayoutGroup)) {
+      if (!group) group = static_cast<LayoutGroup*>(component);
+    } else if (type == typeid(Slider)) {
+      if (!slider) slider = static_cast<Slider*>(component);
+    }
+  }
+  static_assert(std::is_final_v<UiRect> && std::is_final_v<LayoutGroup> && std::is_final_v<Slider>);
+  if (rt) {
     if (group && group->fitContent) FitGroup(*group, *rt);
     glm::vec2 lo(parentRect.x + rt->anchorMin.x * parentRect.width, parentRect.y + rt->anchorMin.y * parentRect.height);
     glm::vec2 hi(parentRect.x + rt->anchorMax.x * parentRect.width, parentRect.y + rt->anchorMax.y * parentRect.height);
@@ -147,7 +166,7 @@ void LayOut(GameObject& object, const Rect& parentRect, bool force) {
     own = {-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y};
     LayoutAccess::Place(*rt, own, position, force);
   }
-  if (auto* slider = object.GetComponent<Slider>())
+  if (slider)
     if (UiRect* fill = slider->fillRect.get()) {
       fill->anchorMin = {0.0f, 0.0f};
       fill->anchorMax = {slider->normalizedValue(), 1.0f};

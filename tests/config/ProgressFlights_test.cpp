@@ -1,8 +1,13 @@
 // The kept flights travel in the progress file: an import makes them the
 // file's, an older file without them still imports and leaves them be, and
 // a file whose flights could write outside their folder is refused whole.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -123,6 +128,40 @@ TEST_F(ProgressFlightsTest, RefusesAFileWhoseFlightsAreNotTheGamesAndChangesNoth
   EXPECT_EQ(Kept(), (std::map<std::string, std::string>{{"best-None.skyflight", "mine"}}));
   EXPECT_FALSE(fs::exists(dir.root / "evil.skyflight"));
   EXPECT_EQ(PrefsKey::GetCoins(), 40);
+}
+
+// A second copy of the game (another holds the save folder's lock) saves
+// nothing and keeps no flights: an import there would drop the file's values
+// when the first copy quits, and would write the file's flights over (and
+// delete) the ones the first copy keeps. It is refused, and the folder is
+// left as it was.
+TEST_F(ProgressFlightsTest, ASecondCopyRefusesAnImportAndWritesNothingIntoTheFolder) {
+  PrefsKey::SetCoins(5);
+  Write(flights / "best-None.skyflight", "the first copy's");
+  ASSERT_TRUE(ProgressFile::Export(file).ok);
+  Write(flights / "best-None.skyflight", "beaten since");
+  Write(flights / "best-Trail.skyflight", "new since");
+  auto& store = engine::PrefStore::Get();
+  store.Close();
+  const int other = ::open((dir.saves / engine::PrefStore::LockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  store.SetDirectory(dir.saves);
+  ASSERT_TRUE(store.Status().guest);
+  std::set<std::string> before;
+  for (const auto& entry : fs::directory_iterator(dir.saves)) before.insert(entry.path().filename().string());
+
+  const auto imported = ProgressFile::Import(file);
+  EXPECT_FALSE(imported.ok);
+  EXPECT_NE(imported.message.find("another copy of the game is using this save"), std::string::npos)
+      << imported.message;
+  EXPECT_EQ(Kept(), (std::map<std::string, std::string>{{"best-None.skyflight", "beaten since"},
+                                                         {"best-Trail.skyflight", "new since"}}));
+  std::set<std::string> after;
+  for (const auto& entry : fs::directory_iterator(dir.saves)) after.insert(entry.path().filename().string());
+  EXPECT_EQ(after, before) << "no copy of the progress either";
+  EXPECT_EQ(PrefsKey::GetCoins(), 5);
+  ::close(other);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <utility>
+
 #include "WorldFixture.h"
 #include "engine/Camera.h"
 #include "engine/World.h"
@@ -28,6 +32,35 @@ TEST_F(CameraCountTest, CountsEnabledCamerasWhoseWholeBranchIsShown) {
   panel.SetActive(true);
   EXPECT_EQ(engine::Camera::EnabledCount(world), 0u);
   root.SetActive(true);
+  EXPECT_EQ(engine::Camera::EnabledCount(world), 2u);
+}
+
+TEST_F(CameraCountTest, TheScenesChangeCountMovesWithEverythingTheCountReads) {
+  // What is worked out from the shown objects and components (the camera
+  // count among them) is kept while this count stands still.
+  engine::GameObject& root = world.CreateObject("root");
+  engine::GameObject& child = world.CreateObject("child", &root.transform());
+  engine::Camera& camera = child.AddComponent<engine::Camera>();
+  engine::GameObject& other = world.CreateObject("other");
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"hidden", [&] { root.SetActive(false); }},
+      {"shown", [&] { root.SetActive(true); }},
+      {"disabled", [&] { camera.SetEnabled(false); }},
+      {"enabled", [&] { camera.SetEnabled(true); }},
+      {"moved", [&] { child.transform().SetParent(&other.transform()); }},
+      {"made", [&] { world.CreateObject("new"); }},
+      {"attached", [&] { other.AddComponent<engine::Camera>(); }},
+      {"removed", [&] { world.DestroyNow(root); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    const std::uint64_t before = world.SceneChanges();
+    change();
+    EXPECT_NE(world.SceneChanges(), before);
+  }
+  const std::uint64_t still = world.SceneChanges();
+  world.Frame(0.02f);
+  EXPECT_EQ(world.SceneChanges(), still) << "a frame that changes nothing";
   EXPECT_EQ(engine::Camera::EnabledCount(world), 2u);
 }
 

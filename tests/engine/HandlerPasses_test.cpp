@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -93,6 +95,68 @@ TEST_F(HandlerPassesTest, ComponentsAreFoundByTheirOwnTypeAndTheirBases) {
   EXPECT_EQ(o.GetComponent<const Special>(), &special);
   EXPECT_EQ(o.GetComponent<LateOnly>(), nullptr);
   EXPECT_EQ(o.GetComponents<engine::Component>().size(), 2u);
+}
+
+// Records its first start.
+class Starter final : public engine::Component {
+ public:
+  void OnStart() override { journal->push_back(gameObject().name + ":start"); }
+};
+
+TEST_F(HandlerPassesTest, AWaitingComponentStartsTheFrameItsObjectIsShownHoweverLongItWaited) {
+  // Each way a component kept from starting can be let go: its branch shown,
+  // its object moved from a hidden branch to a shown one, or the component
+  // enabled.
+  struct Case {
+    const char* name;
+    std::function<void(engine::GameObject& hidden, engine::GameObject& shown, engine::GameObject& object)> letGo;
+  };
+  const Case cases[] = {
+      {"branch shown", [](auto& hidden, auto&, auto&) { hidden.SetActive(true); }},
+      {"moved", [](auto&, auto& shown, auto& object) { object.transform().SetParent(&shown.transform()); }},
+      {"enabled", [](auto&, auto&, auto& object) { object.template GetComponent<Starter>()->SetEnabled(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::GameObject& hidden = world.CreateObject("hidden");
+    engine::GameObject& shown = world.CreateObject("shown");
+    engine::GameObject& object = world.CreateObject("waiting", &hidden.transform());
+    Starter& starter = object.AddComponent<Starter>();
+    hidden.SetActive(false);
+    if (std::string(c.name) == "enabled") {
+      hidden.SetActive(true);
+      starter.SetEnabled(false);
+    }
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Frame(), std::vector<std::string>{});
+    c.letGo(hidden, shown, object);
+    EXPECT_EQ(Frame(), std::vector<std::string>{"waiting:start"});
+    EXPECT_EQ(Frame(), std::vector<std::string>{});
+    world.Destroy(hidden);
+    world.Destroy(shown);
+    Frame();
+  }
+}
+
+TEST_F(HandlerPassesTest, ObjectsAreFoundByTheTagTheyCarryNow) {
+  engine::GameObject& a = world.CreateObject("a");
+  engine::GameObject& b = world.CreateObject("b");
+  engine::GameObject& c = world.CreateObject("c");
+  a.tag = "rocket";
+  auto found = [&](std::string_view tag) {
+    std::vector<std::string> names;
+    for (const engine::GameObject* o : world.FindGameObjectsWithTag(tag)) names.push_back(o->name);
+    return names;
+  };
+  EXPECT_EQ(found("rocket"), std::vector<std::string>{"a"});
+  // Tags changed on objects already in the scene, by every way a tag is set.
+  c.tag = a.tag;
+  b.tag = std::string("rocket");
+  a.tag.clear();
+  EXPECT_EQ(found("rocket"), (std::vector<std::string>{"b", "c"}));
+  b.SetActive(false);
+  EXPECT_EQ(found("rocket"), std::vector<std::string>{"c"});
+  world.CreateObject("d").tag = "rocket";
+  EXPECT_EQ(found("rocket"), (std::vector<std::string>{"c", "d"}));
 }
 
 }  // namespace
