@@ -147,6 +147,7 @@ void GameData::FromJson(const nlohmann::json& json) {
   };
   readThreat("risingThreat", risingThreat);
   readThreat("trailThreat", trailThreat);
+  readThreat("freePlayThreat", freePlayThreat);
   coinDrops = {};
   if (const auto drops = json.value("coinDrops", nlohmann::json::object()); drops.is_object()) {
     const Section section{drops, "coinDrops"};

@@ -227,6 +227,10 @@ class GameData final : public framework::BData<GameData> {
   // place of the rising threat in Trail, and each rocket it adds is
   // launched ahead of the plane's nose, across the line it flies.
   RisingThreatData trailThreat;
+  // Free play's own growing threat ("freePlayThreat"), read as
+  // "risingThreat" is; while its `stepSeconds` is above 0 it takes the place
+  // of the rising threat in free play, so the challenges keep theirs.
+  RisingThreatData freePlayThreat;
   BigEnemySpawnData bigEnemySpawns;
   CoinAttractionData coinAttraction;
   RocketPaceData rocketPace;
