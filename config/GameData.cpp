@@ -144,6 +144,7 @@ void GameData::FromJson(const nlohmann::json& json) {
     threat.speedPerStep = section.Float("speedPerStep", threat.speedPerStep, 0.0, farLimit);
     threat.maxSpeedGain = section.Float("maxSpeedGain", threat.maxSpeedGain, 0.0, farLimit);
     threat.launchAhead = section.Float("launchAhead", threat.launchAhead, 0.0, farLimit);
+    threat.courseAhead = section.Float("courseAhead", threat.courseAhead, 0.0, farLimit);
   };
   readThreat("risingThreat", risingThreat);
   readThreat("trailThreat", trailThreat);

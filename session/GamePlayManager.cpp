@@ -464,6 +464,9 @@ engine::Routine GamePlayManager::RaiseThreat() {
   const config::RisingThreatData& threat =
       trail ? GameData::Instance().trailThreat : GameData::Instance().risingThreat;
   if (threat.stepSeconds <= 0.0f) co_return;
+  // Where the plane was at the step before: what it made good since is its
+  // course, whatever its nose did in between.
+  glm::vec2 wasAt(mZone()->player->transform().position());
   for (int step = 1;; ++step) {
     co_await engine::WaitSeconds{threat.stepSeconds};
     GameData& data = GameData::Instance();
@@ -471,9 +474,17 @@ engine::Routine GamePlayManager::RaiseThreat() {
     extraRockets = std::min(threat.maxExtraRockets, step * threat.rocketsPerStep);
     float gain = std::min(threat.maxSpeedGain, static_cast<float>(step) * threat.speedPerStep);
     data.rocketEnemyMoveSpeed = GameConstants::GetRocketEnemySpeed() * (1.0f + gain);
+    const glm::vec2 isAt(mZone()->player->transform().position());
+    const glm::vec2 madeGood = isAt - wasAt;
+    wasAt = isAt;
     // The new room is filled at once; kills and coins keep it filled.
     if (!CanInstentiateEnemy()) continue;
-    if (trail && threat.launchAhead > 0.0f) {
+    if (trail && threat.courseAhead > 0.0f && glm::length(madeGood) > 1e-3f) {
+      // A plane weaving about a steady line meets this one head on; a
+      // player who watches sees it come down that line and turns off it.
+      const glm::vec2 at = isAt + glm::normalize(madeGood) * threat.courseAhead;
+      LaunchRocketFrom({at.x, at.y, RocketSpawnPosition(0).z});
+    } else if (trail && threat.launchAhead > 0.0f) {
       const engine::Transform& plane = mZone()->player->transform();
       const glm::vec3 nose = plane.up();
       const glm::vec3 from = RocketSpawnPosition(0);

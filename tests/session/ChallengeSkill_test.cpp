@@ -1,0 +1,80 @@
+// The challenges against lines flown blind, a second round: Trail's added
+// rockets come down the course the plane has made good, and Counter sends
+// a red rocket more when those left could no longer reach the goal.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/DriverFixture.h"
+#include "config/GameObjTags.h"
+#include "engine/MathUtil.h"
+#include "session/GamePlayManager.h"
+#include "session/PlayerController.h"
+#include "session/RocketEnemyController.h"
+
+namespace {
+
+using config::GameObjTags;
+using session::GamePlayManager;
+
+class ChallengeSkillTest : public DriverFixture {
+ protected:
+  config::GameData& data() { return config::GameData::Instance(); }
+  session::GamePlayZone& zone() { return *GamePlayManager::Instance()->mZone(); }
+  engine::Transform& plane() { return zone().player->transform(); }
+  glm::vec2 Plane() { return glm::vec2(plane().position()); }
+  glm::vec2 Nose() { return glm::normalize(glm::vec2(plane().up())); }
+  static float DegreesBetween(glm::vec2 a, glm::vec2 b) {
+    return std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f)) * engine::Rad2Deg;
+  }
+  void EndFlight() {
+    GamePlayManager::Instance()->OnPlayerDestroyed(false);
+    Run("advance 4\npress OnHomeBtnClicked\nframes 3");
+  }
+};
+
+// The plane flies one way for the first half of a step and at right angles
+// for the second: its nose then points 45 degrees off the course it made
+// good. With `courseAhead` the step's rocket comes from that course, that
+// far out; without, from ahead of the nose as before.
+TEST_F(ChallengeSkillTest, TrailsAddedRocketsComeDownTheCourseMadeGood) {
+  for (float courseAhead : {0.0f, 30.0f}) {
+    SCOPED_TRACE(courseAhead);
+    data().risingThreat = {};
+    data().rocketSpawns.recycleSeconds = 0.0f;
+    data().trailThreat = config::RisingThreatData{2.0f, 1, 3, 0.0f, 0.0f, 0.0f, courseAhead};
+    Run("pref-set TRIAL_TIME_KEY 20");
+    Run("mode Trail\npress OnPlayBtnClicked");
+    for (int i = 0; i < 30 && !data().isRotate; ++i) Run("frames 1");
+    ASSERT_TRUE(data().isRotate);
+    const glm::vec2 start = Plane();
+    zone().rocketEnemyRoutine.Stop();
+    zone().redEnemyRoutine.Stop();
+    Run("frames 60");
+    for (std::string_view tag : {GameObjTags::ROCKET_ENEMY, GameObjTags::RED_ROCKET_ENEMY})
+      for (auto* o : world.FindGameObjectsWithTag(tag)) world.DestroyNow(*o);
+    const glm::vec3 right = plane().right();
+    plane().SetRotation(engine::RotationZ(std::atan2(right.y, right.x) * engine::Rad2Deg + 90.0f));
+    engine::GameObject* launched = nullptr;
+    for (int frame = 0; frame < 90 && !launched; ++frame) {
+      Run("frames 1");
+      auto rockets = world.FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY);
+      if (!rockets.empty()) launched = rockets.front();
+    }
+    ASSERT_NE(launched, nullptr) << "the step launches a rocket";
+    const glm::vec2 offset = glm::vec2(launched->transform().position()) - Plane();
+    const float offNose = DegreesBetween(offset, Nose());
+    if (courseAhead > 0.0f) {
+      EXPECT_NEAR(glm::length(offset), courseAhead, 1.0f);
+      EXPECT_LT(DegreesBetween(offset, Plane() - start), 8.0f) << "down the course made good";
+      EXPECT_GT(offNose, 30.0f) << "not where the nose points";
+    } else {
+      EXPECT_LT(offNose, 10.0f) << "ahead of the nose, as before";
+    }
+    EndFlight();
+  }
+}
+
+}  // namespace
