@@ -210,6 +210,7 @@ void GameData::FromJson(const nlohmann::json& json) {
     counterRules.spareRedRockets = section.Int("spareRedRockets", counterRules.spareRedRockets, 0, 1000);
     counterRules.mineClearance = section.Float("mineClearance", counterRules.mineClearance, 0.0, farLimit);
     counterRules.redRocketsPass = counter.value("redRocketsPass", counterRules.redRocketsPass);
+    counterRules.refillRedRockets = counter.value("refillRedRockets", counterRules.refillRedRockets);
     counterRules.redOfPlane = section.Float("redOfPlane", counterRules.redOfPlane, 0.0, farLimit);
   }
 }

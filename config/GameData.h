@@ -166,12 +166,15 @@ struct BigEnemyBayData {
 // if it would be laid nearer. With `redRocketsPass`, two red rockets that
 // meet fly on through each other instead of destroying each other.
 // `redOfPlane` above 0 is the red rockets' speed in Counter as a share of the
-// plane's (in place of "rocketPace"'s or the plane's own red speed).
+// plane's (in place of "rocketPace"'s or the plane's own red speed). With
+// `refillRedRockets`, once all are launched another comes whenever the red
+// rockets and mines left could no longer make up the goal.
 struct CounterRulesData {
   int spareRedRockets = 0;
   float mineClearance = 0.0f;
   bool redRocketsPass = false;
   float redOfPlane = 0.0f;
+  bool refillRedRockets = false;
 };
 
 // Each plane's handling ("planeHandling"): `turn[i]` multiplies how fast

@@ -77,4 +77,43 @@ TEST_F(ChallengeSkillTest, TrailsAddedRocketsComeDownTheCourseMadeGood) {
   }
 }
 
+// A red rocket spent with nothing to show (here taken out of the sky)
+// leaves a level-1 Counter with nothing left to win. With the refill
+// another comes at the red rockets' pace, and only then; without it the
+// sky stays empty, as designed.
+TEST_F(ChallengeSkillTest, CounterSendsAnotherRedRocketOnlyWhenTheGoalIsOutOfReach) {
+  for (bool refill : {false, true}) {
+    SCOPED_TRACE(refill);
+    data().risingThreat = {};
+    data().counterRules.refillRedRockets = refill;
+    Run("pref-set COUNTER_KEY 1\nmode Counter\npress OnPlayBtnClicked");
+    for (int i = 0; i < 30 && !data().isRotate; ++i) Run("frames 1");
+    ASSERT_TRUE(data().isRotate);
+    zone().rocketEnemyRoutine.Stop();
+    auto reds = [&] { return world.FindGameObjectsWithTag(GameObjTags::RED_ROCKET_ENEMY); };
+    auto clear = [&](std::string_view tag) {
+      for (auto* o : world.FindGameObjectsWithTag(tag)) world.DestroyNow(*o);
+    };
+    Run("advance 8");
+    clear(GameObjTags::ROCKET_ENEMY);
+    ASSERT_EQ(reds().size(), 1u) << "the level's one red rocket";
+    Run("advance 20");
+    EXPECT_EQ(reds().size(), 1u) << "none more while the one in the sky can still win the level";
+    clear(GameObjTags::RED_ROCKET_ENEMY);
+    Run("advance 8");
+    EXPECT_EQ(reds().size(), refill ? 1u : 0u);
+    if (refill) {
+      // A mine in the sky is as good as the red rocket that laid it.
+      ASSERT_EQ(reds().size(), 1u);
+      const engine::Template mine = reds().front()->GetComponent<session::RocketEnemyController>()->redEnemyTemplate;
+      world.Instantiate(mine, {Plane().x + 30.0f, Plane().y, 0.0f});
+      ASSERT_EQ(world.FindGameObjectsWithTag(GameObjTags::RED_ENEMY).size(), 1u);
+      clear(GameObjTags::RED_ROCKET_ENEMY);
+      Run("advance 10");
+      EXPECT_TRUE(reds().empty()) << "the mine can still win the level";
+    }
+    EndFlight();
+  }
+}
+
 }  // namespace
