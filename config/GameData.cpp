@@ -145,6 +145,7 @@ void GameData::FromJson(const nlohmann::json& json) {
     threat.maxSpeedGain = section.Float("maxSpeedGain", threat.maxSpeedGain, 0.0, farLimit);
     threat.launchAhead = section.Float("launchAhead", threat.launchAhead, 0.0, farLimit);
     threat.courseAhead = section.Float("courseAhead", threat.courseAhead, 0.0, farLimit);
+    threat.courseSteps = section.Int("courseSteps", threat.courseSteps, 1, 1000);
   };
   readThreat("risingThreat", risingThreat);
   readThreat("trailThreat", trailThreat);

@@ -73,8 +73,9 @@ struct RocketSpawnData {
 // that many world units straight ahead of the nose, in place of the first
 // rocket spawn point. `courseAhead` (Trail's own threat only) above 0
 // launches it that many world units ahead along the course the plane has
-// made good since the step before (where it went, not where its nose points),
-// so a line flown blind, weaving about a steady course, meets it head on.
+// made good over the last `courseSteps` steps (where it went, not where its
+// nose points), so a line flown blind, weaving about a steady course, meets
+// it head on.
 struct RisingThreatData {
   float stepSeconds = 0.0f;
   int rocketsPerStep = 0;
@@ -83,6 +84,7 @@ struct RisingThreatData {
   float maxSpeedGain = 0.0f;
   float launchAhead = 0.0f;
   float courseAhead = 0.0f;
+  int courseSteps = 1;
 };
 
 // Where big enemies appear ("bigEnemySpawns"): `distance` world units ahead

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
 
 #include "engine/PortableMath.h"
@@ -464,9 +465,9 @@ engine::Routine GamePlayManager::RaiseThreat() {
   const config::RisingThreatData& threat =
       trail ? GameData::Instance().trailThreat : GameData::Instance().risingThreat;
   if (threat.stepSeconds <= 0.0f) co_return;
-  // Where the plane was at the step before: what it made good since is its
-  // course, whatever its nose did in between.
-  glm::vec2 wasAt(mZone()->player->transform().position());
+  // Where the plane was at the last few steps: what it made good since is
+  // its course, whatever its nose did in between.
+  std::deque<glm::vec2> wasAt{glm::vec2(mZone()->player->transform().position())};
   for (int step = 1;; ++step) {
     co_await engine::WaitSeconds{threat.stepSeconds};
     GameData& data = GameData::Instance();
@@ -475,8 +476,9 @@ engine::Routine GamePlayManager::RaiseThreat() {
     float gain = std::min(threat.maxSpeedGain, static_cast<float>(step) * threat.speedPerStep);
     data.rocketEnemyMoveSpeed = GameConstants::GetRocketEnemySpeed() * (1.0f + gain);
     const glm::vec2 isAt(mZone()->player->transform().position());
-    const glm::vec2 madeGood = isAt - wasAt;
-    wasAt = isAt;
+    const glm::vec2 madeGood = isAt - wasAt.front();
+    wasAt.push_back(isAt);
+    while (static_cast<int>(wasAt.size()) > std::max(1, threat.courseSteps)) wasAt.pop_front();
     // The new room is filled at once; kills and coins keep it filled.
     if (!CanInstentiateEnemy()) continue;
     if (trail && threat.courseAhead > 0.0f && glm::length(madeGood) > 1e-3f) {

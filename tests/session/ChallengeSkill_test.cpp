@@ -77,6 +77,46 @@ TEST_F(ChallengeSkillTest, TrailsAddedRocketsComeDownTheCourseMadeGood) {
   }
 }
 
+// The course is what the plane made good over the last `courseSteps`
+// steps: one that turns at right angles just after a step's launch has,
+// two steps on, made good a line half way between its two headings.
+TEST_F(ChallengeSkillTest, TrailsCourseMadeGoodSpansItsSteps) {
+  for (int steps : {1, 2}) {
+    SCOPED_TRACE(steps);
+    data().risingThreat = {};
+    data().rocketSpawns.recycleSeconds = 0.0f;
+    data().trailThreat = config::RisingThreatData{1.0f, 1, 3, 0.0f, 0.0f, 0.0f, 30.0f, steps};
+    Run("pref-set TRIAL_TIME_KEY 20");
+    Run("mode Trail\npress OnPlayBtnClicked");
+    for (int i = 0; i < 30 && !data().isRotate; ++i) Run("frames 1");
+    ASSERT_TRUE(data().isRotate);
+    zone().rocketEnemyRoutine.Stop();
+    zone().redEnemyRoutine.Stop();
+    auto next = [&]() -> engine::GameObject* {
+      for (std::string_view tag : {GameObjTags::ROCKET_ENEMY, GameObjTags::RED_ROCKET_ENEMY})
+        for (auto* o : world.FindGameObjectsWithTag(tag)) world.DestroyNow(*o);
+      for (int frame = 0; frame < 90; ++frame) {
+        Run("frames 1");
+        auto rockets = world.FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY);
+        if (!rockets.empty()) return rockets.front();
+      }
+      return nullptr;
+    };
+    ASSERT_NE(next(), nullptr) << "the first step's rocket";
+    const glm::vec3 right = plane().right();
+    plane().SetRotation(engine::RotationZ(std::atan2(right.y, right.x) * engine::Rad2Deg + 90.0f));
+    engine::GameObject* second = next();
+    ASSERT_NE(second, nullptr) << "the second step's rocket";
+    const float offNose = DegreesBetween(glm::vec2(second->transform().position()) - Plane(), Nose());
+    if (steps == 1) {
+      EXPECT_LT(offNose, 10.0f) << "the last step alone: along the new heading";
+    } else {
+      EXPECT_NEAR(offNose, 45.0f, 12.0f) << "both steps: half way between the headings";
+    }
+    EndFlight();
+  }
+}
+
 // A red rocket spent with nothing to show (here taken out of the sky)
 // leaves a level-1 Counter with nothing left to win. With the refill
 // another comes at the red rockets' pace, and only then; without it the
