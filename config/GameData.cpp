@@ -144,6 +144,8 @@ void GameData::FromJson(const nlohmann::json& json) {
     threat.speedPerStep = section.Float("speedPerStep", threat.speedPerStep, 0.0, farLimit);
     threat.maxSpeedGain = section.Float("maxSpeedGain", threat.maxSpeedGain, 0.0, farLimit);
     threat.launchAhead = section.Float("launchAhead", threat.launchAhead, 0.0, farLimit);
+    threat.courseAhead = section.Float("courseAhead", threat.courseAhead, 0.0, farLimit);
+    threat.courseSteps = section.Int("courseSteps", threat.courseSteps, 1, 1000);
   };
   readThreat("risingThreat", risingThreat);
   readThreat("trailThreat", trailThreat);
@@ -210,6 +212,7 @@ void GameData::FromJson(const nlohmann::json& json) {
     counterRules.spareRedRockets = section.Int("spareRedRockets", counterRules.spareRedRockets, 0, 1000);
     counterRules.mineClearance = section.Float("mineClearance", counterRules.mineClearance, 0.0, farLimit);
     counterRules.redRocketsPass = counter.value("redRocketsPass", counterRules.redRocketsPass);
+    counterRules.refillRedRockets = counter.value("refillRedRockets", counterRules.refillRedRockets);
     counterRules.redOfPlane = section.Float("redOfPlane", counterRules.redOfPlane, 0.0, farLimit);
   }
 }

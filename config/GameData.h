@@ -71,7 +71,11 @@ struct RocketSpawnData {
 // speed, at most `maxSpeedGain`). `stepSeconds` 0 means no growth.
 // `launchAhead` (Trail's own threat only) above 0 launches each added rocket
 // that many world units straight ahead of the nose, in place of the first
-// rocket spawn point.
+// rocket spawn point. `courseAhead` (Trail's own threat only) above 0
+// launches it that many world units ahead along the course the plane has
+// made good over the last `courseSteps` steps (where it went, not where its
+// nose points), so a line flown blind, weaving about a steady course, meets
+// it head on.
 struct RisingThreatData {
   float stepSeconds = 0.0f;
   int rocketsPerStep = 0;
@@ -79,6 +83,8 @@ struct RisingThreatData {
   float speedPerStep = 0.0f;
   float maxSpeedGain = 0.0f;
   float launchAhead = 0.0f;
+  float courseAhead = 0.0f;
+  int courseSteps = 1;
 };
 
 // Where big enemies appear ("bigEnemySpawns"): `distance` world units ahead
@@ -162,12 +168,15 @@ struct BigEnemyBayData {
 // if it would be laid nearer. With `redRocketsPass`, two red rockets that
 // meet fly on through each other instead of destroying each other.
 // `redOfPlane` above 0 is the red rockets' speed in Counter as a share of the
-// plane's (in place of "rocketPace"'s or the plane's own red speed).
+// plane's (in place of "rocketPace"'s or the plane's own red speed). With
+// `refillRedRockets`, once all are launched another comes whenever the red
+// rockets and mines left could no longer make up the goal.
 struct CounterRulesData {
   int spareRedRockets = 0;
   float mineClearance = 0.0f;
   bool redRocketsPass = false;
   float redOfPlane = 0.0f;
+  bool refillRedRockets = false;
 };
 
 // Each plane's handling ("planeHandling"): `turn[i]` multiplies how fast

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
 
 #include "engine/PortableMath.h"
@@ -466,6 +467,9 @@ engine::Routine GamePlayManager::RaiseThreat() {
   const bool free = setup.currentGameMode == Mode::None && setup.freePlayThreat.stepSeconds > 0.0f;
   const config::RisingThreatData& threat = trail ? setup.trailThreat : free ? setup.freePlayThreat : setup.risingThreat;
   if (threat.stepSeconds <= 0.0f) co_return;
+  // Where the plane was at the last few steps: what it made good since is
+  // its course, whatever its nose did in between.
+  std::deque<glm::vec2> wasAt{glm::vec2(mZone()->player->transform().position())};
   for (int step = 1;; ++step) {
     co_await engine::WaitSeconds{threat.stepSeconds};
     GameData& data = GameData::Instance();
@@ -473,9 +477,18 @@ engine::Routine GamePlayManager::RaiseThreat() {
     extraRockets = std::min(threat.maxExtraRockets, step * threat.rocketsPerStep);
     float gain = std::min(threat.maxSpeedGain, static_cast<float>(step) * threat.speedPerStep);
     data.rocketEnemyMoveSpeed = GameConstants::GetRocketEnemySpeed() * (1.0f + gain);
+    const glm::vec2 isAt(mZone()->player->transform().position());
+    const glm::vec2 madeGood = isAt - wasAt.front();
+    wasAt.push_back(isAt);
+    while (static_cast<int>(wasAt.size()) > std::max(1, threat.courseSteps)) wasAt.pop_front();
     // The new room is filled at once; kills and coins keep it filled.
     if (!CanInstentiateEnemy()) continue;
-    if ((trail || free) && threat.launchAhead > 0.0f) {
+    if (trail && threat.courseAhead > 0.0f && glm::length(madeGood) > 1e-3f) {
+      // A plane weaving about a steady line meets this one head on; a
+      // player who watches sees it come down that line and turns off it.
+      const glm::vec2 at = isAt + glm::normalize(madeGood) * threat.courseAhead;
+      LaunchRocketFrom({at.x, at.y, RocketSpawnPosition(0).z});
+    } else if ((trail || free) && threat.launchAhead > 0.0f) {
       const engine::Transform& plane = mZone()->player->transform();
       const glm::vec3 nose = plane.up();
       const glm::vec3 from = RocketSpawnPosition(0);
@@ -533,28 +546,48 @@ engine::Routine GamePlayManager::InstantiateRedEnemyWithDelay() {
   co_await engine::WaitSeconds{GameConstants::RED_ROCKET_ENEMY_INIT_TIME};
   // Counter may launch a few red rockets more than its goal, so that one
   // that gets away does not lose the level.
-  const int spare = GameData::Instance().currentGameMode == Mode::Counter
-                        ? std::max(0, GameData::Instance().counterRules.spareRedRockets)
-                        : 0;
+  const bool counter = GameData::Instance().currentGameMode == Mode::Counter;
+  const int spare = counter ? std::max(0, GameData::Instance().counterRules.spareRedRockets) : 0;
   const int total = SaturatingAdd(PrefsKey::GetInt(PrefsKey::COUNTER_KEY), spare);
   for (int i = 0; i < total; ++i) {
     // Once play is off the remaining passes would spawn nothing and wait
     // for nothing, all in this frame: a large stored goal would make that
     // frame as long as the goal, so they are skipped together.
     if (!GameData::Instance().isRotate) break;
-    GamePlayZone& z = *mZone();
-    glm::vec3 at = z.smallEnemySpwan.at(2)->position();
-    engine::GameObject& rocket = world().Instantiate(z.redRocketEnemyTemplate, at);
-    Sounds::PlayAt(Sounds::Launch, at);
-    rocket.name = "Red_Rocket_Enemy";
-    rocket.tag = GameObjTags::RED_ROCKET_ENEMY;
-    // Only in the Counter challenge does a red rocket leave red mines behind.
-    const bool leavesMines = GameData::Instance().currentGameMode == Mode::Counter;
-    if (auto* controller = rocket.GetComponent<RocketEnemyController>())
-      controller->StartMovement(z.player->transform(), this, /*isDisableCollider=*/false,
-                                /*isBlueRocketEnemy=*/true, /*canGenerateRedEnemy=*/leavesMines);
+    LaunchRedRocket();
     co_await engine::WaitSeconds{GameConstants::RED_ROCKET_ENEMY_INIT_TIME};
   }
+  if (!counter || !GameData::Instance().counterRules.refillRedRockets) co_return;
+  // A red rocket that flies into a mine counts once for the two: the last
+  // ones can be spent with the goal still out of reach, and a player who
+  // keeps dodging would fly on with nothing left to win. While what is left
+  // in the sky (each red rocket and each mine worth at most one) falls short
+  // of the goal, another comes, at the same pace.
+  while (GameData::Instance().isRotate) {
+    GamePlayZone& z = *mZone();
+    const int left = PrefsKey::GetInt(PrefsKey::COUNTER_KEY) - CountOf(z, Mode::Counter);
+    const auto inSky = Live(world(), GameObjTags::RED_ROCKET_ENEMY).size() + Live(world(), GameObjTags::RED_ENEMY).size();
+    if (left > 0 && inSky < static_cast<std::size_t>(left)) {
+      LaunchRedRocket();
+      co_await engine::WaitSeconds{GameConstants::RED_ROCKET_ENEMY_INIT_TIME};
+    } else {
+      co_await engine::WaitSeconds{1.0f};
+    }
+  }
+}
+
+void GamePlayManager::LaunchRedRocket() {
+  GamePlayZone& z = *mZone();
+  glm::vec3 at = z.smallEnemySpwan.at(2)->position();
+  engine::GameObject& rocket = world().Instantiate(z.redRocketEnemyTemplate, at);
+  Sounds::PlayAt(Sounds::Launch, at);
+  rocket.name = "Red_Rocket_Enemy";
+  rocket.tag = GameObjTags::RED_ROCKET_ENEMY;
+  // Only in the Counter challenge does a red rocket leave red mines behind.
+  const bool leavesMines = GameData::Instance().currentGameMode == Mode::Counter;
+  if (auto* controller = rocket.GetComponent<RocketEnemyController>())
+    controller->StartMovement(z.player->transform(), this, /*isDisableCollider=*/false,
+                              /*isBlueRocketEnemy=*/true, /*canGenerateRedEnemy=*/leavesMines);
 }
 
 engine::Routine GamePlayManager::InstantiateBigEnemyWithDelay() {

@@ -121,6 +121,8 @@ class GamePlayManager final : public framework::BManager<GamePlayManager>, publi
   void SpawnRocketAt(int index);
   // A rocket launched from a point, facing the plane if the game data asks.
   void LaunchRocketFrom(const glm::vec3& at);
+  // One red rocket from its spawn point, riding after the plane.
+  void LaunchRedRocket();
   // The live rockets, counted into a vector kept between calls: each big
   // enemy asks every frame whether it may launch.
   std::vector<engine::GameObject*> liveRockets;
