@@ -29,7 +29,7 @@
 namespace session {
 
 // Raised whenever a change makes an old record fly differently.
-inline constexpr int SimulationVersion = 3;
+inline constexpr int SimulationVersion = 4;
 inline constexpr int RecordFormatVersion = 1;
 // Bounds a record must keep: a little over 1.9 hours at 144 fps.
 inline constexpr std::uint32_t maxRecordFrames = 1'000'000;
