@@ -233,9 +233,14 @@ class Reactive {
       if (ledger.view().Contains(t.position)) snap.seen.push_back(t);
     history.push_back(std::move(snap));
     while (history.size() > 1 && history[1].time <= now - skill.reaction) history.pop_front();
-    if (now >= nextDecision && history.front().time <= now - skill.reaction + 1e-6) {
+    if (now >= nextDecision - 1e-6 && history.front().time <= now - skill.reaction + 1e-6) {
       Decide(history.front(), planeSpeed, rocketSpeed);
-      nextDecision = now + 0.1;
+      // A decision every tenth of a second of game time, on the same beat at
+      // any frame rate: counted from the last decision's frame, a beat that
+      // falls between frames waits for the next one, so at 144 fps the
+      // player decided every 15 frames (0.104 s) and at 60 every 6 (0.100).
+      nextDecision += decisionEvery;
+      if (nextDecision <= now) nextDecision = now + decisionEvery;
     }
     return finger.Toward(wanted, dt, planeScreen);
   }
@@ -296,7 +301,7 @@ class Reactive {
       wanted = s.heading + Wrap(std::atan2(to.y, to.x) * engine::Rad2Deg - 90.0f - s.heading) + aim(random) * 0.5f;
       return;
     }
-    sinceFlip += 0.1f;
+    sinceFlip += static_cast<float>(decisionEvery);
     if (sinceFlip > 6.0f) {
       sinceFlip = 0.0f;
       turnSense = -turnSense;
@@ -308,6 +313,7 @@ class Reactive {
   std::mt19937 random;
   HeldFinger finger;
   std::deque<Snapshot> history;
+  static constexpr double decisionEvery = 0.1;
   double nextDecision = 0.0;
   float wanted = 0.0f;
   float turnSense = 1.0f;

@@ -458,11 +458,13 @@ void GamePlayManager::InstantiateEnemy(int length) {
 engine::Routine GamePlayManager::RaiseThreat() {
   // Trail may grow a threat of its own over its short countdown, launched
   // ahead of the nose: a plane that holds a line meets it head on, one that
-  // watches turns across it.
-  const bool trail = GameData::Instance().currentGameMode == Mode::Trail &&
-                     GameData::Instance().trailThreat.stepSeconds > 0.0f;
-  const config::RisingThreatData& threat =
-      trail ? GameData::Instance().trailThreat : GameData::Instance().risingThreat;
+  // watches turns across it. Free play may grow one of its own too, for a
+  // flight that has no goal to end it: the longer a plane lives, the more
+  // rockets are in the air.
+  const GameData& setup = GameData::Instance();
+  const bool trail = setup.currentGameMode == Mode::Trail && setup.trailThreat.stepSeconds > 0.0f;
+  const bool free = setup.currentGameMode == Mode::None && setup.freePlayThreat.stepSeconds > 0.0f;
+  const config::RisingThreatData& threat = trail ? setup.trailThreat : free ? setup.freePlayThreat : setup.risingThreat;
   if (threat.stepSeconds <= 0.0f) co_return;
   for (int step = 1;; ++step) {
     co_await engine::WaitSeconds{threat.stepSeconds};
@@ -473,7 +475,7 @@ engine::Routine GamePlayManager::RaiseThreat() {
     data.rocketEnemyMoveSpeed = GameConstants::GetRocketEnemySpeed() * (1.0f + gain);
     // The new room is filled at once; kills and coins keep it filled.
     if (!CanInstentiateEnemy()) continue;
-    if (trail && threat.launchAhead > 0.0f) {
+    if ((trail || free) && threat.launchAhead > 0.0f) {
       const engine::Transform& plane = mZone()->player->transform();
       const glm::vec3 nose = plane.up();
       const glm::vec3 from = RocketSpawnPosition(0);
