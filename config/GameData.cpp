@@ -148,9 +148,6 @@ void GameData::FromJson(const nlohmann::json& json) {
   readThreat("risingThreat", risingThreat);
   readThreat("trailThreat", trailThreat);
   readThreat("freePlayThreat", freePlayThreat);
-  rocketBlast = {};
-  if (const auto blast = json.value("rocketBlast", nlohmann::json::object()); blast.is_object())
-    rocketBlast.radius = Section{blast, "rocketBlast"}.Float("radius", rocketBlast.radius, 0.0, farLimit);
   coinDrops = {};
   if (const auto drops = json.value("coinDrops", nlohmann::json::object()); drops.is_object()) {
     const Section section{drops, "coinDrops"};

@@ -81,15 +81,6 @@ struct RisingThreatData {
   float launchAhead = 0.0f;
 };
 
-// The blast of two rockets meeting in free play ("rocketBlast"): every other
-// ordinary rocket within `radius` world units of the pair goes with them,
-// each one a kill of its own. A crowd of chasers packed behind a plane that
-// has lived long enough to draw them goes up together; a lone pair stays a
-// pair. 0 or absent: only the two that touched.
-struct RocketBlastData {
-  float radius = 0.0f;
-};
-
 // Where big enemies appear ("bigEnemySpawns"): `distance` world units ahead
 // of the plane's nose, `clearance` to `spread` to one side or the other (so
 // a plane flying straight on passes beside it), each further one a little
@@ -245,7 +236,6 @@ class GameData final : public framework::BData<GameData> {
   // "risingThreat" is; while its `stepSeconds` is above 0 it takes the place
   // of the rising threat in free play, so the challenges keep theirs.
   RisingThreatData freePlayThreat;
-  RocketBlastData rocketBlast;
   BigEnemySpawnData bigEnemySpawns;
   CoinAttractionData coinAttraction;
   RocketPaceData rocketPace;

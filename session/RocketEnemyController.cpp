@@ -148,26 +148,6 @@ void RocketEnemyController::DestroySelf(bool canDestroyCloud) {
   world().Destroy(gameObject());
 }
 
-void RocketEnemyController::CatchInBlast(const engine::GameObject& partner) {
-  const GameData& data = GameData::Instance();
-  const float radius = data.rocketBlast.radius;
-  if (radius <= 0.0f || isRedRocketEnemy || data.currentGameMode != config::GameConstants::GameMode::None) return;
-  GamePlayManager* manager = gamePlayManager.get();
-  if (!manager) return;
-  // Both rockets of the pair see the contact; the first to handle it takes
-  // the crowd, and a rocket already going is never counted twice.
-  const glm::vec2 at(transform().position());
-  world().FindGameObjectsWithTag(GameObjTags::ROCKET_ENEMY, caught);
-  for (engine::GameObject* rocket : caught) {
-    if (rocket == &gameObject() || rocket == &partner || rocket->IsRemoving()) continue;
-    if (glm::distance(glm::vec2(rocket->transform().position()), at) > radius) continue;
-    auto* controller = rocket->GetComponent<RocketEnemyController>();
-    if (!controller || controller->isRedRocketEnemy) continue;
-    manager->OnRocketEnemyDestroyed(rocket->transform(), /*canInstentiateCoin=*/true, /*isRedEnemy=*/false);
-    controller->DestroySelf(/*canDestroyCloud=*/false);
-  }
-}
-
 void RocketEnemyController::OnTriggerContact(engine::GameObject& other) {
   const std::string& tag = other.tag;
   if (tag == GameObjTags::ROCKET_ENEMY) {
@@ -176,7 +156,6 @@ void RocketEnemyController::OnTriggerContact(engine::GameObject& other) {
       manager->OnRocketEnemyDestroyed(transform(), /*canInstentiateCoin=*/true, isRedRocketEnemy);
     if (canGenerateRedEnemy && redEnemyTemplate) world().Instantiate(redEnemyTemplate, MinePlace());
     world().Destroy(other);
-    CatchInBlast(other);
     DestroySelf(/*canDestroyCloud=*/false);
   } else if (tag == GameObjTags::RED_ROCKET_ENEMY) {
     // Red rockets all ride with the plane, so they meet one another there:

@@ -3,8 +3,6 @@
 // its nose and turns toward its target, the plane; rockets that meet explode
 // and are reported to the session controller.
 
-#include <vector>
-
 #include <glm/glm.hpp>
 
 #include "engine/Object.h"
@@ -46,10 +44,7 @@ class RocketEnemyController final : public engine::Component {
   glm::vec3 LeadPoint(float speed) const;
   // Where a red rocket that was hit lays its mine.
   glm::vec3 MinePlace() const;
-  // In free play, the other rockets near a pair that met go up with it.
-  void CatchInBlast(const engine::GameObject& partner);
 
-  std::vector<engine::GameObject*> caught;
   // How hard this rocket turns against the game's rule: the plane flown
   // chooses it, and a flight's plane never changes, so it is read once.
   float turnFactor = 1.0f;

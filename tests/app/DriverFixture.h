@@ -38,16 +38,15 @@ class DriverFixture : public ::testing::Test {
     options.seed = 1;
     world.MakeCurrent();
     ASSERT_EQ(app::StartGame(world, options), "");
-    // The rockets' pace, the wider view, the bays' timing, Counter's rules,
-    // free play's own threat and the rockets' blast as designed: the tests
-    // of those levers set them themselves.
+    // The rockets' pace, the wider view, the bays' timing, Counter's rules
+    // and free play's own threat as designed: the tests of those levers set
+    // them themselves.
     config::GameData& data = config::GameData::Instance();
     data.rocketPace = {};
     data.cameraView = {};
     data.bigEnemyBays = {};
     data.counterRules = {};
     data.freePlayThreat = {};
-    data.rocketBlast = {};
     driver = std::make_unique<app::HeadlessDriver>(world, options, out, err);
     Run("frames 2");
   }
