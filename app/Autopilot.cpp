@@ -63,8 +63,10 @@ float Autopilot::ChooseHeading(const glm::vec2& planePos, float heading, float s
   // The rockets' own rule: each step the heading closes on the plane by a
   // share that depends on their speed, the same at any frame rate. Worked
   // out once, not in every step of every candidate.
+  const float rocketTurn = config::GameConstants::GetRocketTurnFactor();
   auto shareAt = [&](float rocketSpeed) {
-    const float f = std::clamp(rocketSpeed * engine::Time::fixedDeltaTime * data.rocketPace.turn, 0.0f, 1.0f);
+    const float f = std::clamp(rocketSpeed * engine::Time::fixedDeltaTime * data.rocketPace.turn * rocketTurn, 0.0f,
+                               1.0f);
     return 1.0f - std::pow(1.0f - f, 60.0f * simStep);
   };
   const bool counter = data.currentGameMode == config::GameConstants::GameMode::Counter;

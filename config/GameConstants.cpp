@@ -18,6 +18,16 @@ const PlaneData& SelectedPlane() {
   return GameData::Instance().planeData.at(static_cast<std::size_t>(index));
 }
 
+// The selected plane's entry of a list of factors, one a plane; 1 for a
+// plane past its end, or with no list (the list is looked at first, so a
+// game without one never reads the store here).
+float SelectedPlaneFactor(const std::vector<float>& factors) {
+  static const std::string key = PrefsKey::SELECTED_PLANE_KEY;
+  if (factors.empty()) return 1.0f;
+  const auto index = static_cast<std::size_t>(PrefsKey::GetInt(key));
+  return index < factors.size() ? factors[index] : 1.0f;
+}
+
 }  // namespace
 
 float GameConstants::GetPlayerSpeed() { return SelectedPlane().playerSpeed; }
@@ -35,12 +45,9 @@ float GameConstants::GetRedRocketEnemySpeed() {
   return share > 0.0f ? share * SelectedPlane().playerSpeed : SelectedPlane().redEnemySpeed;
 }
 int GameConstants::GetEarning() { return SelectedPlane().earning; }
-float GameConstants::GetPlayerTurnFactor() {
-  static const std::string key = PrefsKey::SELECTED_PLANE_KEY;
-  const std::vector<float>& turns = GameData::Instance().planeHandling.turn;
-  if (turns.empty()) return 1.0f;
-  const auto index = static_cast<std::size_t>(PrefsKey::GetInt(key));
-  return index < turns.size() ? turns[index] : 1.0f;
+float GameConstants::GetPlayerTurnFactor() { return SelectedPlaneFactor(GameData::Instance().planeHandling.turn); }
+float GameConstants::GetRocketTurnFactor() {
+  return SelectedPlaneFactor(GameData::Instance().planeHandling.rocketTurn);
 }
 
 const char* GameConstants::ModeName(GameMode mode) {

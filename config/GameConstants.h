@@ -25,6 +25,9 @@ class GameConstants final {
   // How fast the selected plane follows the finger: the game's rotation
   // speed times the plane's own turn from "planeHandling".
   static float GetPlayerTurnFactor();
+  // How hard the rockets chasing the selected plane turn, against
+  // "rocketPace"'s turn: the plane's own rocket turn from "planeHandling".
+  static float GetRocketTurnFactor();
 
   static const char* ModeName(GameMode mode);
   static std::optional<GameMode> ModeFromName(const std::string& name);

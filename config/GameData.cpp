@@ -161,13 +161,19 @@ void GameData::FromJson(const nlohmann::json& json) {
   }
   planeHandling = {};
   if (const auto handling = json.value("planeHandling", nlohmann::json::object()); handling.is_object()) {
-    const auto turns = handling.value("turn", nlohmann::json::array());
-    if (!turns.is_array()) throw std::runtime_error("planeHandling.turn is " + turns.dump() + ", not a list");
-    for (std::size_t i = 0; i < turns.size(); ++i) {
-      const nlohmann::json one = {{"turn[" + std::to_string(i) + "]", turns[i]}};
-      const Section section{one, "planeHandling"};
-      planeHandling.turn.push_back(section.Float(("turn[" + std::to_string(i) + "]").c_str(), 1.0f, 0.01, 100.0));
-    }
+    // One factor a plane, in planeData's order.
+    auto factors = [&](const std::string& name, std::vector<float>& into) {
+      const auto list = handling.value(name, nlohmann::json::array());
+      if (!list.is_array()) throw std::runtime_error("planeHandling." + name + " is " + list.dump() + ", not a list");
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string field = name + "[" + std::to_string(i) + "]";
+        const nlohmann::json one = {{field, list[i]}};
+        const Section section{one, "planeHandling"};
+        into.push_back(section.Float(field.c_str(), 1.0f, 0.01, 100.0));
+      }
+    };
+    factors("turn", planeHandling.turn);
+    factors("rocketTurn", planeHandling.rocketTurn);
   }
   coinAttraction = {};
   if (const auto pull = json.value("coinAttraction", nlohmann::json::object()); pull.is_object()) {

@@ -182,8 +182,13 @@ struct CounterRulesData {
 // Each plane's handling ("planeHandling"): `turn[i]` multiplies how fast
 // plane i follows the finger, the stick and the keys (1 when absent or past
 // the end), so a later plane can turn as much tighter as it flies faster.
+// `rocketTurn[i]` multiplies how hard the rockets chasing plane i turn
+// toward it ("rocketPace"'s turn, 1 when absent or past the end): a later
+// plane that brings more rockets can shake them off in wider turns, so
+// they meet one another more often than they meet the plane.
 struct PlaneHandlingData {
   std::vector<float> turn;
+  std::vector<float> rocketTurn;
 };
 
 // How kills pay ("coinDrops"). `driftSpeed` above 0 sets a dropped coin

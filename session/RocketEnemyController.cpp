@@ -44,6 +44,7 @@ float TurnPower(float base, float exponent) {
 void RocketEnemyController::OnCreate() {
   // Templates may leave the body to be found on the rocket itself.
   if (!rigidbody2D) rigidbody2D = gameObject().GetComponent<engine::Body2D>();
+  turnFactor = config::GameConstants::GetRocketTurnFactor();
 }
 
 void RocketEnemyController::StartMovement(engine::Transform& targetTransform, GamePlayManager* manager,
@@ -82,8 +83,8 @@ void RocketEnemyController::OnFrame() {
   // it made a 144 Hz screen's rockets turn more than twice as hard as a
   // phone's. The factor here closes the same share per second at any frame
   // rate, and is exactly f at 60 frames a second. The game data may scale
-  // the turn.
-  float f = std::clamp(speed * engine::Time::fixedDeltaTime * data.rocketPace.turn, 0.0f, 1.0f);
+  // the turn, for every plane and for the plane flown.
+  float f = std::clamp(speed * engine::Time::fixedDeltaTime * data.rocketPace.turn * turnFactor, 0.0f, 1.0f);
   float frames = 60.0f * world().time().deltaTime;
   float factor = 1.0f - TurnPower(1.0f - f, frames);
   transform().SetRotation(engine::SlerpClamped(transform().rotation(), desired, factor));

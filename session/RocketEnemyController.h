@@ -44,6 +44,10 @@ class RocketEnemyController final : public engine::Component {
   glm::vec3 LeadPoint(float speed) const;
   // Where a red rocket that was hit lays its mine.
   glm::vec3 MinePlace() const;
+
+  // How hard this rocket turns against the game's rule: the plane flown
+  // chooses it, and a flight's plane never changes, so it is read once.
+  float turnFactor = 1.0f;
 };
 
 }  // namespace session

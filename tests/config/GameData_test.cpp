@@ -103,6 +103,8 @@ TEST(GameDataTest, ANumberOutOfItsRangeIsRefusedNamingItsField) {
       {R"({"planeHandling": {"turn": [1, 0]}})", "planeHandling.turn[1]"},
       {R"({"planeHandling": {"turn": [1, "fast"]}})", "planeHandling.turn[1]"},
       {R"({"planeHandling": {"turn": 2}})", "planeHandling.turn"},
+      {R"({"planeHandling": {"rocketTurn": [0.8, 200]}})", "planeHandling.rocketTurn[1]"},
+      {R"({"planeHandling": {"rocketTurn": 0.8}})", "planeHandling.rocketTurn"},
       {R"({"coinDrops": {"driftSpeed": 1e39}})", "coinDrops.driftSpeed"},
       {R"({"coinDrops": {"lifeSeconds": -1}})", "coinDrops.lifeSeconds"},
       {R"({"coinDrops": {"scorePerValue": 2.5}})", "coinDrops.scorePerValue"},

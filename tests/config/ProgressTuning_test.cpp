@@ -14,6 +14,7 @@ TEST(ProgressTuningTest, AbsentPartsGiveTheDesignAndGivenOnesAreRead) {
   config::GameData absent;
   absent.FromJson(nlohmann::json::parse(R"({"planeData": [{"earning": 3}]})"));
   EXPECT_TRUE(absent.planeHandling.turn.empty());
+  EXPECT_TRUE(absent.planeHandling.rocketTurn.empty());
   EXPECT_EQ(absent.coinDrops.driftSpeed, 0.0f);
   EXPECT_FALSE(absent.coinDrops.driftFromPlane);
   EXPECT_EQ(absent.coinDrops.lifeSeconds, 0.0f);
@@ -22,10 +23,11 @@ TEST(ProgressTuningTest, AbsentPartsGiveTheDesignAndGivenOnesAreRead) {
 
   config::GameData given;
   given.FromJson(nlohmann::json::parse(R"({
-    "planeHandling": {"turn": [1, 1.5, 2]},
+    "planeHandling": {"turn": [1, 1.5, 2], "rocketTurn": [1, 0.8]},
     "coinDrops": {"driftSpeed": 1.5, "driftFromPlane": true, "lifeSeconds": 4, "scorePerValue": 5, "maxValue": 3}
   })"));
   EXPECT_EQ(given.planeHandling.turn, (std::vector<float>{1.0f, 1.5f, 2.0f}));
+  EXPECT_EQ(given.planeHandling.rocketTurn, (std::vector<float>{1.0f, 0.8f}));
   EXPECT_FLOAT_EQ(given.coinDrops.driftSpeed, 1.5f);
   EXPECT_TRUE(given.coinDrops.driftFromPlane);
   EXPECT_FLOAT_EQ(given.coinDrops.lifeSeconds, 4.0f);
