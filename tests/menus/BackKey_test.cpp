@@ -77,9 +77,9 @@ TEST_P(BackKeyPanelTest, EscapeClosesTheTopmostPanelAsItsOwnButtonWould) {
 INSTANTIATE_TEST_SUITE_P(
     Panels, BackKeyPanelTest,
     ::testing::Values(
-        // A best of 15 unlocks a plane while the hangar is open; going back
+        // A best of 85 unlocks a plane while the hangar is open; going back
         // must light the main menu's badge, as the back button does.
-        Panel{"Hangar", [](BackKeyTest& test) { test.Run("pref-set BEST_SCORE 75\npress OnPlaneBtnCLicked\nframes 1"); },
+        Panel{"Hangar", [](BackKeyTest& test) { test.Run("pref-set BEST_SCORE 85\npress OnPlaneBtnCLicked\nframes 1"); },
               menuOnly, [](const json& d) { EXPECT_TRUE(BackKeyTest::Shown(d, "MainMenuZone.planeNotificationObj")); }},
         Panel{"UnlockPopup",
               [](BackKeyTest& test) {

@@ -1,5 +1,5 @@
 // The hangar through the headless driver, on the packaged catalogue (planes
-// unlocked at best scores 0, 70, 90, 110 and 130; backgrounds priced 0, 12,
+// unlocked at best scores 0, 80, 130, 180 and 220; backgrounds priced 0, 12,
 // 30, 60 and 100; trail colours 0, 8, 20, 40 and 70): a fresh install,
 // buying, choosing, the unlock pop-up, planes unlocking by best score with
 // their new-plane marks and badges, the frames a rebuild leaves, and real
@@ -288,18 +288,18 @@ TEST_F(HangarTest, BuyingATrailColourStoresItRebuildsAndLeavesTheMenuAlone) {
 }
 
 TEST_F(HangarTest, TappingALockedPlaneShowsWhatItNeedsAndSelectsNothing) {
-  Run("pref-set BEST_SCORE 70");
+  Run("pref-set BEST_SCORE 80");
   Open();
   Run("press OnPlaneItemBtnClicked 2\nframes 1");
   json d = Dump();
   menus::PlaneZone& z = Zone();
   EXPECT_TRUE(Shown(d, "PlaneZone.planeUnlockInfoObj"));
   EXPECT_EQ(z.planeIMG->sprite, Data().planeData[2].selectPaneSprite);
-  EXPECT_EQ(Text(d, "PlaneZone.messageTEXT"), "Score from 90 or more");
-  EXPECT_EQ(Text(d, "PlaneZone.targetValueTEXT"), "70/90");
+  EXPECT_EQ(Text(d, "PlaneZone.messageTEXT"), "Score from 130 or more");
+  EXPECT_EQ(Text(d, "PlaneZone.targetValueTEXT"), "80/130");
   EXPECT_FLOAT_EQ(z.slider->minValue, 0.0f);
-  EXPECT_FLOAT_EQ(z.slider->maxValue, 90.0f);
-  EXPECT_FLOAT_EQ(z.slider->value, 70.0f);
+  EXPECT_FLOAT_EQ(z.slider->maxValue, 130.0f);
+  EXPECT_FLOAT_EQ(z.slider->value, 80.0f);
   EXPECT_EQ(Pref(d, "SELECTED_PLANE_KEY"), 0);
   EXPECT_EQ(PlaneFrames(), Only(0));
   EXPECT_EQ(Menu().planeIMG->sprite, Data().planeData[0].gamePaneSprite);
@@ -307,8 +307,8 @@ TEST_F(HangarTest, TappingALockedPlaneShowsWhatItNeedsAndSelectsNothing) {
   // Another locked plane refills it.
   Run("press OnPlaneItemBtnClicked 4\nframes 1");
   d = Dump();
-  EXPECT_EQ(Text(d, "PlaneZone.messageTEXT"), "Score from 130 or more");
-  EXPECT_EQ(Text(d, "PlaneZone.targetValueTEXT"), "70/130");
+  EXPECT_EQ(Text(d, "PlaneZone.messageTEXT"), "Score from 220 or more");
+  EXPECT_EQ(Text(d, "PlaneZone.targetValueTEXT"), "80/220");
   EXPECT_EQ(Pref(d, "SELECTED_PLANE_KEY"), 0);
 
   Run("press OnCloseUnlockPopupBtnClicked\nframes 1");
@@ -318,7 +318,7 @@ TEST_F(HangarTest, TappingALockedPlaneShowsWhatItNeedsAndSelectsNothing) {
 }
 
 TEST_F(HangarTest, ABestScoreEqualToAThresholdUnlocksThatPlaneAsNewUntilItIsTapped) {
-  Run("pref-set BEST_SCORE 70");
+  Run("pref-set BEST_SCORE 80");
   Open();
   json d = Dump();
   EXPECT_EQ(Pref(d, "LOCKED_PLANE_KEY"), "[false,false,true,true,true]");
@@ -351,7 +351,7 @@ TEST_F(HangarTest, ABestScoreEqualToAThresholdUnlocksThatPlaneAsNewUntilItIsTapp
 }
 
 TEST_F(HangarTest, OneOpeningUnlocksEveryPlaneTheBestReachesAndALaterPassReplacesTheStoredList) {
-  Run("pref-set BEST_SCORE 90");
+  Run("pref-set BEST_SCORE 130");
   Open();
   json d = Dump();
   EXPECT_EQ(Pref(d, "LOCKED_PLANE_KEY"), "[false,false,false,true,true]");
@@ -361,7 +361,7 @@ TEST_F(HangarTest, OneOpeningUnlocksEveryPlaneTheBestReachesAndALaterPassReplace
 
   // Planes 1 and 2 not looked at yet, and a better score unlocks plane 3:
   // the store now lists only plane 3, while this run keeps all three marks.
-  Run("pref-set BEST_SCORE 110");
+  Run("pref-set BEST_SCORE 180");
   Reopen();
   d = Dump();
   EXPECT_EQ(Pref(d, "LOCKED_PLANE_KEY"), "[false,false,false,false,true]");
@@ -478,8 +478,8 @@ TEST_F(HangarTest, ANewBestLightsTheBadgesOnlyOnceTheHangarHasOpened) {
     return d;
   };
 
-  json d = play(75);
-  EXPECT_EQ(Pref(d, "BEST_SCORE"), 75);
+  json d = play(85);
+  EXPECT_EQ(Pref(d, "BEST_SCORE"), 85);
   EXPECT_FALSE(Shown(d, "GameOverAndCompleteZone.planeNotificationObj"));
 
   Run("press OnPlaneBtnClicked\nframes 1");  // the result screen's hangar button

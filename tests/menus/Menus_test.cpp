@@ -322,7 +322,7 @@ TEST_F(MenusTest, ARoundButtonTakesATapOnItsCaption) {
 
 namespace {
 
-// A free-play record that reaches planes' unlock scores (70, 90, 110, 130)
+// A free-play record that reaches planes' unlock scores (80, 130, 180, 220)
 // names them on the result screen with the first one's picture; a score
 // that reaches none, or only planes already unlocked, shows no line.
 TEST_F(MenusTest, ARecordThatReachesAnUnlockScoreNamesThePlaneOnTheResult) {
@@ -333,11 +333,11 @@ TEST_F(MenusTest, ARecordThatReachesAnUnlockScoreNamesThePlaneOnTheResult) {
     std::size_t picture;
   };
   const Case cases[] = {
-      {"pref-set BEST_SCORE 50", 75, "New plane unlocked: Otter", 1},
-      {"pref-set BEST_SCORE 75", 115, "New planes unlocked: Swift, Comet", 2},
-      {"pref-set BEST_SCORE 75", 85, nullptr, 0},
+      {"pref-set BEST_SCORE 50", 85, "New plane unlocked: Otter", 1},
+      {"pref-set BEST_SCORE 85", 190, "New planes unlocked: Swift, Comet", 2},
+      {"pref-set BEST_SCORE 85", 100, nullptr, 0},
       {"pref-set BEST_SCORE 200", 100, nullptr, 0},
-      {"pref-set BEST_SCORE 50\npref-set LOCKED_PLANE_KEY \"[false,false,true,true,true]\"", 95,
+      {"pref-set BEST_SCORE 50\npref-set LOCKED_PLANE_KEY \"[false,false,true,true,true]\"", 140,
        "New plane unlocked: Swift", 2},
   };
   bool first = true;

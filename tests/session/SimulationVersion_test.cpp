@@ -37,6 +37,7 @@ TEST(SimulationVersion, RisesWithTheFlightsGameData) {
   // change freely.)
   constexpr std::pair<int, std::uint32_t> versions[] = {
       {3, 0xed5237aau},
+      {5, 0x9ebf4195u},
   };
   const auto& [version, digest] = versions[std::size(versions) - 1];
   EXPECT_EQ(session::SimulationVersion, version) << "add the new version's row";
