@@ -429,8 +429,9 @@ async function main() {
     // Coins: the Trail challenge pays them for surviving its countdown.
     // Flying straight on is no longer enough: the rockets catch a plane that
     // never turns, so the finger swings the plane from side to side, which
-    // outlives the first level's 10 s most of the time. Challenges,
-    // Trail, all by touch.
+    // outlives the first level's 10 s most of the time (Trail's own rockets
+    // now come down the course a swing makes good, so it takes a few tries
+    // more often than it did). Challenges, Trail, all by touch.
     await waitFor(page, 'the main menu', (s) => s.screens.mainMenu, 5000);
     await tapButton(page, 'OnChallangeBtnClicked');
     await waitFor(page, 'the challenges', (s) => s.screens.challenge, 5000);
@@ -451,7 +452,7 @@ async function main() {
         }
       }
       await sleep(1200);
-      if (progress(await dump(page)).coins > 0 || attempt === 5) break;
+      if (progress(await dump(page)).coins > 0 || attempt === 10) break;
       await tapButton(page, 'OnReplayBtnClicked');
     }
     await page.screenshot({ path: path.join(out, 'trail-result.png') });
