@@ -440,13 +440,13 @@ async function main() {
     for (let attempt = 1; ; attempt++) {
       await waitFor(page, 'the Trail flight', (s) => s.player.active && s.isRotate, 5000);
       const until = Date.now() + 60000;
-      let swing = 1;
       let at = 90;
       while (!(state = await dump(page)).screens.result && Date.now() < until) {
         if (state.player.active && state.isRotate) {
-          await dragAround(page, at, 60 * swing, 220, 12, 60);
-          at += 60 * swing;
-          swing = -swing;
+          // A steady circle: Trail's own rockets come down the course a
+          // swing makes good, and a circle makes none.
+          await dragAround(page, at, 360, 220, 24, 25);
+          at = (at + 360) % 360;
         } else {
           await sleep(200);
         }
