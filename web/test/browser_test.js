@@ -428,10 +428,9 @@ async function main() {
 
     // Coins: the Trail challenge pays them for surviving its countdown.
     // Flying straight on is no longer enough: the rockets catch a plane that
-    // never turns, so the finger swings the plane from side to side, which
-    // outlives the first level's 10 s most of the time (Trail's own rockets
-    // now come down the course a swing makes good, so it takes a few tries
-    // more often than it did). Challenges, Trail, all by touch.
+    // never turns, so the finger circles the plane, which outlives the
+    // first level's 10 s most of the time; a flight that does not is flown
+    // again. Challenges, Trail, all by touch.
     await waitFor(page, 'the main menu', (s) => s.screens.mainMenu, 5000);
     await tapButton(page, 'OnChallangeBtnClicked');
     await waitFor(page, 'the challenges', (s) => s.screens.challenge, 5000);
